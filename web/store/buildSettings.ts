@@ -1,0 +1,46 @@
+// Every setting of the web application, fixed when the page is built (VITE_* variables).
+// The defaults point at the local stand-in backend, which serves the page too.
+
+const env = import.meta.env;
+
+function setting(value: string | undefined, fallback: string): string {
+  const trimmed = value?.trim();
+  return trimmed ? trimmed : fallback;
+}
+
+function withoutTrailingSlash(url: string): string {
+  return url.replace(/\/+$/, '');
+}
+
+export const LOCAL_BACKEND_ORIGIN = 'http://127.0.0.1:54321';
+
+const backendOrigin = withoutTrailingSlash(setting(env.VITE_BACKEND_URL, LOCAL_BACKEND_ORIGIN));
+
+// A public client key, not a secret: the backend hands it to every visitor of the site.
+const LOCAL_ANON_KEY =
+  'eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJpc3MiOiJ0YXZyaW4tbG9jYWwiLCJyZWYiOiJsb2NhbCIsInJvbGUiOiJhbm9uIiwiaWF0IjoxNzY1ODQzMjAwLCJleHAiOjIwODEyMDMyMDB9.local-public-anon-key';
+
+export const backendConfig = {
+  supabaseUrl: withoutTrailingSlash(setting(env.VITE_SUPABASE_URL, backendOrigin)),
+  supabaseAnonKey: setting(env.VITE_SUPABASE_ANON_KEY, LOCAL_ANON_KEY),
+  powersyncUrl: withoutTrailingSlash(setting(env.VITE_POWERSYNC_URL, backendOrigin)),
+} as const;
+
+export const analyticsConfig = {
+  // Empty key: analytics stays off.
+  projectKey: setting(env.VITE_ANALYTICS_KEY, ''),
+  apiHost: withoutTrailingSlash(setting(env.VITE_ANALYTICS_HOST, `${backendOrigin}/analytics`)),
+} as const;
+
+export const siteConfig = {
+  // The hosted web application: base of the desktop sign-in redirect and the reset mail.
+  webAppOrigin: withoutTrailingSlash(setting(env.VITE_WEB_APP_ORIGIN, backendOrigin)),
+  // The product web site: public snippet links, legal pages, watermark and PDF line.
+  siteOrigin: withoutTrailingSlash(setting(env.VITE_SITE_ORIGIN, backendOrigin)),
+  siteName: setting(env.VITE_SITE_NAME, 'Tavrin AI'),
+  emojiDataUrl: withoutTrailingSlash(setting(env.VITE_EMOJI_DATA_URL, `${backendOrigin}/emoji-data`)),
+  updateEndpoint: setting(env.VITE_UPDATE_ENDPOINT, `${backendOrigin}/updates/latest.json`),
+  adConversionId: setting(env.VITE_AD_CONVERSION_ID, ''),
+} as const;
+
+export const isDevelopment: boolean = setting(env.VITE_DEVELOPMENT, env.DEV ? 'true' : 'false') === 'true';
