@@ -1,0 +1,71 @@
+import { useQuery, useQueryClient, type QueryKey, type UseQueryOptions, type UseQueryResult } from '@tanstack/react-query';
+import { useEffect, useMemo, useState } from 'react';
+import { usePowerSync } from './powerSyncContext';
+
+/** Change notifications of the tables a query reads are collected this long, then refresh it once. */
+export const LIVE_QUERY_THROTTLE_MS = 30;
+
+export type LiveQueryOptions<TRow, TResult> = Omit<
+  UseQueryOptions<TRow[], Error, TResult>,
+  'queryKey' | 'queryFn'
+>;
+
+/**
+ * A query-cache entry whose fetch runs one SQL statement on the local database and which is
+ * invalidated whenever a table the statement reads changes, locally or through the sync stream.
+ */
+export function useLiveQuery<TRow = Record<string, unknown>, TResult = TRow[]>(
+  queryKey: QueryKey,
+  sql: string,
+  parameters: unknown[] = [],
+  options: LiveQueryOptions<TRow, TResult> = {},
+): UseQueryResult<TResult, Error> {
+  const database = usePowerSync();
+  const queryClient = useQueryClient();
+  const [tables, setTables] = useState<string[] | null>(null);
+
+  const keyHash = JSON.stringify(queryKey);
+  const parametersHash = JSON.stringify(parameters);
+  // Stable identities for the effects below: they change only when the text of key or parameters does.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const stableKey = useMemo(() => queryKey, [keyHash]);
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const stableParameters = useMemo(() => parameters, [parametersHash]);
+
+  useEffect(() => {
+    let active = true;
+    const resolve = async () => {
+      try {
+        const resolved = await database.resolveTables(sql, stableParameters);
+        if (active) setTables(resolved);
+      } catch (error) {
+        console.error('Failed to find the tables of a query:', error);
+      }
+    };
+    void resolve();
+    const removeListener = database.registerListener({
+      schemaChanged: () => {
+        void resolve();
+        void queryClient.invalidateQueries({ queryKey: stableKey });
+      },
+    });
+    return () => {
+      active = false;
+      removeListener();
+    };
+  }, [database, queryClient, sql, stableParameters, stableKey]);
+
+  useEffect(() => {
+    if (!tables || tables.length === 0) return;
+    return database.onChange(
+      { onChange: () => void queryClient.invalidateQueries({ queryKey: stableKey }) },
+      { tables, throttleMs: LIVE_QUERY_THROTTLE_MS },
+    );
+  }, [database, queryClient, tables, stableKey]);
+
+  return useQuery<TRow[], Error, TResult>({
+    ...options,
+    queryKey: stableKey,
+    queryFn: () => database.getAll<TRow>(sql, stableParameters),
+  });
+}
