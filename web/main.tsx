@@ -1,10 +1,22 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { App } from '@/shell/App';
+import { createQueryClient } from '@/shell/queryClient';
+import { isDevelopment } from '@/store/buildSettings';
+import { createLocalDatabase } from '@/store/localDatabase';
+import { exposeTestHooks } from '@/shell/testHooks';
+
+console.log('App initialization - Development mode:', isDevelopment, 'ENV:', import.meta.env.MODE);
+
+const queryClient = createQueryClient();
+const database = createLocalDatabase();
+exposeTestHooks({ queryClient, database });
 
 const rootElement = document.getElementById('root');
 if (!rootElement) throw new Error('Root element not found');
+
 createRoot(rootElement).render(
   <StrictMode>
-    <div>Tavrin AI</div>
+    <App queryClient={queryClient} database={database} />
   </StrictMode>,
 );

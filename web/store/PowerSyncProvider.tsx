@@ -26,13 +26,23 @@ function whenReady(database: AbstractPowerSyncDatabase): Promise<void> {
   return ready;
 }
 
-function WhenDatabaseReady({ database, children }: { database: AbstractPowerSyncDatabase; children: ReactNode }) {
+function WhenDatabaseReady({
+  database,
+  children,
+}: {
+  database: AbstractPowerSyncDatabase;
+  children: ReactNode;
+}) {
   use(whenReady(database));
   return children;
 }
 
 /** Opens the local database, starts the connector and connects the sync client on every session. */
-export function PowerSyncProvider({ database, connector: givenConnector, children }: PowerSyncProviderProps) {
+export function PowerSyncProvider({
+  database,
+  connector: givenConnector,
+  children,
+}: PowerSyncProviderProps) {
   const [connector] = useState(() => givenConnector ?? new BackendConnector(backendClient));
 
   useEffect(() => {

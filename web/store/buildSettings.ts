@@ -38,9 +38,12 @@ export const siteConfig = {
   // The product web site: public snippet links, legal pages, watermark and PDF line.
   siteOrigin: withoutTrailingSlash(setting(env.VITE_SITE_ORIGIN, backendOrigin)),
   siteName: setting(env.VITE_SITE_NAME, 'Tavrin AI'),
-  emojiDataUrl: withoutTrailingSlash(setting(env.VITE_EMOJI_DATA_URL, `${backendOrigin}/emoji-data`)),
+  emojiDataUrl: withoutTrailingSlash(
+    setting(env.VITE_EMOJI_DATA_URL, `${backendOrigin}/emoji-data`),
+  ),
   updateEndpoint: setting(env.VITE_UPDATE_ENDPOINT, `${backendOrigin}/updates/latest.json`),
   adConversionId: setting(env.VITE_AD_CONVERSION_ID, ''),
 } as const;
 
-export const isDevelopment: boolean = setting(env.VITE_DEVELOPMENT, env.DEV ? 'true' : 'false') === 'true';
+export const isDevelopment: boolean =
+  setting(env.VITE_DEVELOPMENT, env.DEV ? 'true' : 'false') === 'true';

@@ -9,7 +9,10 @@ export interface HostEvent<T> {
 export type UnlistenFn = () => Promise<void>;
 
 /** Listens to a host event on any target; the returned function stops listening. */
-export async function listenHost<T>(event: string, handler: (event: HostEvent<T>) => void): Promise<UnlistenFn> {
+export async function listenHost<T>(
+  event: string,
+  handler: (event: HostEvent<T>) => void,
+): Promise<UnlistenFn> {
   const ipc = hostIpc();
   const callbackId = ipc.registerCallback((message) => handler(message as HostEvent<T>));
   let eventId: number;

@@ -1,0 +1,55 @@
+import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
+import type { AbstractPowerSyncDatabase } from '@powersync/common';
+import { useCallback, useEffect, useState } from 'react';
+import { BrowserRouter } from 'react-router';
+import { AuthProvider } from '@/accounts/AuthProvider';
+import { UpdateDialog } from '@/settings/UpdateDialog';
+import { PowerSyncProvider } from '@/store/PowerSyncProvider';
+import { AIChatMount } from './AIChatMount';
+import { AppRoutes } from './routes/AppRoutes';
+import { checkForUpdate } from './updates/checkForUpdate';
+import { downloadAndInstall } from './updates/downloadAndInstall';
+import { initialUpdateProgress, type UpdateInfo, type UpdateProgress } from './updates/updateTypes';
+
+interface AppProps {
+  queryClient: QueryClient;
+  database: AbstractPowerSyncDatabase;
+}
+
+export function App({ queryClient, database }: AppProps) {
+  const [updateDialogOpen, setUpdateDialogOpen] = useState(false);
+  const [pendingUpdate, setPendingUpdate] = useState<UpdateInfo | null>(null);
+  const [updateProgress, setUpdateProgress] = useState<UpdateProgress>(initialUpdateProgress);
+  const [chatOpen, setChatOpen] = useState(false);
+
+  useEffect(() => {
+    void checkForUpdate().then((update) => {
+      if (!update) return;
+      setPendingUpdate(update);
+      setUpdateDialogOpen(true);
+    });
+  }, []);
+
+  const handleUpdate = useCallback(async () => {
+    if (pendingUpdate) await downloadAndInstall(pendingUpdate, setUpdateProgress);
+  }, [pendingUpdate]);
+
+  return (
+    <QueryClientProvider client={queryClient}>
+      <BrowserRouter>
+        <PowerSyncProvider database={database}>
+          <AuthProvider>
+            <AIChatMount open={chatOpen} onOpenChange={setChatOpen} />
+            <UpdateDialog
+              isOpen={updateDialogOpen}
+              onOpenChange={setUpdateDialogOpen}
+              onUpdate={handleUpdate}
+              downloadProgress={updateProgress}
+            />
+            <AppRoutes />
+          </AuthProvider>
+        </PowerSyncProvider>
+      </BrowserRouter>
+    </QueryClientProvider>
+  );
+}

@@ -1,0 +1,230 @@
+import type { Session, SupabaseClient } from '@supabase/supabase-js';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { openTestDatabase, type TestDatabase } from '@/test/nodeDatabase';
+import { BackendConnector } from './BackendConnector';
+
+type Call = {
+  table: string;
+  op: 'upsert' | 'update' | 'delete';
+  record?: Record<string, unknown>;
+  id?: string;
+};
+type Answer = { error: { message: string; code?: string } | null };
+
+/** A backend client double that records every table call and answers from a script. */
+function fakeClient(answers: Answer[] = []) {
+  const calls: Call[] = [];
+  const next = (): Answer => answers.shift() ?? { error: null };
+  const client = {
+    from(table: string) {
+      return {
+        upsert: async (record: Record<string, unknown>) => {
+          calls.push({ table, op: 'upsert', record });
+          return next();
+        },
+        update: (record: Record<string, unknown>) => ({
+          eq: async (_column: string, id: string) => {
+            calls.push({ table, op: 'update', record, id });
+            return next();
+          },
+        }),
+        delete: () => ({
+          eq: async (_column: string, id: string) => {
+            calls.push({ table, op: 'delete', id });
+            return next();
+          },
+        }),
+      };
+    },
+    auth: {
+      getSession: vi.fn(),
+      onAuthStateChange: vi.fn(),
+    },
+  };
+  return { client: client as unknown as SupabaseClient, calls, auth: client.auth };
+}
+
+async function queueLength(db: TestDatabase) {
+  return (await db.database.get<{ n: number }>('SELECT count(*) AS n FROM ps_crud')).n;
+}
+
+describe('BackendConnector.uploadData', () => {
+  let db: TestDatabase;
+  beforeEach(async () => {
+    db = await openTestDatabase();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.spyOn(console, 'debug').mockImplementation(() => {});
+  });
+  afterEach(async () => {
+    vi.restoreAllMocks();
+    await db.close();
+  });
+
+  it('sends PUT as upsert with the id, PATCH as update, DELETE as delete, and turns tags text into a list', async () => {
+    const { client, calls } = fakeClient();
+    const connector = new BackendConnector(client, 'http://sync.test');
+    await db.database.execute(
+      `INSERT INTO snippets (id, title, tags, status, is_favorite) VALUES (?, ?, ?, ?, ?)`,
+      ['s1', 'Hello', '["t1","t2"]', 'active', 0],
+    );
+    await db.database.execute(`UPDATE snippets SET tags = ?, title = ? WHERE id = ?`, [
+      '["t3"]',
+      'Renamed',
+      's1',
+    ]);
+    await db.database.execute(`INSERT INTO fragments (id, snippet_id, content) VALUES (?, ?, ?)`, [
+      'f1',
+      's1',
+      '[1]',
+    ]);
+    await db.database.execute(`DELETE FROM snippets WHERE id = ?`, ['s1']);
+
+    for (let i = 0; i < 4; i += 1) await connector.uploadData(db.database);
+
+    expect(calls).toEqual([
+      {
+        table: 'snippets',
+        op: 'upsert',
+        record: { id: 's1', title: 'Hello', tags: ['t1', 't2'], status: 'active', is_favorite: 0 },
+      },
+      { table: 'snippets', op: 'update', record: { tags: ['t3'], title: 'Renamed' }, id: 's1' },
+      // Only snippets carry a tag list; other tables' JSON-looking text stays text.
+      { table: 'fragments', op: 'upsert', record: { id: 'f1', snippet_id: 's1', content: '[1]' } },
+      { table: 'snippets', op: 'delete', id: 's1' },
+    ]);
+    expect(calls[0]?.record).not.toHaveProperty('user_id');
+    expect(await queueLength(db)).toBe(0);
+  });
+
+  it('leaves tags that are not JSON as they stand', async () => {
+    const { client, calls } = fakeClient();
+    await db.database.execute(`INSERT INTO snippets (id, tags) VALUES (?, ?)`, ['s1', 'not json']);
+    await new BackendConnector(client).uploadData(db.database);
+    expect(calls[0]?.record?.tags).toBe('not json');
+  });
+
+  it('returns at once without calling the backend when nothing is queued', async () => {
+    const { client, calls } = fakeClient();
+    await new BackendConnector(client).uploadData(db.database);
+    expect(calls).toEqual([]);
+  });
+
+  it.each([
+    { code: '23505', dropped: true },
+    { code: '22P02', dropped: true },
+    { code: '23502', dropped: true },
+    { code: '42501', dropped: true },
+    { code: '42P01', dropped: false },
+    { code: 'PGRST116', dropped: false },
+    { code: '', dropped: false },
+    { code: undefined, dropped: false },
+  ])('an upload failing with code $code is dropped: $dropped', async ({ code, dropped }) => {
+    const failure = { message: 'boom', ...(code === undefined ? {} : { code }) };
+    const { client, calls } = fakeClient([{ error: null }, { error: failure }]);
+    const connector = new BackendConnector(client);
+    // One statement changing three rows is one upload transaction of three entries.
+    await db.database.execute(`INSERT INTO tags (id, name) VALUES (?, ?), (?, ?), (?, ?)`, [
+      'a',
+      'A',
+      'b',
+      'B',
+      'c',
+      'C',
+    ]);
+    await db.database.execute(`INSERT INTO tags (id, name) VALUES (?, ?)`, ['d', 'D']);
+
+    if (dropped) {
+      await connector.uploadData(db.database);
+      expect(console.error).toHaveBeenCalledWith(
+        'Data upload error - discarding:',
+        expect.objectContaining({ id: 'b' }),
+        expect.objectContaining({ message: 'Could not update Supabase. Received error: boom' }),
+      );
+      // The first entry stayed sent, the third never went; the next transaction goes next.
+      await connector.uploadData(db.database);
+      expect(calls.map((c) => c.record?.id)).toEqual(['a', 'b', 'd']);
+      expect(await queueLength(db)).toBe(0);
+    } else {
+      await expect(connector.uploadData(db.database)).rejects.toMatchObject({
+        message: 'Could not update Supabase. Received error: boom',
+        ...(code === undefined ? {} : { code }),
+      });
+      expect(calls.map((c) => c.record?.id)).toEqual(['a', 'b']);
+      expect(await queueLength(db)).toBe(4);
+    }
+  });
+
+  it('hands a network failure back to the sync client for a retry', async () => {
+    const { client } = fakeClient([{ error: { message: 'TypeError: fetch failed', code: '' } }]);
+    await db.database.execute(`INSERT INTO folders (id, name) VALUES (?, ?)`, ['f', 'Work']);
+    await expect(new BackendConnector(client).uploadData(db.database)).rejects.toMatchObject({
+      message: 'Could not update Supabase. Received error: TypeError: fetch failed',
+    });
+    expect(await queueLength(db)).toBe(1);
+  });
+});
+
+describe('BackendConnector sessions and credentials', () => {
+  const session = {
+    access_token: 'tok',
+    expires_at: 123,
+    user: { id: 'u1', email: 'a@b.c' },
+  } as unknown as Session;
+
+  it('throws the credentials error with the word null when there is no session', async () => {
+    const { client, auth } = fakeClient();
+    auth.getSession.mockResolvedValue({ data: { session: null }, error: null });
+    await expect(new BackendConnector(client).fetchCredentials()).rejects.toThrow(
+      'Could not fetch Supabase credentials: null',
+    );
+  });
+
+  it('throws the credentials error with the read error', async () => {
+    const { client, auth } = fakeClient();
+    auth.getSession.mockResolvedValue({
+      data: { session: null },
+      error: new Error('refresh failed'),
+    });
+    await expect(new BackendConnector(client).fetchCredentials()).rejects.toThrow(
+      'Could not fetch Supabase credentials: Error: refresh failed',
+    );
+  });
+
+  it('returns the sync endpoint and the access token', async () => {
+    const { client, auth } = fakeClient();
+    auth.getSession.mockResolvedValue({ data: { session }, error: null });
+    vi.spyOn(console, 'debug').mockImplementation(() => {});
+    await expect(
+      new BackendConnector(client, 'http://sync.test').fetchCredentials(),
+    ).resolves.toEqual({
+      endpoint: 'http://sync.test',
+      token: 'tok',
+    });
+  });
+
+  it('announces every session, notifies initialized once, and keeps null sessions silent', async () => {
+    const { client, auth } = fakeClient();
+    let emit: (event: string, s: Session | null) => void = () => {};
+    auth.onAuthStateChange.mockImplementation((callback: typeof emit) => {
+      emit = callback;
+      return { data: { subscription: { unsubscribe() {} } } };
+    });
+    auth.getSession.mockResolvedValue({ data: { session }, error: null });
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    const connector = new BackendConnector(client);
+    const started = vi.fn();
+    const initialized = vi.fn();
+    connector.registerListener({ sessionStarted: started, initialized });
+
+    await connector.init();
+    await connector.init();
+    emit('TOKEN_REFRESHED', session);
+    emit('SIGNED_OUT', null);
+
+    expect(initialized).toHaveBeenCalledTimes(1);
+    expect(started).toHaveBeenCalledTimes(2);
+    expect(connector.currentSession).toBeNull();
+    expect(console.log).toHaveBeenCalledWith('Auth state changed:', 'TOKEN_REFRESHED', 'a@b.c');
+    expect(console.log).toHaveBeenCalledWith('User id', 'u1');
+  });
+});
