@@ -3,6 +3,8 @@ import { createRoot } from 'react-dom/client';
 import { App } from '@/shell/App';
 import { createQueryClient } from '@/shell/queryClient';
 import { isDevelopment } from '@/store/buildSettings';
+import { backendClient } from '@/store/backendClient';
+import { BackendConnector } from '@/store/BackendConnector';
 import { createLocalDatabase } from '@/store/localDatabase';
 import { exposeTestHooks } from '@/shell/testHooks';
 
@@ -10,13 +12,14 @@ console.log('App initialization - Development mode:', isDevelopment, 'ENV:', imp
 
 const queryClient = createQueryClient();
 const database = createLocalDatabase();
-exposeTestHooks({ queryClient, database });
+const connector = new BackendConnector(backendClient);
+exposeTestHooks({ queryClient, database, connector });
 
 const rootElement = document.getElementById('root');
 if (!rootElement) throw new Error('Root element not found');
 
 createRoot(rootElement).render(
   <StrictMode>
-    <App queryClient={queryClient} database={database} />
+    <App queryClient={queryClient} database={database} connector={connector} />
   </StrictMode>,
 );

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { BrowserRouter } from 'react-router';
 import { AuthProvider } from '@/accounts/AuthProvider';
 import { UpdateDialog } from '@/settings/UpdateDialog';
+import type { BackendConnector } from '@/store/BackendConnector';
 import { PowerSyncProvider } from '@/store/PowerSyncProvider';
 import { AIChatMount } from './AIChatMount';
 import { AppRoutes } from './routes/AppRoutes';
@@ -14,9 +15,10 @@ import { initialUpdateProgress, type UpdateInfo, type UpdateProgress } from './u
 interface AppProps {
   queryClient: QueryClient;
   database: AbstractPowerSyncDatabase;
+  connector: BackendConnector;
 }
 
-export function App({ queryClient, database }: AppProps) {
+export function App({ queryClient, database, connector }: AppProps) {
   const [updateDialogOpen, setUpdateDialogOpen] = useState(false);
   const [pendingUpdate, setPendingUpdate] = useState<UpdateInfo | null>(null);
   const [updateProgress, setUpdateProgress] = useState<UpdateProgress>(initialUpdateProgress);
@@ -37,7 +39,7 @@ export function App({ queryClient, database }: AppProps) {
   return (
     <QueryClientProvider client={queryClient}>
       <BrowserRouter>
-        <PowerSyncProvider database={database}>
+        <PowerSyncProvider database={database} connector={connector}>
           <AuthProvider>
             <AIChatMount open={chatOpen} onOpenChange={setChatOpen} />
             <UpdateDialog

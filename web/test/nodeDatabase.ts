@@ -11,11 +11,14 @@ export interface TestDatabase {
   close(): Promise<void>;
 }
 
-export async function openTestDatabase(): Promise<TestDatabase> {
+export async function openTestDatabase(
+  options: { remoteOptions?: { customFetch?: typeof fetch } } = {},
+): Promise<TestDatabase> {
   const directory = mkdtempSync(join(tmpdir(), 'tavrin-db-'));
   const database = new PowerSyncDatabase({
     schema: appSchema,
     database: { dbFilename: 'test.db', dbLocation: directory },
+    ...(options.remoteOptions ? { remoteOptions: options.remoteOptions } : {}),
   });
   await database.init();
   return {

@@ -64,14 +64,20 @@ describe('route table and guards', () => {
     expect(screen.getByTestId(testId)).toBeInTheDocument();
   });
 
-  it.each(['/app/extra', '/nothing-here'])('shows the not-found page for %s with one console error', (path) => {
-    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    renderAt(path, auth({ session }));
-    expect(screen.getByText('Oops! Page not found')).toBeInTheDocument();
-    expect(screen.getByRole('link', { name: 'Return to Home' })).toHaveAttribute('href', '/');
-    expect(error).toHaveBeenCalledTimes(1);
-    expect(error).toHaveBeenCalledWith('404 Error: User attempted to access non-existent route:', path);
-  });
+  it.each(['/app/extra', '/nothing-here'])(
+    'shows the not-found page for %s with one console error',
+    (path) => {
+      const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+      renderAt(path, auth({ session }));
+      expect(screen.getByText('Oops! Page not found')).toBeInTheDocument();
+      expect(screen.getByRole('link', { name: 'Return to Home' })).toHaveAttribute('href', '/');
+      expect(error).toHaveBeenCalledTimes(1);
+      expect(error).toHaveBeenCalledWith(
+        '404 Error: User attempted to access non-existent route:',
+        path,
+      );
+    },
+  );
 });
 
 describe('AIChatMount', () => {

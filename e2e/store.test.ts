@@ -1,0 +1,316 @@
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
+import { pageExecute, pageSql, signInByStorage } from './support/appPage';
+import { launchBrowser, openPage } from './support/browser';
+import { eventually, StandIn, type SeededUser } from './support/standIn';
+
+const baseUrl = inject('baseUrl');
+const standIn = new StandIn(baseUrl);
+
+const NOW = '2025-01-31T09:05:07.123Z';
+
+function rowsFor(userId: string) {
+  return {
+    snippets: [
+      {
+        id: 's-1',
+        title: 'First',
+        description: 'd',
+        folder_id: 'fo-1',
+        tags: ['t-1'],
+        context: null,
+        created_at: NOW,
+        updated_at: NOW,
+        user_id: userId,
+        status: 'active',
+        is_favorite: 1,
+        is_shared: 0,
+      },
+    ],
+    folders: [{ id: 'fo-1', name: 'Work', icon: '📁', parent_id: null, user_id: userId }],
+    fragments: [
+      {
+        id: 'fr-1',
+        snippet_id: 's-1',
+        title: 'Main',
+        content: 'echo hi',
+        language: 'bash',
+        order_index: 0,
+        created_at: NOW,
+        updated_at: NOW,
+        user_id: userId,
+      },
+    ],
+    tags: [{ id: 't-1', name: 'shell', color: 'bg-blue-200', user_id: userId }],
+    user_settings: [
+      {
+        id: 'us-1',
+        user_id: userId,
+        llm_provider: 'openai',
+        default_language: 'python',
+        lowercase_tags: 1,
+        tag_delimiter: '-',
+        created_at: NOW,
+        updated_at: NOW,
+      },
+    ],
+    api_usage: [
+      {
+        id: 'au-1',
+        user_id: userId,
+        provider: 'openai',
+        model_id: 'gpt',
+        usage_date: '2025-01-31',
+        call_count: 3,
+        token_count: 900,
+        created_at: NOW,
+        updated_at: NOW,
+      },
+    ],
+    profiles: [
+      {
+        id: userId,
+        first_name: 'Ada',
+        last_name: 'Lovelace',
+        email: 'ada@example.com',
+        created_at: NOW,
+        updated_at: NOW,
+      },
+    ],
+  };
+}
+
+async function countLocal(page: Page, table: string): Promise<number> {
+  const [row] = await pageSql<{ n: number }>(page, `SELECT count(*) AS n FROM ${table}`);
+  return row?.n ?? 0;
+}
+
+describe('local store against the stand-in backend', () => {
+  let browser: Browser;
+  let seeded: SeededUser;
+
+  beforeAll(async () => {
+    browser = await launchBrowser();
+  });
+  afterAll(async () => {
+    await browser.close();
+  });
+
+  beforeEach(async () => {
+    await standIn.reset();
+    seeded = await standIn.seed({ email: 'ada@example.com', password: 'correct horse battery' });
+  });
+
+  async function openSignedIn(): Promise<Page> {
+    await standIn.reset();
+    seeded = await standIn.seed({ email: 'ada@example.com', password: 'correct horse battery' });
+    const userId = seeded.user.id;
+    seeded = await standIn.seed({
+      email: 'ada@example.com',
+      password: 'correct horse battery',
+      rows: rowsFor(userId),
+    });
+    const { page } = await openPage(browser);
+    await signInByStorage(page, baseUrl, seeded);
+    await page.goto(`${baseUrl}/app`);
+    await eventually(
+      () => countLocal(page, 'snippets'),
+      (n) => n === 1,
+    );
+    return page;
+  }
+
+  let page: Page;
+  afterEach(async () => {
+    await page?.context().close();
+  });
+
+  it('streams the signed-in user’s rows of all seven tables into the local database', async () => {
+    page = await openSignedIn();
+    for (const table of [
+      'snippets',
+      'folders',
+      'fragments',
+      'tags',
+      'user_settings',
+      'api_usage',
+      'profiles',
+    ]) {
+      await eventually(
+        () => countLocal(page, table),
+        (n) => n === 1,
+      );
+    }
+    const [snippet] = await pageSql(page, `SELECT title, tags, is_favorite, user_id FROM snippets`);
+    expect(snippet).toEqual({
+      title: 'First',
+      tags: '["t-1"]',
+      is_favorite: 1,
+      user_id: seeded.user.id,
+    });
+  });
+
+  it('uploads a local insert, update and delete in order', async () => {
+    page = await openSignedIn();
+    await pageExecute(
+      page,
+      `INSERT INTO snippets (id, title, tags, status, is_favorite, is_shared) VALUES (?, ?, ?, ?, ?, ?)`,
+      ['s-2', 'Second', '["t-1"]', 'active', 0, 0],
+    );
+    await pageExecute(page, `UPDATE snippets SET title = ? WHERE id = ?`, [
+      'Second, renamed',
+      's-2',
+    ]);
+    await pageExecute(page, `INSERT INTO folders (id, name, user_id) VALUES (?, ?, ?)`, [
+      'fo-2',
+      'Temp',
+      seeded.user.id,
+    ]);
+    await pageExecute(page, `DELETE FROM folders WHERE id = ?`, ['fo-2']);
+
+    const snippets = await eventually(
+      () => standIn.rows<{ id: string; title: string; tags: unknown; user_id: string }>('snippets'),
+      (rows) => rows.some((r) => r.id === 's-2' && r.title === 'Second, renamed'),
+    );
+    const uploaded = snippets.find((r) => r.id === 's-2')!;
+    // The backend keeps tags as a list and gives the snippet its owner.
+    expect(uploaded.tags).toEqual(['t-1']);
+    expect(uploaded.user_id).toBe(seeded.user.id);
+    await eventually(
+      () => standIn.rows<{ id: string }>('folders'),
+      (rows) => !rows.some((r) => r.id === 'fo-2'),
+    );
+    await eventually(
+      () => countLocal(page, 'ps_crud'),
+      (n) => n === 0,
+    );
+  });
+
+  it('drops a transaction whose second entry is refused as a duplicate and sends the next', async () => {
+    page = await openSignedIn();
+    await standIn.failWrites({
+      count: 1,
+      skip: 1,
+      code: '23505',
+      status: 409,
+      message: 'duplicate key value violates unique constraint',
+    });
+    // One statement, three rows: one upload transaction of three entries.
+    await pageExecute(
+      page,
+      `INSERT INTO tags (id, name, color, user_id) VALUES (?, ?, ?, ?), (?, ?, ?, ?), (?, ?, ?, ?)`,
+      [
+        'ta',
+        'a',
+        'bg-blue-200',
+        seeded.user.id,
+        'tb',
+        'b',
+        'bg-blue-200',
+        seeded.user.id,
+        'tc',
+        'c',
+        'bg-blue-200',
+        seeded.user.id,
+      ],
+    );
+    await pageExecute(page, `INSERT INTO tags (id, name, color, user_id) VALUES (?, ?, ?, ?)`, [
+      'td',
+      'd',
+      'bg-pink-200',
+      seeded.user.id,
+    ]);
+    const tags = await eventually(
+      () => standIn.rows<{ id: string }>('tags'),
+      (rows) => rows.some((r) => r.id === 'td'),
+    );
+    expect(tags.map((t) => t.id).sort()).toEqual(['t-1', 'ta', 'td']);
+    await eventually(
+      () => countLocal(page, 'ps_crud'),
+      (n) => n === 0,
+    );
+  });
+
+  it('retries a transaction after a transient failure', async () => {
+    page = await openSignedIn();
+    await standIn.failWrites({ count: 1, network: true });
+    await pageExecute(page, `UPDATE snippets SET title = ? WHERE id = ?`, ['After retry', 's-1']);
+    await eventually(
+      () => standIn.rows<{ id: string; title: string }>('snippets'),
+      (rows) => rows.some((r) => r.id === 's-1' && r.title === 'After retry'),
+      30_000,
+    );
+  });
+
+  it('leaves exactly one stream after two quick session reports', async () => {
+    page = await openSignedIn();
+    await page.evaluate(() => {
+      const hooks = (
+        globalThis as unknown as {
+          __TAVRIN_TEST_HOOKS__: {
+            connector: { currentSession: unknown; updateSession(s: unknown): void };
+          };
+        }
+      ).__TAVRIN_TEST_HOOKS__;
+      const session = hooks.connector.currentSession;
+      hooks.connector.updateSession(session);
+      hooks.connector.updateSession(session);
+    });
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    const streams = await eventually(
+      () => standIn.syncStreams(),
+      (s) => s.length > 0,
+    );
+    expect(streams).toEqual([{ userId: seeded.user.id, count: 1 }]);
+  });
+
+  it('disconnectAndClear empties every table and the queue, changes made offline included', async () => {
+    page = await openSignedIn();
+    await page.context().setOffline(true);
+    await pageExecute(page, `INSERT INTO snippets (id, title, tags, status) VALUES (?, ?, ?, ?)`, [
+      's-off',
+      'Offline',
+      '[]',
+      'active',
+    ]);
+    expect(await countLocal(page, 'ps_crud')).toBeGreaterThan(0);
+    await page.evaluate(async () => {
+      const hooks = (
+        globalThis as unknown as {
+          __TAVRIN_TEST_HOOKS__: { database: { disconnectAndClear(): Promise<void> } };
+        }
+      ).__TAVRIN_TEST_HOOKS__;
+      await hooks.database.disconnectAndClear();
+    });
+    for (const table of [
+      'snippets',
+      'folders',
+      'fragments',
+      'tags',
+      'user_settings',
+      'api_usage',
+      'profiles',
+      'ps_crud',
+    ]) {
+      expect(await countLocal(page, table)).toBe(0);
+    }
+    await page.context().setOffline(false);
+  });
+
+  it('keeps the local data across a reload', async () => {
+    page = await openSignedIn();
+    await eventually(
+      () => countLocal(page, 'fragments'),
+      (n) => n === 1,
+    );
+    // Without a session nothing streams after the reload: what is there came from IndexedDB.
+    await page.evaluate(() => localStorage.removeItem('tavrin_auth_token'));
+    await page.reload();
+    await eventually(
+      () => countLocal(page, 'snippets'),
+      (n) => n === 1,
+      10_000,
+    );
+    expect(await countLocal(page, 'fragments')).toBe(1);
+  });
+});

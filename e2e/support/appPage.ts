@@ -1,0 +1,57 @@
+import type { Page } from 'playwright-core';
+import type { SeededUser } from './standIn';
+
+/** What an end-to-end build hands the test driver (see web/shell/testHooks.ts). */
+interface TestHooks {
+  database: {
+    waitForReady(): Promise<void>;
+    getAll(sql: string, parameters: unknown[]): Promise<unknown[]>;
+    execute(sql: string, parameters: unknown[]): Promise<unknown>;
+    disconnectAndClear(): Promise<void>;
+  };
+  connector: { updateSession(session: unknown): void; currentSession: unknown };
+}
+
+/** Stores a session where the backend client keeps it, as a returning signed-in user has it. */
+export async function signInByStorage(
+  page: Page,
+  baseUrl: string,
+  seeded: SeededUser,
+): Promise<void> {
+  await page.goto(`${baseUrl}/auth`);
+  await page.evaluate(
+    (session) => localStorage.setItem('tavrin_auth_token', JSON.stringify(session)),
+    seeded.session,
+  );
+}
+
+/** Runs SQL on the page's own local database. */
+export function pageSql<T = Record<string, unknown>>(
+  page: Page,
+  sql: string,
+  parameters: unknown[] = [],
+): Promise<T[]> {
+  return page.evaluate(
+    async ([statement, values]) => {
+      const hooks = (globalThis as unknown as { __TAVRIN_TEST_HOOKS__?: TestHooks })
+        .__TAVRIN_TEST_HOOKS__;
+      if (!hooks) throw new Error('test hooks missing');
+      await hooks.database.waitForReady();
+      return hooks.database.getAll(statement as string, values as unknown[]);
+    },
+    [sql, parameters] as const,
+  ) as Promise<T[]>;
+}
+
+export function pageExecute(page: Page, sql: string, parameters: unknown[] = []): Promise<void> {
+  return page.evaluate(
+    async ([statement, values]) => {
+      const hooks = (globalThis as unknown as { __TAVRIN_TEST_HOOKS__?: TestHooks })
+        .__TAVRIN_TEST_HOOKS__;
+      if (!hooks) throw new Error('test hooks missing');
+      await hooks.database.waitForReady();
+      await hooks.database.execute(statement as string, values as unknown[]);
+    },
+    [sql, parameters] as const,
+  );
+}
