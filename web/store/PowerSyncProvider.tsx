@@ -17,10 +17,13 @@ const readiness = new WeakMap<AbstractPowerSyncDatabase, Promise<void>>();
 function whenReady(database: AbstractPowerSyncDatabase): Promise<void> {
   let ready = readiness.get(database);
   if (!ready) {
-    ready = database.waitForReady().catch((error: unknown) => {
-      // Screens still render; their queries report the failure.
-      console.error('Failed to open the local database:', error);
-    });
+    ready = database.waitForReady().then(
+      () => void performance.mark('tavrin:database-ready'),
+      (error: unknown) => {
+        // Screens still render; their queries report the failure.
+        console.error('Failed to open the local database:', error);
+      },
+    );
     readiness.set(database, ready);
   }
   return ready;

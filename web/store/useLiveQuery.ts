@@ -16,6 +16,14 @@ export type LiveQueryOptions<TRow, TResult> = Omit<
   'queryKey' | 'queryFn'
 >;
 
+// Start-up timing for benchmarks: when the page's first live query had its rows.
+let firstResultMarked = false;
+function markFirstResult(): void {
+  if (firstResultMarked) return;
+  firstResultMarked = true;
+  performance.mark('tavrin:first-live-query');
+}
+
 /**
  * A query-cache entry whose fetch runs one SQL statement on the local database and which is
  * invalidated whenever a table the statement reads changes, locally or through the sync stream.
@@ -72,6 +80,10 @@ export function useLiveQuery<TRow = Record<string, unknown>, TResult = TRow[]>(
   return useQuery<TRow[], Error, TResult>({
     ...options,
     queryKey: stableKey,
-    queryFn: () => database.getAll<TRow>(sql, stableParameters),
+    queryFn: async () => {
+      const rows = await database.getAll<TRow>(sql, stableParameters);
+      markFirstResult();
+      return rows;
+    },
   });
 }
