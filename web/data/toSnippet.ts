@@ -1,0 +1,40 @@
+import type { Fragment, Snippet, SnippetStatementRow, SnippetTag } from './snippetTypes';
+
+function parseList<T>(text: string | null | undefined): T[] {
+  if (!text) return [];
+  try {
+    const value: unknown = JSON.parse(text);
+    return Array.isArray(value) ? (value as T[]) : [];
+  } catch {
+    // The column is built by SQLite; a value that does not parse is shown as an empty list.
+    return [];
+  }
+}
+
+/** Turns one row of the snippet statement into the record screens receive. */
+export function toSnippet(row: SnippetStatementRow): Snippet {
+  return {
+    id: row.id,
+    title: row.title,
+    description: row.description,
+    fragments: parseList<Fragment>(row.fragments),
+    tags: parseList<SnippetTag>(row.tags),
+    folderId: row.folder_id,
+    isFavorite: row.is_favorite === 1,
+    isShared: row.is_shared === 1,
+    status: row.status,
+    context: row.context,
+    createdAt: row.created_at,
+    updatedAt: row.updated_at,
+  };
+}
+
+/** Stable transform for the list queries, so the query cache can keep its memo. */
+export function rowsToSnippets(rows: SnippetStatementRow[]): Snippet[] {
+  return rows.map(toSnippet);
+}
+
+export function firstRowToSnippet(rows: SnippetStatementRow[]): Snippet | null {
+  const row = rows[0];
+  return row ? toSnippet(row) : null;
+}
