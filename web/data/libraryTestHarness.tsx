@@ -1,7 +1,7 @@
 // Test-only: renders the library hooks over a real local database, a query cache with the
 // application's defaults, a jotai store of their own and a signed-in (or signed-out) connector.
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { renderHook } from '@testing-library/react';
+import { cleanup, renderHook } from '@testing-library/react';
 import { createStore, Provider as AtomProvider } from 'jotai';
 import type { ReactNode } from 'react';
 import type { BackendConnector } from '@/store/BackendConnector';
@@ -66,6 +66,8 @@ export async function openLibraryHarness(): Promise<LibraryHarness> {
       });
     },
     async close() {
+      // Unmount first so no hook reaches for the database once it is closed.
+      cleanup();
       queryClient.clear();
       await db.close();
     },
