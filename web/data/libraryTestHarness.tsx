@@ -68,6 +68,8 @@ export async function openLibraryHarness(): Promise<LibraryHarness> {
     async close() {
       // Unmount first so no hook reaches for the database once it is closed.
       cleanup();
+      // Let reads already started (table lookups, refetches) finish against the open database.
+      await new Promise((resolve) => setTimeout(resolve, 50));
       queryClient.clear();
       await db.close();
     },
@@ -79,13 +81,13 @@ export async function clearQueue(harness: LibraryHarness): Promise<void> {
   await harness.db.database.execute('DELETE FROM ps_crud');
 }
 
-type Row = Record<string, string | number | null>;
+type Row = Record<string, string | number | null | undefined>;
 
 /** Writes a row straight into a table, as the sync stream would deliver it. */
 export async function insertRow(harness: LibraryHarness, table: string, row: Row): Promise<void> {
   const columns = Object.keys(row);
   await harness.db.database.execute(
     `INSERT INTO ${table} (${columns.join(', ')}) VALUES (${columns.map(() => '?').join(', ')})`,
-    columns.map((column) => row[column]),
+    columns.map((column) => row[column] ?? null),
   );
 }
