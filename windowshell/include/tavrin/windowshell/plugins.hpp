@@ -1,0 +1,55 @@
+#pragma once
+// The shell's plugins, by kind. Each lives in windowshell/plugins/<name>.cpp.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tavrin/windowshell/plugin.hpp"
+
+namespace tavrin::shell {
+
+class App;
+
+// "process": exit with a code, restart.
+std::unique_ptr<Plugin> make_process_plugin();
+
+// "single-instance": a later start hands its arguments and working directory to the running one.
+using SecondInstanceCallback =
+    std::function<void(App& app, std::vector<std::string> arguments, std::string working_directory)>;
+std::unique_ptr<Plugin> make_single_instance_plugin(SecondInstanceCallback callback);
+
+// "updater": check, download, verify and install updates (settings: endpoints, pubkey).
+std::unique_ptr<Plugin> make_updater_plugin();
+
+// "autostart": start at login, with extra command-line arguments for that start.
+std::unique_ptr<Plugin> make_autostart_plugin(std::vector<std::string> login_arguments);
+
+// "deep-link": the custom URL schemes of the deep-link settings.
+std::unique_ptr<Plugin> make_deep_link_plugin();
+
+// The deep-link plugin's managed state.
+class DeepLinkState {
+public:
+    explicit DeepLinkState(std::vector<std::string> schemes) : schemes_(std::move(schemes)) {}
+    const std::vector<std::string>& schemes() const { return schemes_; }
+    // Takes an argument list whose first item is the program path: a single URL of one of the
+    // schemes becomes `current` and the page event "deep-link://new-url".
+    void handle_arguments(App& app, const std::vector<std::string>& arguments);
+    std::vector<std::string> current() const;
+
+private:
+    std::vector<std::string> schemes_;
+    mutable std::mutex lock_;
+    std::vector<std::string> current_;
+};
+
+// "fs": file access within the file scope.
+std::unique_ptr<Plugin> make_fs_plugin();
+// "dialog": native dialogs.
+std::unique_ptr<Plugin> make_dialog_plugin();
+// "opener": opening URLs with the system's handler, within the URL scope.
+std::unique_ptr<Plugin> make_opener_plugin(bool open_links_on_click);
+
+}  // namespace tavrin::shell
