@@ -40,6 +40,7 @@ describe('folders and tags', () => {
     it.each([
       ['Alpha before alpha in the table', ['beta', 'Alpha', 'alpha'], ['Alpha', 'alpha', 'beta']],
       ['alpha before Alpha in the table', ['alpha', 'beta', 'Alpha'], ['alpha', 'Alpha', 'beta']],
+      ['a folder without a name', ['b', null, 'A'], [null, 'A', 'b']],
     ])('sorts by lower-cased name, keeping the table order of equals (%s)', async (_case, stored, listed) => {
       for (const [index, name] of stored.entries()) await insertRow(h, 'folders', { id: `f${index}`, name });
       const { result } = h.render(() => useFolders());

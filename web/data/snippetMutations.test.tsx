@@ -236,6 +236,20 @@ describe('snippet and fragment mutations', () => {
       expect(notify.success).toHaveBeenCalledWith('Snippet deleted permanently');
     });
 
+    it('leaves the fragments deleted when deleting the snippet itself fails', async () => {
+      const execute = h.db.database.execute.bind(h.db.database);
+      vi.spyOn(h.db.database, 'execute').mockImplementation(async (sql, parameters) => {
+        if (sql.startsWith('DELETE FROM snippets')) throw new Error('database is locked');
+        return execute(sql, parameters);
+      });
+      h.store.set(selectedSnippetIdAtom, 's1');
+      await run(library().deleteSnippet, 's1');
+      expect(notify.error).toHaveBeenCalledWith('Failed to delete snippet: database is locked');
+      expect(await snippetRow('s1')).not.toBeNull();
+      expect(await fragmentRows('s1')).toEqual([]);
+      expect(h.store.get(selectedSnippetIdAtom)).toBe('s1');
+    });
+
     it('marks and unmarks a favourite as 1 and 0', async () => {
       await run(library().toggleFavorite, { id: 's1', isFavorite: true });
       expect(await snippetRow('s1')).toMatchObject({ is_favorite: 1, updated_at: OLD_TIME });

@@ -1,0 +1,232 @@
+// Benchmark page: the app's own local database (engine in the page), live queries and hooks,
+// driven from bench/snippet-list.ts through window.__bench.
+import { QueryClientProvider } from '@tanstack/react-query';
+import { useEffect } from 'react';
+import { createRoot } from 'react-dom/client';
+import { MAIN_LIST_SQL } from '@/data/snippetStatement';
+import type { Snippet, SnippetStatementRow } from '@/data/snippetTypes';
+import { toSnippet } from '@/data/toSnippet';
+import { useSnippets, type UseSnippetsResult } from '@/data/useSnippets';
+import { createQueryClient } from '@/shell/queryClient';
+import { createLocalDatabase } from '@/store/localDatabase';
+import { PowerSyncContext } from '@/store/powerSyncContext';
+
+const database = createLocalDatabase();
+const queryClient = createQueryClient();
+
+interface StatementRun {
+  label: string;
+  startedAt: number;
+  ms: number;
+  rows: number;
+}
+
+// Every statement the page runs, timed where it enters the database.
+const statementLog: StatementRun[] = [];
+const originalGetAll = database.getAll.bind(database);
+function labelOf(sql: string): string {
+  if (sql === MAIN_LIST_SQL) return 'main list';
+  if (sql.includes('is_favorite = 1')) return 'favourites';
+  if (sql.includes('is_shared = 1')) return 'shared';
+  if (sql.startsWith('EXPLAIN')) return 'explain';
+  return sql.slice(0, 40);
+}
+database.getAll = (async (sql: string, parameters?: unknown[]) => {
+  const startedAt = performance.now();
+  const rows = await originalGetAll(sql, parameters);
+  statementLog.push({ label: labelOf(sql), startedAt, ms: performance.now() - startedAt, rows: rows.length });
+  return rows;
+}) as typeof database.getAll;
+
+/** Longest stretch the main thread gave no turn to a queued message, and the long tasks it saw. */
+function watchMainThread() {
+  const channel = new MessageChannel();
+  let last = performance.now();
+  let longest = 0;
+  let running = true;
+  channel.port1.onmessage = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (running) channel.port2.postMessage(null);
+  };
+  channel.port2.postMessage(null);
+  const longTasks: number[] = [];
+  const observer = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) longTasks.push(entry.duration);
+  });
+  observer.observe({ type: 'longtask', buffered: false });
+  return {
+    stop() {
+      running = false;
+      observer.disconnect();
+      channel.port1.close();
+      return { longestGapMs: longest, longestTaskMs: Math.max(0, ...longTasks), longTasks: longTasks.length };
+    },
+  };
+}
+
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function countSnippets(): Promise<number> {
+  const [row] = await originalGetAll<{ n: number }>('SELECT count(*) AS n FROM snippets');
+  return row?.n ?? 0;
+}
+
+/**
+ * Grows the library to `total` snippets of three 2 KB fragments each. Rows go straight into the
+ * sync layer's row tables, as the sync stream delivers them, so nothing lands in the upload queue.
+ */
+async function seedTo(total: number): Promise<{ snippets: number; ms: number }> {
+  await database.waitForReady();
+  const started = performance.now();
+  const batch = 1000;
+  for (let from = (await countSnippets()) + 1; from <= total; from += batch) {
+    const to = Math.min(total, from + batch - 1);
+    await database.writeTransaction(async (tx) => {
+      const sequence = 'WITH RECURSIVE seq(n) AS (SELECT ? UNION ALL SELECT n + 1 FROM seq WHERE n < ?)';
+      await tx.execute(
+        `${sequence} INSERT INTO ps_data__snippets (id, data) SELECT 'snippet-' || n, json_object(
+          'title', 'Snippet ' || n, 'description', 'What snippet ' || n || ' does', 'folder_id', NULL,
+          'tags', json_array('tag-' || (n % 20), 'tag-' || ((n + 7) % 20)), 'context', NULL,
+          'created_at', strftime('%Y-%m-%dT%H:%M:%fZ', 1700000000 + n, 'unixepoch'),
+          'updated_at', strftime('%Y-%m-%dT%H:%M:%fZ', 1700000000 + n, 'unixepoch'),
+          'user_id', 'bench-user', 'status', 'active', 'is_favorite', CASE WHEN n % 50 = 0 THEN 1 ELSE 0 END,
+          'is_shared', CASE WHEN n % 100 = 0 THEN 1 ELSE 0 END) FROM seq`,
+        [from, to],
+      );
+      await tx.execute(
+        `${sequence}, part(p) AS (VALUES (0), (1), (2))
+         INSERT INTO ps_data__fragments (id, data) SELECT 'fragment-' || n || '-' || p, json_object(
+          'snippet_id', 'snippet-' || n, 'title', 'Part ' || p, 'content', hex(randomblob(1024)),
+          'language', 'typescript', 'order_index', p, 'created_at', NULL, 'updated_at', NULL,
+          'user_id', 'bench-user') FROM seq, part`,
+        [from, to],
+      );
+    });
+  }
+  const [tags] = await originalGetAll<{ n: number }>('SELECT count(*) AS n FROM tags');
+  if (!tags?.n) {
+    await database.writeTransaction(async (tx) => {
+      await tx.execute(
+        `WITH RECURSIVE seq(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM seq WHERE n < 19)
+         INSERT INTO ps_data__tags (id, data) SELECT 'tag-' || n, json_object('name', 'tag ' || n, 'color', 'bg-blue-200', 'user_id', 'bench-user') FROM seq`,
+      );
+    });
+  }
+  return { snippets: await countSnippets(), ms: performance.now() - started };
+}
+
+/** The bare main-list statement and the record conversion, timed apart. */
+async function measureList(runs: number) {
+  await database.waitForReady();
+  const results: { statementMs: number; toSnippetMs: number; rows: number; jsonMB: number }[] = [];
+  for (let run = 0; run < runs; run += 1) {
+    const started = performance.now();
+    const rows = await originalGetAll<SnippetStatementRow>(MAIN_LIST_SQL);
+    const fetched = performance.now();
+    const snippets = rows.map(toSnippet);
+    const converted = performance.now();
+    let jsonChars = 0;
+    for (const row of rows) jsonChars += (row.fragments?.length ?? 0) + (row.tags?.length ?? 0);
+    if (snippets.length !== rows.length) throw new Error('conversion lost rows');
+    results.push({ statementMs: fetched - started, toSnippetMs: converted - fetched, rows: rows.length, jsonMB: jsonChars / 1e6 });
+    await sleep(200);
+  }
+  return results;
+}
+
+let library: UseSnippetsResult | null = null;
+let onListCommitted: ((snippets: Snippet[]) => void) | null = null;
+
+function Probe() {
+  const result = useSnippets();
+  useEffect(() => {
+    library = result;
+  });
+  useEffect(() => {
+    onListCommitted?.(result.snippets);
+  }, [result.snippets]);
+  return <div id="count">{result.snippets.length}</div>;
+}
+
+let mounted = false;
+async function mountList(expected: number): Promise<number> {
+  const started = performance.now();
+  const seen = new Promise<void>((resolve) => {
+    onListCommitted = (snippets) => {
+      if (snippets.length === expected) resolve();
+    };
+  });
+  if (!mounted) {
+    mounted = true;
+    createRoot(document.getElementById('root')!).render(
+      <QueryClientProvider client={queryClient}>
+        <PowerSyncContext.Provider value={database}>
+          <Probe />
+        </PowerSyncContext.Provider>
+      </QueryClientProvider>,
+    );
+  }
+  await seen;
+  return performance.now() - started;
+}
+
+async function waitUntilIdle(quietMs: number) {
+  let quietSince = performance.now();
+  while (performance.now() - quietSince < quietMs) {
+    await sleep(10);
+    if (queryClient.isFetching() > 0) quietSince = performance.now();
+  }
+}
+
+/** One fragment edit through the hook, until the refreshed main list is committed, and after. */
+async function measureUpdate(round: number) {
+  if (!library) throw new Error('list not mounted');
+  await waitUntilIdle(1000);
+  const target = library.snippets[0]!;
+  const fragment = target.fragments[1]!;
+  const content = `edited ${round} ${'y'.repeat(2000)}`;
+  statementLog.length = 0;
+  const watcher = watchMainThread();
+  const started = performance.now();
+  const refreshed = new Promise<number>((resolve) => {
+    onListCommitted = (snippets) => {
+      if (snippets[0]?.fragments[1]?.content === content) resolve(performance.now());
+    };
+  });
+  library.updateFragment.mutate({ id: fragment.id, snippetId: target.id, content });
+  const refreshedAt = await refreshed;
+  await waitUntilIdle(300);
+  const settledAt = performance.now() - 300;
+  const thread = watcher.stop();
+  return {
+    refreshMs: refreshedAt - started,
+    settledMs: settledAt - started,
+    ...thread,
+    statements: statementLog
+      .filter((run) => run.label !== 'explain')
+      .map((run) => ({ label: run.label, atMs: Math.round(run.startedAt - started), ms: Math.round(run.ms), rows: run.rows })),
+  };
+}
+
+declare global {
+  var __bench: {
+    seedTo: typeof seedTo;
+    measureList: typeof measureList;
+    mountList: typeof mountList;
+    measureUpdate: typeof measureUpdate;
+    memoryMB: () => number | null;
+  };
+}
+
+globalThis.__bench = {
+  seedTo,
+  measureList,
+  mountList,
+  measureUpdate,
+  memoryMB: () => {
+    const memory = (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory;
+    return memory ? memory.usedJSHeapSize / 1e6 : null;
+  },
+};
