@@ -2,6 +2,7 @@ import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
+import { pageShellPlugin } from './web/shell/pageShellPlugin';
 
 const webRoot = fileURLToPath(new URL('./web', import.meta.url));
 
@@ -9,7 +10,7 @@ export default defineConfig({
   root: webRoot,
   publicDir: fileURLToPath(new URL('./web/public', import.meta.url)),
   envDir: fileURLToPath(new URL('.', import.meta.url)),
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), pageShellPlugin()],
   resolve: {
     alias: { '@': webRoot },
   },

@@ -1,5 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import './index.css';
 import { App } from '@/shell/App';
 import { createQueryClient } from '@/shell/queryClient';
 import { isDevelopment } from '@/store/buildSettings';

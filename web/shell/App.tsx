@@ -3,11 +3,17 @@ import type { AbstractPowerSyncDatabase } from '@powersync/common';
 import { useCallback, useEffect, useState } from 'react';
 import { BrowserRouter } from 'react-router';
 import { AuthProvider } from '@/accounts/AuthProvider';
+import { NotificationToaster } from '@/kit/NotificationToaster';
+import { Toaster } from '@/kit/Toaster';
+import { TooltipProvider } from '@/kit/Tooltip';
 import { UpdateDialog } from '@/settings/UpdateDialog';
 import type { BackendConnector } from '@/store/BackendConnector';
 import { PowerSyncProvider } from '@/store/PowerSyncProvider';
 import { AIChatMount } from './AIChatMount';
+import { AnalyticsProvider } from './analytics/AnalyticsProvider';
+import { InternetProvider } from './connectivity/InternetProvider';
 import { AppRoutes } from './routes/AppRoutes';
+import { ThemeRoot } from './theme/ThemeRoot';
 import { checkForUpdate } from './updates/checkForUpdate';
 import { downloadAndInstall } from './updates/downloadAndInstall';
 import { initialUpdateProgress, type UpdateInfo, type UpdateProgress } from './updates/updateTypes';
@@ -37,21 +43,31 @@ export function App({ queryClient, database, connector }: AppProps) {
   }, [pendingUpdate]);
 
   return (
-    <QueryClientProvider client={queryClient}>
-      <BrowserRouter>
-        <PowerSyncProvider database={database} connector={connector}>
-          <AuthProvider>
-            <AIChatMount open={chatOpen} onOpenChange={setChatOpen} />
-            <UpdateDialog
-              isOpen={updateDialogOpen}
-              onOpenChange={setUpdateDialogOpen}
-              onUpdate={handleUpdate}
-              downloadProgress={updateProgress}
-            />
-            <AppRoutes />
-          </AuthProvider>
-        </PowerSyncProvider>
-      </BrowserRouter>
-    </QueryClientProvider>
+    <AnalyticsProvider>
+      <ThemeRoot>
+        <InternetProvider>
+          <QueryClientProvider client={queryClient}>
+            <BrowserRouter>
+              <PowerSyncProvider database={database} connector={connector}>
+                <AuthProvider>
+                  <TooltipProvider>
+                    <Toaster />
+                    <NotificationToaster />
+                    <AIChatMount open={chatOpen} onOpenChange={setChatOpen} />
+                    <UpdateDialog
+                      isOpen={updateDialogOpen}
+                      onOpenChange={setUpdateDialogOpen}
+                      onUpdate={handleUpdate}
+                      downloadProgress={updateProgress}
+                    />
+                    <AppRoutes />
+                  </TooltipProvider>
+                </AuthProvider>
+              </PowerSyncProvider>
+            </BrowserRouter>
+          </QueryClientProvider>
+        </InternetProvider>
+      </ThemeRoot>
+    </AnalyticsProvider>
   );
 }

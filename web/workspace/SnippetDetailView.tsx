@@ -1,0 +1,45 @@
+import { useAtomValue } from 'jotai';
+import { ArrowLeft } from 'lucide-react';
+import { selectedSnippetIdAtom } from '@/data/atoms';
+import { useSnippets } from '@/data/useSnippets';
+import { Button } from '@/kit/Button';
+import { SidebarTrigger } from '@/kit/SidebarTrigger';
+
+interface SnippetDetailViewProps {
+  showBackButton?: boolean;
+  onBack?: () => void;
+  showSidebarTrigger?: boolean;
+}
+
+// Stands in for the detail view: the open snippet's title and its first fragment, read-only.
+export function SnippetDetailView({
+  showBackButton,
+  onBack,
+  showSidebarTrigger,
+}: SnippetDetailViewProps) {
+  const selectedSnippetId = useAtomValue(selectedSnippetIdAtom);
+  const { getSnippetById } = useSnippets();
+  const { data: snippet } = getSnippetById(selectedSnippetId ?? '');
+
+  return (
+    <section className="flex h-full flex-col" data-testid="snippet-detail">
+      <header className="flex items-center gap-2 border-b p-2">
+        {showSidebarTrigger && <SidebarTrigger />}
+        {showBackButton && (
+          <Button variant="ghost" size="icon" onClick={onBack} aria-label="Back">
+            <ArrowLeft />
+          </Button>
+        )}
+        <h2 className="text-sm font-semibold">{snippet?.title ?? 'No snippet selected'}</h2>
+      </header>
+      {snippet && (
+        <div
+          className="snippet-editor snippet-scrollbar flex-1 overflow-auto p-4 font-mono text-sm"
+          data-testid="editor-box"
+        >
+          <pre>{snippet.fragments[0]?.content ?? ''}</pre>
+        </div>
+      )}
+    </section>
+  );
+}
