@@ -1,0 +1,317 @@
+import crypto from 'node:crypto';
+import { AuthError } from './authError';
+import { readCodeChallenge, type FlowStates } from './flowStates';
+import type { Mailer } from './mailer';
+import { hashPassword, verifyPassword } from './passwords';
+import { acceptedRedirect, withFragment, withQuery, type RedirectPolicy } from './redirects';
+import type { SessionService, SignInMethod, TokenAnswer } from './sessions';
+import { normaliseEmail, type UserRecord, type UserStore } from './userStore';
+
+export const MIN_PASSWORD_LENGTH = 6;
+export const OAUTH_PROVIDERS = ['google', 'github'] as const;
+export type OAuthProvider = (typeof OAUTH_PROVIDERS)[number];
+
+const EMAIL_PATTERN = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
+
+export interface AuthSettings {
+  /** The server's own origin, known once it listens. */
+  publicUrl: () => string;
+  redirects: RedirectPolicy;
+  /** Sign-ups are confirmed at once instead of by mail. */
+  autoConfirm: boolean;
+}
+
+type Body = Record<string, unknown>;
+
+function text(value: unknown): string {
+  return typeof value === 'string' ? value : '';
+}
+
+function metadataOf(value: unknown): Record<string, unknown> {
+  return value && typeof value === 'object' && !Array.isArray(value) ? { ...(value as Record<string, unknown>) } : {};
+}
+
+export function checkEmail(email: string): string {
+  if (!EMAIL_PATTERN.test(email.trim())) {
+    throw new AuthError(400, 'validation_failed', 'Unable to validate email address: invalid format');
+  }
+  return normaliseEmail(email);
+}
+
+export function checkPasswordStrength(password: string): void {
+  if (password.length < MIN_PASSWORD_LENGTH) {
+    throw new AuthError(422, 'weak_password', `Password should be at least ${MIN_PASSWORD_LENGTH} characters.`, {
+      weak_password: { reasons: ['length'] },
+    });
+  }
+}
+
+/** What a link in a mail or the provider page leads to: an address and how to answer it. */
+export interface RedirectAnswer {
+  location: string;
+}
+
+export class AuthService {
+  constructor(
+    private readonly users: UserStore,
+    private readonly sessions: SessionService,
+    private readonly flows: FlowStates,
+    private readonly mailer: Mailer,
+    private readonly settings: AuthSettings,
+  ) {}
+
+  /** Where the confirmation mail leads when sign-up names no address: the auth page, told it was a sign-up. */
+  private defaultConfirmationRedirect(): string {
+    return withQuery(new URL('/auth', this.settings.redirects.siteUrl()).toString(), { type: 'signup' });
+  }
+
+  async signUp(body: Body, redirectTo: string | null): Promise<Record<string, unknown>> {
+    const email = checkEmail(text(body.email));
+    const password = text(body.password);
+    if (!password) throw new AuthError(422, 'validation_failed', 'Signup requires a valid password');
+    checkPasswordStrength(password);
+    const challenge = readCodeChallenge(body.code_challenge, body.code_challenge_method);
+    const metadata = metadataOf(body.data);
+    let user = this.users.byEmail(email);
+    if (user?.email_confirmed_at) {
+      // Do not reveal that the address is taken: answer like a fresh sign-up, without identities.
+      const fake = this.users.toJson({ ...user, id: crypto.randomUUID(), user_metadata: metadata });
+      return { ...fake, identities: [], email_confirmed_at: undefined, confirmed_at: undefined };
+    }
+    const passwordHash = await hashPassword(password);
+    if (user) {
+      user.encrypted_password = passwordHash;
+      user.user_metadata = { ...user.user_metadata, ...metadata };
+      this.users.save(user);
+    } else {
+      user = this.users.create({
+        email,
+        passwordHash,
+        provider: 'email',
+        userMetadata: { ...metadata, email, email_verified: false, phone_verified: false },
+        confirmed: this.settings.autoConfirm,
+      });
+    }
+    if (this.settings.autoConfirm) return this.sessions.start(user, 'password') as unknown as Record<string, unknown>;
+    this.sendConfirmation(user, challenge ? this.flowFor(user, challenge, 'email/signup', 'email') : null, redirectTo);
+    return this.users.toJson(this.users.byId(user.id)!);
+  }
+
+  private flowFor(
+    user: UserRecord,
+    challenge: NonNullable<ReturnType<typeof readCodeChallenge>>,
+    method: SignInMethod,
+    provider: string,
+  ): string {
+    return this.flows.create({ userId: user.id, provider, method, challenge, redirectTo: null }).id;
+  }
+
+  private sendConfirmation(user: UserRecord, flowId: string | null, redirectTo: string | null): void {
+    const target = redirectTo ? acceptedRedirect(this.settings.redirects, redirectTo) : this.defaultConfirmationRedirect();
+    const token = this.mailer.issueToken({ user_id: user.id, token_type: 'confirmation', flow_state_id: flowId, redirect_to: target });
+    const link = this.mailLink(token, 'signup', target);
+    this.mailer.send({
+      to: user.email,
+      subject: 'Confirm your signup',
+      body: `Follow this link to confirm your account:\n\n${link}\n`,
+      links: [link],
+      kind: 'confirmation',
+    });
+    user.confirmation_sent_at = new Date().toISOString();
+    this.users.save(user);
+  }
+
+  private mailLink(token: string, type: string, redirectTo: string): string {
+    const url = new URL('/auth/v1/verify', this.settings.publicUrl());
+    url.searchParams.set('token', token);
+    url.searchParams.set('type', type);
+    url.searchParams.set('redirect_to', redirectTo);
+    return url.toString();
+  }
+
+  async resend(body: Body, redirectTo: string | null): Promise<Record<string, unknown>> {
+    const email = checkEmail(text(body.email));
+    if (body.type !== 'signup') throw new AuthError(400, 'validation_failed', 'Only signup confirmations can be resent');
+    const user = this.users.byEmail(email);
+    if (user && !user.email_confirmed_at) {
+      const challenge = readCodeChallenge(body.code_challenge, body.code_challenge_method);
+      this.sendConfirmation(user, challenge ? this.flowFor(user, challenge, 'email/signup', 'email') : null, redirectTo);
+    }
+    return {};
+  }
+
+  async passwordSignIn(body: Body): Promise<TokenAnswer> {
+    const email = text(body.email);
+    const password = text(body.password);
+    if (!email || !password) throw new AuthError(400, 'validation_failed', 'missing email or phone');
+    const user = this.users.byEmail(email);
+    const valid = await verifyPassword(password, user?.encrypted_password ?? null);
+    if (!user || !valid) throw new AuthError(400, 'invalid_credentials', 'Invalid login credentials');
+    if (!user.email_confirmed_at) throw new AuthError(400, 'email_not_confirmed', 'Email not confirmed');
+    return this.sessions.start(user, 'password');
+  }
+
+  refresh(body: Body): TokenAnswer {
+    const token = text(body.refresh_token);
+    if (!token) throw new AuthError(400, 'validation_failed', 'refresh_token required');
+    return this.sessions.refresh(token);
+  }
+
+  exchangeCode(body: Body): TokenAnswer {
+    const flow = this.flows.exchange(body.auth_code, body.code_verifier);
+    const user = this.users.byId(flow.user_id!);
+    if (!user) throw new AuthError(404, 'user_not_found', 'User not found');
+    return this.sessions.start(user, flow.authentication_method);
+  }
+
+  recover(body: Body, redirectTo: string | null): Record<string, unknown> {
+    const email = checkEmail(text(body.email));
+    const challenge = readCodeChallenge(body.code_challenge, body.code_challenge_method);
+    const user = this.users.byEmail(email);
+    // Unknown addresses get the same answer, so the form cannot probe for accounts.
+    if (!user) return {};
+    const target = acceptedRedirect(this.settings.redirects, redirectTo);
+    const flowId = challenge ? this.flowFor(user, challenge, 'recovery', 'recovery') : null;
+    const token = this.mailer.issueToken({ user_id: user.id, token_type: 'recovery', flow_state_id: flowId, redirect_to: target });
+    const link = this.mailLink(token, 'recovery', target);
+    this.mailer.send({
+      to: user.email,
+      subject: 'Reset your password',
+      body: `Follow this link to reset the password for your account:\n\n${link}\n`,
+      links: [link],
+      kind: 'recovery',
+    });
+    user.recovery_sent_at = new Date().toISOString();
+    this.users.save(user);
+    return {};
+  }
+
+  /** A mail link: confirms the address or starts a recovery, then leads back with a code (or tokens). */
+  verifyLink(query: URLSearchParams): RedirectAnswer {
+    const type = query.get('type') ?? '';
+    const requested = query.get('redirect_to');
+    const tokenType = type === 'signup' || type === 'email' ? 'confirmation' : type === 'recovery' ? 'recovery' : null;
+    const record = tokenType ? this.mailer.consumeToken(query.get('token') ?? '', tokenType) : null;
+    const fallback = type === 'signup' || type === 'email' ? this.defaultConfirmationRedirect() : this.settings.redirects.siteUrl();
+    const target = record?.redirect_to ?? (requested ? acceptedRedirect(this.settings.redirects, requested) : fallback);
+    const user = record ? this.users.byId(record.user_id) : undefined;
+    if (!record || !user) {
+      return {
+        location: withQuery(target, {
+          error: 'access_denied',
+          error_code: 'otp_expired',
+          error_description: 'Email link is invalid or has expired',
+        }),
+      };
+    }
+    if (!user.email_confirmed_at) {
+      user.email_confirmed_at = new Date().toISOString();
+      user.user_metadata = { ...user.user_metadata, email_verified: true };
+      this.users.save(user);
+    }
+    const method: SignInMethod = tokenType === 'recovery' ? 'recovery' : 'email/signup';
+    if (record.flow_state_id && this.flows.byId(record.flow_state_id)) {
+      return { location: withQuery(target, { code: this.flows.issueCode(record.flow_state_id, user.id) }) };
+    }
+    return { location: this.implicitRedirect(target, this.sessions.start(user, method), type) };
+  }
+
+  private implicitRedirect(target: string, answer: TokenAnswer, type: string): string {
+    return withFragment(target, {
+      access_token: answer.access_token,
+      expires_at: String(answer.expires_at),
+      expires_in: String(answer.expires_in),
+      refresh_token: answer.refresh_token,
+      token_type: 'bearer',
+      type,
+    });
+  }
+
+  /** Starts an OAuth sign-in: remembers the attempt and sends the browser to the stand-in provider page. */
+  authorize(query: URLSearchParams): RedirectAnswer {
+    const provider = query.get('provider') ?? '';
+    if (!(OAUTH_PROVIDERS as readonly string[]).includes(provider)) {
+      throw new AuthError(400, 'validation_failed', 'Unsupported provider: provider is not enabled');
+    }
+    const challenge = readCodeChallenge(query.get('code_challenge'), query.get('code_challenge_method'));
+    const redirectTo = acceptedRedirect(this.settings.redirects, query.get('redirect_to'));
+    const flow = this.flows.create({
+      userId: null,
+      provider,
+      method: 'oauth',
+      // The implicit flow has no verifier; an empty challenge never gets a code to exchange.
+      challenge: challenge ?? { challenge: '', method: 'plain' },
+      redirectTo,
+    });
+    const page = new URL(`/auth/v1/provider/${provider}`, this.settings.publicUrl());
+    page.searchParams.set('state', flow.id);
+    return { location: page.toString() };
+  }
+
+  /** The person (or a test) answered the provider page. */
+  completeOAuth(input: { state: string; provider: string; approve: boolean; email?: string; fullName?: string }): RedirectAnswer {
+    const flow = this.flows.pending(input.state);
+    if (!flow || flow.provider !== input.provider) {
+      throw new AuthError(404, 'flow_state_not_found', 'This sign-in attempt is unknown or has expired');
+    }
+    const target = flow.redirect_to ?? this.settings.redirects.siteUrl();
+    if (!input.approve) {
+      return {
+        location: withQuery(target, {
+          error: 'access_denied',
+          error_code: 'access_denied',
+          error_description: 'The user refused the sign-in request',
+        }),
+      };
+    }
+    const email = checkEmail(input.email ?? '');
+    const fullName = (input.fullName ?? '').trim() || email.split('@')[0]!;
+    const providerId = `${input.provider}-${email}`;
+    const identityData = { full_name: fullName, name: fullName, email, email_verified: true, provider_id: providerId };
+    let user = this.users.byEmail(email);
+    if (!user) {
+      user = this.users.create({
+        email,
+        passwordHash: null,
+        provider: input.provider,
+        userMetadata: { ...identityData, iss: `https://${input.provider}.local`, sub: providerId },
+        confirmed: true,
+        providerId,
+      });
+    } else {
+      const providers = new Set(user.app_metadata.providers ?? []);
+      providers.add(input.provider);
+      user.app_metadata = { ...user.app_metadata, providers: [...providers] };
+      if (!user.email_confirmed_at) user.email_confirmed_at = new Date().toISOString();
+      user.user_metadata = { ...identityData, ...user.user_metadata };
+      this.users.addIdentity(user, input.provider, providerId, identityData);
+      this.users.save(user);
+    }
+    if (flow.code_challenge) {
+      return { location: withQuery(target, { code: this.flows.issueCode(flow.id, user.id) }) };
+    }
+    return { location: this.implicitRedirect(target, this.sessions.start(user, 'oauth'), 'oauth') };
+  }
+
+  async updateUser(user: UserRecord, body: Body): Promise<Record<string, unknown>> {
+    if (body.email !== undefined && body.email !== user.email) {
+      throw new AuthError(422, 'validation_failed', 'Changing the e-mail address is not supported by this server');
+    }
+    if (body.password !== undefined) {
+      const password = text(body.password);
+      checkPasswordStrength(password);
+      if (await verifyPassword(password, user.encrypted_password)) {
+        throw new AuthError(422, 'same_password', 'New password should be different from the old password.');
+      }
+      user.encrypted_password = await hashPassword(password);
+    }
+    if (body.data !== undefined) {
+      if (!body.data || typeof body.data !== 'object' || Array.isArray(body.data)) {
+        throw new AuthError(400, 'validation_failed', 'data must be an object');
+      }
+      user.user_metadata = { ...user.user_metadata, ...metadataOf(body.data) };
+    }
+    this.users.save(user);
+    return this.users.toJson(user);
+  }
+}

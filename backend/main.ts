@@ -1,0 +1,52 @@
+import path from 'node:path';
+import { startBackend } from './server';
+
+interface CliOptions {
+  port: number;
+  dataDir?: string;
+  webRoot?: string;
+  testMode: boolean;
+  memory: boolean;
+}
+
+function usage(message: string): never {
+  console.error(`${message}\nUsage: tsx backend/main.ts --port N --data-dir DIR --web-root DIR [--test-mode] [--memory]`);
+  process.exit(2);
+}
+
+function parseArgs(args: string[]): CliOptions {
+  const options: CliOptions = { port: 54321, testMode: false, memory: false };
+  for (let i = 0; i < args.length; i++) {
+    const arg = args[i]!;
+    const value = () => args[++i] ?? usage(`${arg} needs a value`);
+    if (arg === '--port') {
+      options.port = Number(value());
+      if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535) usage('--port must be 0 to 65535');
+    } else if (arg === '--data-dir') options.dataDir = path.resolve(value());
+    else if (arg === '--web-root') options.webRoot = path.resolve(value());
+    else if (arg === '--test-mode') options.testMode = true;
+    else if (arg === '--memory') options.memory = true;
+    else usage(`Unknown option ${arg}`);
+  }
+  if (!options.dataDir && !options.memory) usage('Give --data-dir DIR or --memory');
+  return options;
+}
+
+const options = parseArgs(process.argv.slice(2));
+const backend = await startBackend(options);
+console.log(`Tavrin AI is running at ${backend.url}/`);
+
+let stopping = false;
+const stop = () => {
+  if (stopping) return;
+  stopping = true;
+  backend.close().then(
+    () => process.exit(0),
+    (error: unknown) => {
+      console.error('Failed to stop cleanly:', error);
+      process.exit(1);
+    },
+  );
+};
+process.on('SIGINT', stop);
+process.on('SIGTERM', stop);

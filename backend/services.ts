@@ -1,0 +1,89 @@
+import { AnalyticsEvents } from './analytics/eventStore';
+import { AuthService } from './auth/authService';
+import { FlowStates } from './auth/flowStates';
+import { Mailer } from './auth/mailer';
+import { SessionService } from './auth/sessions';
+import { UserStore } from './auth/userStore';
+import { RowPolicies } from './rest/policies';
+import { TableAccess } from './rest/tableAccess';
+import { Procedures } from './rpc/procedures';
+import { openDatabase, type Sqlite } from './store/database';
+import { RowStore } from './store/rowStore';
+import { loadSigningSecret } from './store/secrets';
+import { SyncHub } from './sync/hub';
+import { Oplog } from './sync/oplog';
+import { SyncService } from './sync/syncService';
+import { WriteCheckpoints } from './sync/writeCheckpoints';
+import { WriteFailures } from './testing/writeFailures';
+
+export interface ServiceSettings {
+  dataDir?: string;
+  memory: boolean;
+  publicUrl: () => string;
+  siteUrl: () => string;
+  redirectOrigins: readonly string[];
+  autoConfirm: boolean;
+  syncKeepaliveMs: number;
+}
+
+/** Every part of the backend, wired to one database. */
+export interface Services {
+  db: Sqlite;
+  secret: Buffer;
+  rows: RowStore;
+  oplog: Oplog;
+  hub: SyncHub;
+  sync: SyncService;
+  users: UserStore;
+  sessions: SessionService;
+  flows: FlowStates;
+  mailer: Mailer;
+  auth: AuthService;
+  tables: TableAccess;
+  procedures: Procedures;
+  analytics: AnalyticsEvents;
+  failures: WriteFailures;
+  issuer: () => string;
+}
+
+export function createServices(settings: ServiceSettings): Services {
+  const location = { dataDir: settings.dataDir, memory: settings.memory || !settings.dataDir };
+  const db = openDatabase(location);
+  const secret = loadSigningSecret(location.memory ? undefined : settings.dataDir);
+  const hub = new SyncHub();
+  const oplog = new Oplog(db);
+  const rows = new RowStore(db, oplog, hub);
+  const users = new UserStore(db, rows);
+  const issuer = () => `${settings.publicUrl()}/auth/v1`;
+  const sessions = new SessionService(db, users, secret, issuer);
+  const flows = new FlowStates(db);
+  const mailer = new Mailer(db);
+  const auth = new AuthService(users, sessions, flows, mailer, {
+    publicUrl: settings.publicUrl,
+    redirects: { siteUrl: settings.siteUrl, extraOrigins: settings.redirectOrigins },
+    autoConfirm: settings.autoConfirm,
+  });
+  const writeCheckpoints = new WriteCheckpoints(db);
+  const sync = new SyncService(oplog, hub, writeCheckpoints, secret, {
+    keepaliveMs: settings.syncKeepaliveMs,
+    opsPerDataLine: 100,
+  });
+  return {
+    db,
+    secret,
+    rows,
+    oplog,
+    hub,
+    sync,
+    users,
+    sessions,
+    flows,
+    mailer,
+    auth,
+    tables: new TableAccess(rows, new RowPolicies(rows)),
+    procedures: new Procedures(rows),
+    analytics: new AnalyticsEvents(db),
+    failures: new WriteFailures(),
+    issuer,
+  };
+}

@@ -1,0 +1,31 @@
+import fs from 'node:fs';
+import path from 'node:path';
+import Database from 'better-sqlite3';
+import { applyMigrations } from './migrations';
+
+export type Sqlite = Database.Database;
+
+export interface DatabaseLocation {
+  /** Folder that holds the database file; ignored when `memory` is set. */
+  dataDir?: string;
+  memory: boolean;
+}
+
+export const DATABASE_FILE_NAME = 'backend.sqlite';
+
+/** Opens the backend's one SQLite database and brings its tables up to date. */
+export function openDatabase(location: DatabaseLocation): Sqlite {
+  let db: Sqlite;
+  if (location.memory || !location.dataDir) {
+    db = new Database(':memory:');
+  } else {
+    fs.mkdirSync(location.dataDir, { recursive: true });
+    db = new Database(path.join(location.dataDir, DATABASE_FILE_NAME));
+    db.pragma('journal_mode = WAL');
+    db.pragma('synchronous = NORMAL');
+  }
+  db.pragma('foreign_keys = OFF');
+  db.pragma('busy_timeout = 5000');
+  applyMigrations(db);
+  return db;
+}
