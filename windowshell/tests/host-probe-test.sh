@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The host with the probe page: the page checks the bridge, the access check, events, serving
+# and storage, then ends the process with 10 + failures (fresh profile) or 20 + failures (second
+# start, storage persisted). Runs it twice on one profile.
+#   host-probe-test.sh <probe-host> <artifacts-dir>   (run inside run-in-xvfb.sh)
+set -uo pipefail
+host=$1; artifacts=$2
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+run_probe() {
+  local expected=$1 label=$2
+  "$host" >"$work/out" 2>"$work/err" &
+  local pid=$!
+  # A screenshot while the page shows its results, kept for failures.
+  ( sleep 1; id=$(xdotool search --name '^Tavrin AI$' 2>/dev/null | head -1);
+    [ -n "$id" ] && import -window "$id" "$artifacts/host-probe-$label.png" 2>/dev/null ) &
+  local shooter=$!
+  wait $pid
+  local code=$?
+  wait $shooter 2>/dev/null
+  if [ "$code" != "$expected" ]; then
+    echo "FAIL: probe run $label ended with $code, expected $expected (10/20 + failed checks; screenshot $artifacts/host-probe-$label.png)"
+    head -c 4000 "$work/err"
+    return 1
+  fi
+  if [ -s "$work/out" ]; then echo "FAIL: probe run $label wrote to standard output"; return 1; fi
+  echo "PASS: probe run $label: every check passed (exit code $code)"
+}
+
+run_probe 10 first || exit 1
+run_probe 20 second || exit 1
