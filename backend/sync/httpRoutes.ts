@@ -20,7 +20,7 @@ export async function handleSyncStream(ctx: RequestContext, sync: SyncService): 
   try {
     // The credential is checked before the body is read.
     const identity = sync.authenticate(ctx.header('authorization'));
-    session = sync.open(identity, await ctx.readJson());
+    session = sync.openSession(identity, await ctx.readJson());
   } catch (error) {
     if (refuse(ctx, error)) return;
     throw error;

@@ -78,14 +78,14 @@ export class RSocketSyncTransport {
       subscriber.onError(new RSocketError(ErrorCodes.APPLICATION_ERROR, message));
     };
 
-    let session: ReturnType<SyncService['open']>;
+    let session: ReturnType<SyncService['openSession']>;
     try {
       const metadata = parseJson(payload.metadata);
       if (metadata.path !== undefined && metadata.path !== '/sync/stream') {
         throw new SyncRequestError(`Unknown stream path ${String(metadata.path)}`);
       }
       const identity = this.sync.authenticate(authorization);
-      session = this.sync.open(identity, parseJson(payload.data));
+      session = this.sync.openSession(identity, parseJson(payload.data));
     } catch (error) {
       queueMicrotask(() => fail(error));
       return { request() {}, cancel() {}, onExtension() {} };
@@ -135,7 +135,10 @@ export class RSocketSyncTransport {
   /** Ends every web-socket connection and the RSocket server. */
   close(): void {
     for (const client of this.wss.clients) client.terminate();
+    // Closing the RSocket server closes the web-socket server with it; the transport's own listener
+    // would then close the server a second time.
+    this.wss.removeAllListeners('close');
     this.server?.close();
-    this.wss.close();
+    this.server = null;
   }
 }

@@ -10,6 +10,7 @@ const RECENT_STREAMS = 50;
 /** Opens sync sessions for either transport and remembers the recent ones for the test controls. */
 export class SyncService {
   private readonly recent: SyncStreamStats[] = [];
+  private readonly open = new Set<SyncSession>();
 
   constructor(
     readonly oplog: Oplog,
@@ -25,13 +26,14 @@ export class SyncService {
   }
 
   /** Starts a stream for an authenticated user; throws SyncRequestError for a malformed request. */
-  open(identity: SyncIdentity, body: unknown): SyncSession {
+  openSession(identity: SyncIdentity, body: unknown): SyncSession {
     const request = parseStreamRequest(body);
-    const session = new SyncSession(
+    const session: SyncSession = new SyncSession(
       { oplog: this.oplog, hub: this.hub, writeCheckpoints: this.writeCheckpoints },
       { userId: identity.userId, clientId: request.clientId, positions: request.positions, tokenExpiresAt: identity.expiresAt },
-      this.options,
+      { ...this.options, onClose: () => this.open.delete(session) },
     );
+    this.open.add(session);
     this.recent.push(session.stats);
     if (this.recent.length > RECENT_STREAMS) this.recent.shift();
     return session;
@@ -45,6 +47,13 @@ export class SyncService {
 
   recentStreams(): SyncStreamStats[] {
     return this.recent.map((stats) => ({ ...stats }));
+  }
+
+  /** How many streams are open now, per user. */
+  openStreams(): { userId: string; count: number }[] {
+    const counts = new Map<string, number>();
+    for (const session of this.open) counts.set(session.stats.userId, (counts.get(session.stats.userId) ?? 0) + 1);
+    return [...counts].map(([userId, count]) => ({ userId, count }));
   }
 
   clearLog(): void {

@@ -14,6 +14,7 @@ export interface SyncStreamRequest {
 export interface SyncSessionOptions {
   keepaliveMs: number;
   opsPerDataLine: number;
+  onClose?: () => void;
 }
 
 export interface SyncServices {
@@ -95,6 +96,7 @@ export class SyncSession {
     this.stats.closedAt = new Date().toISOString();
     this.unsubscribe();
     this.signal();
+    this.options.onClose?.();
   }
 
   get isClosed(): boolean {

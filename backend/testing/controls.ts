@@ -67,9 +67,9 @@ export async function handleTestControl(ctx: RequestContext, subPath: string, de
 async function route(ctx: RequestContext, subPath: string, deps: TestControlDeps): Promise<void> {
   const key = `${ctx.method} ${subPath}`;
   if (key === 'GET /outbox') {
-    sendJson(ctx.res, 200, { messages: deps.mailer.outbox(ctx.url.searchParams.get('to') ?? undefined) });
+    sendJson(ctx.res, 200, deps.mailer.outbox(ctx.url.searchParams.get('to') ?? undefined));
   } else if (key === 'GET /analytics') {
-    sendJson(ctx.res, 200, { events: deps.analytics.list() });
+    sendJson(ctx.res, 200, deps.analytics.list());
   } else if (key === 'POST /seed') {
     sendJson(ctx.res, 200, await seed(await body(ctx), deps));
   } else if (key === 'POST /fail-writes') {
@@ -82,7 +82,9 @@ async function route(ctx: RequestContext, subPath: string, deps: TestControlDeps
   } else if (key === 'POST /drop-sync') {
     sendJson(ctx.res, 200, { closed: deps.sync.hub.closeAllStreams() });
   } else if (key === 'GET /sync-streams') {
-    sendJson(ctx.res, 200, { streams: deps.sync.recentStreams() });
+    sendJson(ctx.res, 200, deps.sync.openStreams());
+  } else if (key === 'GET /sync-log') {
+    sendJson(ctx.res, 200, deps.sync.recentStreams());
   } else if (key === 'POST /reset') {
     deps.sync.hub.closeAllStreams();
     deps.rows.clearAll();
@@ -95,7 +97,7 @@ async function route(ctx: RequestContext, subPath: string, deps: TestControlDeps
   } else if (ctx.method === 'GET' && subPath.startsWith('/rows/')) {
     const table = findTable(decodeURIComponent(subPath.slice('/rows/'.length)));
     if (!table) throw new ControlError(404, `Unknown table; known: ${PUBLIC_TABLES.map((t) => t.name).join(', ')}`);
-    sendJson(ctx.res, 200, { rows: deps.rows.all(table).map((row) => toApiRow(table, row)) });
+    sendJson(ctx.res, 200, deps.rows.all(table).map((row) => toApiRow(table, row)));
   } else if (ctx.method === 'POST' && subPath.startsWith('/oauth/')) {
     sendJson(ctx.res, 200, oauth(subPath.slice('/oauth/'.length), await body(ctx), deps));
   } else if (key === 'POST /token') {
@@ -109,18 +111,22 @@ async function seed(input: Record<string, unknown>, deps: TestControlDeps) {
   const email = text(input.email);
   const password = text(input.password);
   if (!email || !password) throw new ControlError(400, 'email and password are required');
-  if (deps.users.byEmail(email)) throw new ControlError(409, `A user with the e-mail ${email} already exists`);
   const confirmed = input.confirmed !== false;
   const metadata: Record<string, unknown> = { email, email_verified: confirmed };
   if (text(input.first_name) !== undefined) metadata.first_name = input.first_name;
   if (text(input.last_name) !== undefined) metadata.last_name = input.last_name;
-  const user = deps.users.create({
-    email,
-    passwordHash: await hashPassword(password),
-    provider: 'email',
-    userMetadata: metadata,
-    confirmed,
-  });
+  const passwordHash = await hashPassword(password);
+  // Seeding an existing address again updates that user and adds the rows.
+  let user = deps.users.byEmail(email);
+  if (user) {
+    user.encrypted_password = passwordHash;
+    user.user_metadata = { ...user.user_metadata, ...metadata };
+    user.email_confirmed_at = confirmed ? (user.email_confirmed_at ?? new Date().toISOString()) : null;
+    deps.users.save(user);
+  } else {
+    user = deps.users.create({ email, passwordHash, provider: 'email', userMetadata: metadata, confirmed });
+  }
+  const userId = user.id;
   const rows = (input.rows ?? {}) as Record<string, unknown>;
   if (typeof rows !== 'object' || Array.isArray(rows)) throw new ControlError(400, 'rows must map table names to row lists');
   deps.tables.transaction(() => {
@@ -132,12 +138,12 @@ async function seed(input: Record<string, unknown>, deps: TestControlDeps) {
         table,
         list as Record<string, unknown>[],
         { columns: null, onConflict: null, resolution: 'merge', missingDefault: true },
-        user.id,
+        userId,
       );
     }
   });
-  const session = confirmed ? deps.sessions.start(deps.users.byId(user.id)!, 'password') : null;
-  return { user: deps.users.toJson(deps.users.byId(user.id)!), session };
+  const session = confirmed ? deps.sessions.start(deps.users.byId(userId)!, 'password') : null;
+  return { user: deps.users.toJson(deps.users.byId(userId)!), session };
 }
 
 function oauth(provider: string, input: Record<string, unknown>, deps: TestControlDeps) {

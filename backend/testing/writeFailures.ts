@@ -17,15 +17,27 @@ function statusForCode(code: string): number {
 }
 
 export class WriteFailures {
+  private skip = 0;
   private remaining = 0;
   private failure: WriteFailure | null = null;
 
-  arm(input: { count?: unknown; code?: unknown; status?: unknown; message?: unknown; network?: unknown }): WriteFailure {
+  /** The next `count` writes fail, after `skip` writes that still go through. */
+  arm(input: {
+    count?: unknown;
+    skip?: unknown;
+    code?: unknown;
+    status?: unknown;
+    message?: unknown;
+    network?: unknown;
+  }): WriteFailure {
     const count = Number(input.count ?? 1);
+    const skip = Number(input.skip ?? 0);
     if (!Number.isInteger(count) || count < 0) throw new Error('count must be a non-negative integer');
+    if (!Number.isInteger(skip) || skip < 0) throw new Error('skip must be a non-negative integer');
     const code = typeof input.code === 'string' ? input.code : 'XX000';
     const status = input.status === undefined ? statusForCode(code) : Number(input.status);
     if (!Number.isInteger(status) || status < 100 || status > 599) throw new Error('status must be an HTTP status');
+    this.skip = skip;
     this.remaining = count;
     this.failure = {
       network: input.network === true,
@@ -39,11 +51,16 @@ export class WriteFailures {
   /** The failure for this write, if one is armed; counts it down. */
   take(): WriteFailure | null {
     if (this.remaining <= 0 || !this.failure) return null;
+    if (this.skip > 0) {
+      this.skip -= 1;
+      return null;
+    }
     this.remaining -= 1;
     return this.failure;
   }
 
   reset(): void {
+    this.skip = 0;
     this.remaining = 0;
     this.failure = null;
   }

@@ -1,0 +1,94 @@
+// Helpers for the backend's own tests: a backend on a free port and real clients pointed at it.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { createClient, type SupabaseClient } from '@supabase/supabase-js';
+import { DEFAULT_ANON_KEY, startBackend, type BackendOptions, type RunningBackend } from '../server';
+
+export const ANON_KEY = DEFAULT_ANON_KEY;
+
+export interface TestBackend extends RunningBackend {
+  /** Calls a test control and returns its JSON answer. */
+  control<T = unknown>(method: string, control: string, body?: unknown): Promise<T>;
+  /** A raw request with the API key set, for answers the client library would hide. */
+  api(pathAndQuery: string, init?: RequestInit & { token?: string; noApiKey?: boolean }): Promise<Response>;
+}
+
+export async function startTestBackend(options: BackendOptions = {}): Promise<TestBackend> {
+  const backend = await startBackend({ memory: true, testMode: true, logError: () => {}, ...options });
+  return {
+    ...backend,
+    async control<T>(method: string, control: string, body?: unknown): Promise<T> {
+      const response = await fetch(`${backend.url}/__test/${control}`, {
+        method,
+        headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+      const text = await response.text();
+      if (!response.ok) throw new Error(`${method} /__test/${control}: ${response.status} ${text}`);
+      return (text ? JSON.parse(text) : null) as T;
+    },
+    api(pathAndQuery, init = {}) {
+      const headers = new Headers(init.headers);
+      if (!init.noApiKey && !headers.has('apikey')) headers.set('apikey', ANON_KEY);
+      if (init.token) headers.set('Authorization', `Bearer ${init.token}`);
+      return fetch(`${backend.url}${pathAndQuery}`, { ...init, headers, redirect: 'manual' });
+    },
+  };
+}
+
+/** Browser-like storage in memory, so sessions and proof-key verifiers persist as in the page. */
+export class MemoryStorage {
+  readonly items = new Map<string, string>();
+  getItem(key: string): string | null {
+    return this.items.get(key) ?? null;
+  }
+  setItem(key: string, value: string): void {
+    this.items.set(key, value);
+  }
+  removeItem(key: string): void {
+    this.items.delete(key);
+  }
+}
+
+/** The real backend client, configured as the web application configures it. */
+export function backendClient(url: string, storage = new MemoryStorage()): SupabaseClient {
+  return createClient(url, ANON_KEY, {
+    auth: {
+      storage,
+      storageKey: 'tavrin_auth_token',
+      flowType: 'pkce',
+      persistSession: true,
+      autoRefreshToken: false,
+      detectSessionInUrl: false,
+    },
+    // Node has no WebSocket the realtime client accepts; the application never subscribes anyway.
+    realtime: { transport: class {} as never },
+  });
+}
+
+export function temporaryFolder(prefix: string): { path: string; remove(): void } {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  return { path: folder, remove: () => fs.rmSync(folder, { recursive: true, force: true }) };
+}
+
+export interface SeededUser {
+  user: { id: string; email: string };
+  session: { access_token: string; refresh_token: string; expires_at: number; user: { id: string } };
+}
+
+export function seedUser(backend: TestBackend, body: Record<string, unknown>): Promise<SeededUser> {
+  return backend.control<SeededUser>('POST', 'seed', { password: 'correct horse', ...body });
+}
+
+/** Polls until `accept` holds; returns the last value read. */
+export async function eventually<T>(read: () => Promise<T> | T, accept: (value: T) => boolean, timeoutMs = 15_000): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  let value = await read();
+  while (!accept(value)) {
+    if (Date.now() > deadline) throw new Error(`Timed out waiting; last value: ${JSON.stringify(value)}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    value = await read();
+  }
+  return value;
+}

@@ -1,0 +1,119 @@
+// The real sync client (@powersync/node) with the application's schema and an upload path like the
+// application's connector, for the sync tests.
+import { column, PowerSyncDatabase, Schema, SyncStreamConnectionMethod, Table, type AbstractPowerSyncDatabase } from '@powersync/node';
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { temporaryFolder } from './harness';
+
+export const appSchema = new Schema({
+  snippets: new Table({
+    title: column.text,
+    description: column.text,
+    folder_id: column.text,
+    tags: column.text,
+    context: column.text,
+    created_at: column.text,
+    updated_at: column.text,
+    user_id: column.text,
+    status: column.text,
+    is_favorite: column.integer,
+    is_shared: column.integer,
+  }),
+  folders: new Table({ name: column.text, icon: column.text, parent_id: column.text, user_id: column.text }),
+  fragments: new Table({
+    snippet_id: column.text,
+    title: column.text,
+    content: column.text,
+    language: column.text,
+    order_index: column.integer,
+    created_at: column.text,
+    updated_at: column.text,
+    user_id: column.text,
+  }),
+  tags: new Table({ name: column.text, color: column.text, user_id: column.text }),
+  user_settings: new Table({
+    user_id: column.text,
+    llm_provider: column.text,
+    default_language: column.text,
+    lowercase_tags: column.integer,
+    tag_delimiter: column.text,
+    created_at: column.text,
+    updated_at: column.text,
+  }),
+  api_usage: new Table({
+    user_id: column.text,
+    provider: column.text,
+    model_id: column.text,
+    usage_date: column.text,
+    call_count: column.integer,
+    token_count: column.integer,
+    created_at: column.text,
+    updated_at: column.text,
+  }),
+  profiles: new Table({
+    first_name: column.text,
+    last_name: column.text,
+    email: column.text,
+    created_at: column.text,
+    updated_at: column.text,
+  }),
+});
+
+export interface SyncClient {
+  db: PowerSyncDatabase;
+  connect(method?: SyncStreamConnectionMethod): Promise<void>;
+  close(): Promise<void>;
+  uploads: string[];
+}
+
+/** A connector that reads the token from the backend client and uploads like the application does. */
+export async function openSyncClient(options: {
+  url: string;
+  supabase: SupabaseClient;
+  folder?: string;
+  dbFilename?: string;
+}): Promise<SyncClient> {
+  const owned = options.folder ? null : temporaryFolder('tavrin-sync-');
+  const folder = options.folder ?? owned!.path;
+  const db = new PowerSyncDatabase({
+    schema: appSchema,
+    database: { dbFilename: options.dbFilename ?? 'client.db', dbLocation: folder },
+  });
+  await db.init();
+  const uploads: string[] = [];
+  const connector = {
+    async fetchCredentials() {
+      const { data } = await options.supabase.auth.getSession();
+      if (!data.session) throw new Error('Could not fetch credentials: null');
+      return { endpoint: options.url, token: data.session.access_token };
+    },
+    async uploadData(database: AbstractPowerSyncDatabase) {
+      const transaction = await database.getNextCrudTransaction();
+      if (!transaction) return;
+      for (const entry of transaction.crud) {
+        const record: Record<string, unknown> = { ...(entry.opData ?? {}) };
+        if (entry.table === 'snippets' && typeof record.tags === 'string') record.tags = JSON.parse(record.tags);
+        const table = options.supabase.from(entry.table);
+        const result =
+          entry.op === 'PUT'
+            ? await table.upsert({ ...record, id: entry.id })
+            : entry.op === 'PATCH'
+              ? await table.update(record).eq('id', entry.id)
+              : await table.delete().eq('id', entry.id);
+        uploads.push(`${entry.op} ${entry.table} ${entry.id} ${result.error ? result.error.code : 'ok'}`);
+        if (result.error) throw Object.assign(new Error(result.error.message), { code: result.error.code });
+      }
+      await transaction.complete();
+    },
+  };
+  return {
+    db,
+    uploads,
+    connect: (method = SyncStreamConnectionMethod.HTTP) =>
+      db.connect(connector, { connectionMethod: method, retryDelayMs: 300, crudUploadThrottleMs: 50 }),
+    async close() {
+      await db.disconnect();
+      await db.close();
+      owned?.remove();
+    },
+  };
+}
