@@ -22,13 +22,7 @@ void run_with(HostParts parts) {
     std::unique_ptr<shell::Platform> platform = parts.make_platform();
     shell::Platform& system = *platform;
 
-    shell::Builder builder;
-    builder.plugin(shell::make_process_plugin())
-        .plugin(shell::make_single_instance_plugin(on_second_instance))
-        .plugin(shell::make_updater_plugin())
-        .plugin(shell::make_autostart_plugin({}))
-        .plugin(shell::make_deep_link_plugin());
-    builder.setup(on_setup);
+    shell::Builder builder = make_host_builder();
 
     // The record is large; it is built on a thread with a generous stack while this one waits.
     std::optional<config::AppContext> context;
@@ -53,6 +47,17 @@ void run_with(HostParts parts) {
     } catch (const std::exception& error) {
         shell::fatal(system, std::string(kRunFailedSentence) + ": " + error.what());
     }
+}
+
+shell::Builder make_host_builder() {
+    shell::Builder builder;
+    builder.plugin(shell::make_process_plugin())
+        .plugin(shell::make_single_instance_plugin(on_second_instance))
+        .plugin(shell::make_updater_plugin())
+        .plugin(shell::make_autostart_plugin({}))
+        .plugin(shell::make_deep_link_plugin());
+    builder.setup(on_setup);
+    return builder;
 }
 
 void on_setup(shell::App& app) {

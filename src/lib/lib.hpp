@@ -8,6 +8,7 @@
 
 #include "tavrin/config/app_context.hpp"
 #include "tavrin/windowshell/app.hpp"
+#include "tavrin/windowshell/builder.hpp"
 #include "tavrin/windowshell/thread.hpp"
 
 namespace tavrin {
@@ -26,6 +27,9 @@ struct HostParts {
     std::function<config::AppContext()> build_context;
 };
 [[noreturn]] void run_with(HostParts parts);
+
+// The shell builder with the host's plugins in start-up order and `on_setup` installed.
+shell::Builder make_host_builder();
 
 // ["a", "b\\c"]: the argument list as the hand-over line writes it.
 std::string debug_list(const std::vector<std::string>& items);

@@ -11,6 +11,12 @@ Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
     return *this;
 }
 
+std::vector<std::string> Builder::plugin_names() const {
+    std::vector<std::string> names;
+    for (const auto& p : plugins_) names.push_back(p->name());
+    return names;
+}
+
 Builder& Builder::setup(SetupHook hook) {
     setup_ = std::move(hook);
     return *this;

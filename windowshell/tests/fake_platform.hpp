@@ -34,6 +34,13 @@ public:
     bool closed = false;
 };
 
+// Outlives the platform: a fatal exit may unwind past the platform's owner in a test.
+struct PlatformRecord {
+    std::string out;
+    std::string err;
+    std::size_t windows = 0;
+};
+
 class FakePlatform final : public shell::Platform {
 public:
     void init() override {
@@ -44,6 +51,7 @@ public:
         if (window_error) throw std::runtime_error(*window_error);
         auto window = std::make_unique<FakeWindow>(spec, std::move(handlers));
         windows.push_back(window.get());
+        if (record) ++record->windows;
         return window;
     }
     void run(std::function<void()> on_ready) override {
@@ -67,8 +75,14 @@ public:
     std::vector<std::string> arguments() override { return argv; }
     std::string current_directory() override { return "/work"; }
     void spawn_self(const std::vector<std::string>& arguments) override { spawned.push_back(arguments); }
-    void write_stdout(std::string_view text) override { out += text; }
-    void write_stderr(std::string_view text) override { err += text; }
+    void write_stdout(std::string_view text) override {
+        out += text;
+        if (record) record->out += text;
+    }
+    void write_stderr(std::string_view text) override {
+        err += text;
+        if (record) record->err += text;
+    }
     [[noreturn]] void exit_process(int code) override { throw ProcessExit{code}; }
 
     std::optional<std::string> init_error;
@@ -80,6 +94,7 @@ public:
     std::filesystem::path downloads = "/tmp/tavrin-fake-user/Downloads";
     std::string out;
     std::string err;
+    PlatformRecord* record = nullptr;
     bool ran = false;
     bool quit_requested = false;
 };

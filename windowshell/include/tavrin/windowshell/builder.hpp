@@ -16,6 +16,7 @@ public:
     Builder() = default;
     Builder& plugin(std::unique_ptr<Plugin> plugin);
     Builder& setup(SetupHook hook);
+    std::vector<std::string> plugin_names() const;
 
     // Builds the application (plugin set-ups), runs the event loop on this thread, creates the
     // configured windows when it is ready and calls the set-up hook. Throws ShellError when
