@@ -2,7 +2,7 @@
 
 export type ColumnType = 'text' | 'integer' | 'boolean' | 'uuid' | 'timestamp' | 'text_list';
 
-/** How a column is filled when an inserted row does not name it. */
+/** How a column is filled when an inserted row does not name it; plain values are in stored form. */
 export type ColumnDefault = 'now' | 'requester' | 'random_uuid' | string | number | boolean | null;
 
 export interface ColumnSpec {

@@ -101,7 +101,9 @@ export function defaultValue(column: ColumnSpec, requesterId: string | null): st
   if (fallback === 'now') return new Date().toISOString();
   if (fallback === 'requester') return requesterId;
   if (fallback === 'random_uuid') return crypto.randomUUID();
-  return toStoredValue(column, fallback);
+  // Other defaults are written in stored form already ("[]" for a list), booleans aside.
+  if (typeof fallback === 'boolean') return fallback ? 1 : 0;
+  return fallback;
 }
 
 /** Checks the constraints a row must meet before it is stored. */

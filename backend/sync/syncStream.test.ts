@@ -77,6 +77,20 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
     expect(client.uploads).toEqual(['PUT snippets s2 ok']);
   });
 
+  it('refuses a token signed with another secret and opens no stream', async () => {
+    const other = await startTestBackend();
+    const foreign = await seedUser(other, { email: 'eve@example.com' });
+    await other.close();
+    client = await openSyncClient({ url: backend.url, supabase: backendClient(backend.url), token: foreign.session.access_token });
+    await client.connect(method);
+    await eventually(
+      () => client!.db.currentStatus.dataFlowStatus.downloadError,
+      (error) => error !== undefined,
+    );
+    expect(await backend.control('GET', 'sync-streams')).toEqual([]);
+    expect(await backend.control('GET', 'sync-log')).toEqual([]);
+  });
+
   it('resumes from its position after the stream is dropped', async () => {
     const { client, supabase } = await signedInClient('cy@example.com', {
       folders: [{ id: 'fo1', name: 'Work' }],

@@ -71,6 +71,8 @@ export async function openSyncClient(options: {
   supabase: SupabaseClient;
   folder?: string;
   dbFilename?: string;
+  /** Hands the sync client this token instead of the backend client's session token. */
+  token?: string;
 }): Promise<SyncClient> {
   const owned = options.folder ? null : temporaryFolder('tavrin-sync-');
   const folder = options.folder ?? owned!.path;
@@ -82,6 +84,7 @@ export async function openSyncClient(options: {
   const uploads: string[] = [];
   const connector = {
     async fetchCredentials() {
+      if (options.token !== undefined) return { endpoint: options.url, token: options.token };
       const { data } = await options.supabase.auth.getSession();
       if (!data.session) throw new Error('Could not fetch credentials: null');
       return { endpoint: options.url, token: data.session.access_token };
