@@ -54,12 +54,14 @@ export function SidebarMenuButton({
     />
   );
 
-  if (!tooltip) return button;
+  // Without a tooltip in the tree at all while it must stay hidden: a hidden but open tooltip
+  // would still take the first Escape meant for the sheet around it.
+  if (!tooltip || state !== 'collapsed' || isMobile) return button;
   const contentProps = typeof tooltip === 'string' ? { children: tooltip } : tooltip;
   return (
     <Tooltip>
       <TooltipTrigger asChild>{button}</TooltipTrigger>
-      <TooltipContent side="right" align="center" hidden={state !== 'collapsed' || isMobile} {...contentProps} />
+      <TooltipContent side="right" align="center" {...contentProps} />
     </Tooltip>
   );
 }
