@@ -1,12 +1,14 @@
 // Benchmark (not a test): the main snippet list in real headless Chromium against a build of the
 // app's own modules, with the database engine in the page as in the app.
 //
-//   npx tsx bench/snippet-list.ts [--sizes=1000,10000,50000] [--rounds=3]
+//   npx tsx bench/snippet-list.ts [--sizes=1000,10000,50000] [--rounds=3] [--large-rounds=1]
+//   npx tsx bench/snippet-list.ts --only=breakdown [--sizes=...]
 //
 // For each library size it prints the bare main-list statement and the record conversion
 // (cold after a reload, then warm), and for single `updateFragment` edits the time until the
 // refreshed main list is committed, the longest main-thread block meanwhile and every statement
-// the refresh ran.
+// the refresh ran. With --only=breakdown it times parts of the statement instead, once with the
+// store's page cache and once with a cache that holds the whole file.
 import { createReadStream, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -26,6 +28,11 @@ const args = new Map(
 );
 const sizes = (args.get('sizes') ?? '1000,10000,50000').split(',').map(Number);
 const rounds = Number(args.get('rounds') ?? 3);
+// Above 10,000 snippets one statement can take minutes; fewer repetitions keep the run bounded.
+const largeRounds = Number(args.get('large-rounds') ?? 1);
+const roundsFor = (size: number) => (size > 10_000 ? largeRounds : rounds);
+// "breakdown": only the parts of the statement, with the store's page cache and with one that holds the file.
+const only = args.get('only');
 
 const CHROMIUM_ARGS = [
   '--headless',
@@ -114,7 +121,17 @@ async function main() {
 
       // A fresh page load: the engine's page cache starts empty, as after an app start.
       await open();
-      const list = await page.evaluate((runs) => globalThis.__bench.measureList(runs), rounds + 1);
+      if (only === 'breakdown') {
+        const storeCache = await page.evaluate(() => globalThis.__bench.measureBreakdown());
+        console.log(`file ${round1(storeCache.fileMB)} MB, page cache ${storeCache.cacheSize}`);
+        for (const part of storeCache.parts) console.log(`  ${part.part}: ${round1(part.ms)} ms (${part.rows} rows)`);
+        await open();
+        const bigCache = await page.evaluate((kb) => globalThis.__bench.measureBreakdown(kb), storeCache.fileMB * 1000 * 1.25);
+        console.log(`with a page cache of ${bigCache.cacheSize} (holds the file):`);
+        for (const part of bigCache.parts) console.log(`  ${part.part}: ${round1(part.ms)} ms (${part.rows} rows)`);
+        continue;
+      }
+      const list = await page.evaluate((runs) => globalThis.__bench.measureList(runs), roundsFor(size) + 1);
       const [cold, ...warm] = list;
       console.log(
         `main-list statement: cold ${round1(cold!.statementMs)} ms, warm ${warm.map((r) => round1(r.statementMs)).join(' / ')} ms` +
@@ -125,7 +142,7 @@ async function main() {
       const mountMs = await page.evaluate((n) => globalThis.__bench.mountList(n), size);
       console.log(`first main list through useSnippets (mount to commit): ${round1(mountMs)} ms`);
       const updates = [];
-      for (let round = 0; round < rounds; round += 1) {
+      for (let round = 0; round < roundsFor(size); round += 1) {
         updates.push(await page.evaluate((r) => globalThis.__bench.measureUpdate(r), round));
       }
       for (const update of updates) {

@@ -136,6 +136,35 @@ async function measureList(runs: number) {
   return results;
 }
 
+const BREAKDOWN: [string, string][] = [
+  ['snippet rows only', "SELECT s.* FROM snippets s WHERE s.status != 'trash' ORDER BY updated_at DESC"],
+  [
+    'snippet rows + tags',
+    MAIN_LIST_SQL.replace(/, \(SELECT json_group_array\(json_object\('id', f\.id.*\) as fragments/, ''),
+  ],
+  ['full statement, fragments without content', MAIN_LIST_SQL.replace("'content', f.content, ", '')],
+  ['full statement', MAIN_LIST_SQL],
+  ['every fragment read once (no snippet join)', 'SELECT id, snippet_id, title, content, language, order_index FROM fragments'],
+];
+
+/** Where the statement's time goes: parts of it, with the page cache as set and the file size. */
+async function measureBreakdown(cacheKb?: number) {
+  await database.waitForReady();
+  if (cacheKb) await database.execute(`PRAGMA cache_size = -${Math.floor(cacheKb)}`);
+  const [pages] = await originalGetAll<{ page_count: number }>('PRAGMA page_count');
+  const [size] = await originalGetAll<{ page_size: number }>('PRAGMA page_size');
+  const [cache] = await originalGetAll<{ cache_size: number }>('PRAGMA cache_size');
+  const parts: { part: string; ms: number; rows: number }[] = [];
+  for (const [part, sql] of BREAKDOWN) {
+    // One run to fill the cache as far as it goes, then the timed one.
+    await originalGetAll(sql);
+    const started = performance.now();
+    const rows = await originalGetAll(sql);
+    parts.push({ part, ms: performance.now() - started, rows: rows.length });
+  }
+  return { fileMB: ((pages?.page_count ?? 0) * (size?.page_size ?? 0)) / 1e6, cacheSize: cache?.cache_size, parts };
+}
+
 let library: UseSnippetsResult | null = null;
 let onListCommitted: ((snippets: Snippet[]) => void) | null = null;
 
@@ -216,6 +245,7 @@ declare global {
     measureList: typeof measureList;
     mountList: typeof mountList;
     measureUpdate: typeof measureUpdate;
+    measureBreakdown: typeof measureBreakdown;
     memoryMB: () => number | null;
   };
 }
@@ -225,6 +255,7 @@ globalThis.__bench = {
   measureList,
   mountList,
   measureUpdate,
+  measureBreakdown,
   memoryMB: () => {
     const memory = (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory;
     return memory ? memory.usedJSHeapSize / 1e6 : null;
