@@ -41,11 +41,7 @@ describe('ad-conversion tag', () => {
 
   it('puts the loader and the standard set-up first in the head', () => {
     const [loader, setUp] = adConversionTags('AW-123456789');
-    expect(loader).toEqual({
-      tag: 'script',
-      attrs: { async: true, src: 'https://www.googletagmanager.com/gtag/js?id=AW-123456789' },
-      injectTo: 'head-prepend',
-    });
+    expect(loader?.injectTo).toBe('head-prepend');
     expect(setUp?.injectTo).toBe('head-prepend');
     expect(setUp?.children).toBe(
       [
@@ -55,6 +51,22 @@ describe('ad-conversion tag', () => {
         `gtag('config', "AW-123456789");`,
       ].join('\n'),
     );
+  });
+
+  it('fetches the loader asynchronously in a browser and never in the desktop shell', () => {
+    const [loader] = adConversionTags('AW-123456789');
+    const run = (desktop: boolean) => {
+      const appended: Array<{ async: boolean; src: string }> = [];
+      const fakeWindow = { __TAVRIN_DESKTOP__: desktop };
+      const fakeDocument = {
+        createElement: () => ({ async: false, src: '' }),
+        head: { appendChild: (element: { async: boolean; src: string }) => appended.push(element) },
+      };
+      new Function('window', 'document', String(loader?.children))(fakeWindow, fakeDocument);
+      return appended;
+    };
+    expect(run(false)).toEqual([{ async: true, src: 'https://www.googletagmanager.com/gtag/js?id=AW-123456789' }]);
+    expect(run(true)).toEqual([]);
   });
 
   it.each(['AW-1"); alert(1); ("', 'AW 123', '</script><script>', 'x'.repeat(65)])(

@@ -5,17 +5,30 @@ const TAG_MANAGER_ORIGIN = 'https://www.googletagmanager.com';
 // Account ids look like "AW-123456789"; anything else would be spliced into a script and a URL.
 const AD_CONVERSION_ID_PATTERN = /^[A-Za-z0-9][A-Za-z0-9_-]{0,63}$/;
 
-/** The tag manager's loader and its standard set-up, or nothing when no account id is set. */
+/**
+ * The tag manager's loader and its standard set-up, or nothing when no account id is set. The
+ * loader is fetched asynchronously in a browser only: the desktop page holds the host bridge, so
+ * no outside code is run there.
+ */
 export function adConversionTags(accountId: string | undefined): HtmlTagDescriptor[] {
   const id = accountId?.trim();
   if (!id) return [];
   if (!AD_CONVERSION_ID_PATTERN.test(id)) {
     throw new Error(`${AD_CONVERSION_ENV} must be letters, digits, "-" or "_" (for example AW-123456789), got ${JSON.stringify(id)}`);
   }
+  const loaderUrl = `${TAG_MANAGER_ORIGIN}/gtag/js?id=${encodeURIComponent(id)}`;
   return [
     {
       tag: 'script',
-      attrs: { async: true, src: `${TAG_MANAGER_ORIGIN}/gtag/js?id=${encodeURIComponent(id)}` },
+      children: [
+        '(function () {',
+        '  if (window.__TAVRIN_DESKTOP__ === true) return;',
+        "  var loader = document.createElement('script');",
+        '  loader.async = true;',
+        `  loader.src = ${JSON.stringify(loaderUrl)};`,
+        '  document.head.appendChild(loader);',
+        '})();',
+      ].join('\n'),
       injectTo: 'head-prepend',
     },
     {
@@ -31,8 +44,7 @@ export function adConversionTags(accountId: string | undefined): HtmlTagDescript
   ];
 }
 
-// The bundler's small runtime rides along, so the page shell preloads exactly one script.
-const SYNC_LIBRARY_MODULES = /[\\/]node_modules[\\/]@powersync[\\/]|rolldown[\\/]runtime/;
+const SYNC_LIBRARY_MODULES = /[\\/]node_modules[\\/]@powersync[\\/]/;
 
 /**
  * The page shell's build-time parts: the ad-conversion tag when its account id is set, and the
