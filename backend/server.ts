@@ -94,7 +94,7 @@ async function dispatch(ctx: RequestContext, runtime: Runtime): Promise<void> {
       auth: services.auth,
     });
   }
-  const isApi = /^\/(auth|rest|functions|realtime|storage|sync|graphql)(\/|$)/.test(path) || path === '/write-checkpoint2.json';
+  const isApi = /^\/(auth\/v1|rest\/v1|functions\/v1|realtime\/v1|storage\/v1|graphql\/v1|sync)(\/|$)/.test(path) || path === '/write-checkpoint2.json';
   if (!isApi && (ctx.method === 'GET' || ctx.method === 'HEAD')) return handleWebApp(ctx, runtime.options.webRoot);
   sendJson(ctx.res, 404, { message: `No such endpoint: ${ctx.method} ${path}` });
 }
