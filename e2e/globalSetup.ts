@@ -88,6 +88,8 @@ export default async function setup(project: TestProject): Promise<() => Promise
   const baseUrl = `http://127.0.0.1:${port}`;
   await run('npx', ['vite', 'build', '--logLevel', 'warn'], {
     ...process.env,
+    // The test runner's NODE_ENV would otherwise make this a development build.
+    NODE_ENV: 'production',
     TAVRIN_WEB_OUT_DIR: `${repositoryRoot}${E2E_WEB_OUT_DIR}`,
     VITE_BACKEND_URL: baseUrl,
     VITE_E2E_HOOKS: 'true',

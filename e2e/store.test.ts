@@ -1,5 +1,5 @@
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
 import { pageExecute, pageSql, signInByStorage } from './support/appPage';
 import { launchBrowser, openPage } from './support/browser';
 import { eventually, StandIn, type SeededUser } from './support/standIn';
@@ -9,76 +9,69 @@ const standIn = new StandIn(baseUrl);
 
 const NOW = '2025-01-31T09:05:07.123Z';
 
-function rowsFor(userId: string) {
-  return {
-    snippets: [
-      {
-        id: 's-1',
-        title: 'First',
-        description: 'd',
-        folder_id: 'fo-1',
-        tags: ['t-1'],
-        context: null,
-        created_at: NOW,
-        updated_at: NOW,
-        user_id: userId,
-        status: 'active',
-        is_favorite: 1,
-        is_shared: 0,
-      },
-    ],
-    folders: [{ id: 'fo-1', name: 'Work', icon: '📁', parent_id: null, user_id: userId }],
-    fragments: [
-      {
-        id: 'fr-1',
-        snippet_id: 's-1',
-        title: 'Main',
-        content: 'echo hi',
-        language: 'bash',
-        order_index: 0,
-        created_at: NOW,
-        updated_at: NOW,
-        user_id: userId,
-      },
-    ],
-    tags: [{ id: 't-1', name: 'shell', color: 'bg-blue-200', user_id: userId }],
-    user_settings: [
-      {
-        id: 'us-1',
-        user_id: userId,
-        llm_provider: 'openai',
-        default_language: 'python',
-        lowercase_tags: 1,
-        tag_delimiter: '-',
-        created_at: NOW,
-        updated_at: NOW,
-      },
-    ],
-    api_usage: [
-      {
-        id: 'au-1',
-        user_id: userId,
-        provider: 'openai',
-        model_id: 'gpt',
-        usage_date: '2025-01-31',
-        call_count: 3,
-        token_count: 900,
-        created_at: NOW,
-        updated_at: NOW,
-      },
-    ],
-    profiles: [
-      {
-        id: userId,
-        first_name: 'Ada',
-        last_name: 'Lovelace',
-        email: 'ada@example.com',
-        created_at: NOW,
-        updated_at: NOW,
-      },
-    ],
-  };
-}
+const ROWS = {
+  snippets: [
+    {
+      id: 's-1',
+      title: 'First',
+      description: 'd',
+      folder_id: 'fo-1',
+      tags: ['t-1'],
+      context: null,
+      created_at: NOW,
+      updated_at: NOW,
+      status: 'active',
+      is_favorite: 1,
+      is_shared: 0,
+    },
+  ],
+  folders: [{ id: 'fo-1', name: 'Work', icon: '📁', parent_id: null }],
+  fragments: [
+    {
+      id: 'fr-1',
+      snippet_id: 's-1',
+      title: 'Main',
+      content: 'echo hi',
+      language: 'bash',
+      order_index: 0,
+      created_at: NOW,
+      updated_at: NOW,
+    },
+  ],
+  tags: [{ id: 't-1', name: 'shell', color: 'bg-blue-200' }],
+  user_settings: [
+    {
+      id: 'us-1',
+      llm_provider: 'openai',
+      default_language: 'python',
+      lowercase_tags: 1,
+      tag_delimiter: '-',
+      created_at: NOW,
+      updated_at: NOW,
+    },
+  ],
+  api_usage: [
+    {
+      id: 'au-1',
+      provider: 'openai',
+      model_id: 'gpt',
+      usage_date: '2025-01-31',
+      call_count: 3,
+      token_count: 900,
+      created_at: NOW,
+      updated_at: NOW,
+    },
+  ],
+  profiles: [
+    {
+      first_name: 'Ada',
+      last_name: 'Lovelace',
+      email: 'ada@example.com',
+      created_at: NOW,
+      updated_at: NOW,
+    },
+  ],
+};
 
 async function countLocal(page: Page, table: string): Promise<number> {
   const [row] = await pageSql<{ n: number }>(page, `SELECT count(*) AS n FROM ${table}`);
@@ -96,19 +89,12 @@ describe('local store against the stand-in backend', () => {
     await browser.close();
   });
 
-  beforeEach(async () => {
-    await standIn.reset();
-    seeded = await standIn.seed({ email: 'ada@example.com', password: 'correct horse battery' });
-  });
-
   async function openSignedIn(): Promise<Page> {
     await standIn.reset();
-    seeded = await standIn.seed({ email: 'ada@example.com', password: 'correct horse battery' });
-    const userId = seeded.user.id;
     seeded = await standIn.seed({
       email: 'ada@example.com',
       password: 'correct horse battery',
-      rows: rowsFor(userId),
+      rows: ROWS,
     });
     const { page } = await openPage(browser);
     await signInByStorage(page, baseUrl, seeded);
@@ -233,13 +219,17 @@ describe('local store against the stand-in backend', () => {
 
   it('retries a transaction after a transient failure', async () => {
     page = await openSignedIn();
-    await standIn.failWrites({ count: 1, network: true });
+    // A server-side failure without a database code: not one that dropping could fix.
+    await standIn.failWrites({ count: 1, code: '', status: 503, message: 'Service Unavailable' });
+    const written = Date.now();
     await pageExecute(page, `UPDATE snippets SET title = ? WHERE id = ?`, ['After retry', 's-1']);
     await eventually(
       () => standIn.rows<{ id: string; title: string }>('snippets'),
       (rows) => rows.some((r) => r.id === 's-1' && r.title === 'After retry'),
       30_000,
     );
+    // The sync client waits its retry delay (5 s, with a little jitter) before the second attempt.
+    expect(Date.now() - written).toBeGreaterThan(4000);
   });
 
   it('leaves exactly one stream after two quick session reports', async () => {
@@ -261,7 +251,7 @@ describe('local store against the stand-in backend', () => {
       () => standIn.syncStreams(),
       (s) => s.length > 0,
     );
-    expect(streams).toEqual([{ userId: seeded.user.id, count: 1 }]);
+    expect(streams, JSON.stringify(streams)).toEqual([{ userId: seeded.user.id, count: 1 }]);
   });
 
   it('disconnectAndClear empties every table and the queue, changes made offline included', async () => {

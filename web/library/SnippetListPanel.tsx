@@ -10,7 +10,7 @@ export function SnippetListPanel() {
   const [selectedSnippetId, setSelectedSnippetId] = useAtom(selectedSnippetIdAtom);
 
   return (
-    <section className="flex h-full flex-col" data-testid="snippet-list">
+    <section className="flex h-full flex-col" data-testid="snippet-list-panel">
       <header className="flex items-center gap-2 border-b p-2">
         <SidebarTrigger />
         <h2 className="text-sm font-semibold">Snippets</h2>

@@ -1,0 +1,251 @@
+import { mkdirSync } from 'node:fs';
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
+import { signInByStorage } from './support/appPage';
+import { launchBrowser, openPage, type ConsoleRecord } from './support/browser';
+import { closeTo, hslToRgb, parseRgb } from './support/colors';
+import { StandIn } from './support/standIn';
+
+const baseUrl = inject('baseUrl');
+const standIn = new StandIn(baseUrl);
+const ARTIFACTS = 'test-artifacts/workspace';
+const NOW = '2025-01-31T09:05:07.123Z';
+
+function snippet(id: string, title: string, updatedAt: string) {
+  return {
+    id,
+    title,
+    description: '',
+    folder_id: null,
+    tags: [],
+    context: null,
+    created_at: NOW,
+    updated_at: updatedAt,
+    status: 'active',
+    is_favorite: 0,
+    is_shared: 0,
+  };
+}
+
+async function openWorkspace(
+  browser: Browser,
+  width: number,
+): Promise<{ page: Page; consoleLines: ConsoleRecord[] }> {
+  await standIn.reset();
+  const seeded = await standIn.seed({
+    email: 'grace@example.com',
+    password: 'correct horse battery',
+    rows: {
+      snippets: [
+        snippet('s-a', 'Alpha snippet', '2025-02-01T00:00:00.000Z'),
+        snippet('s-b', 'Beta snippet', '2025-01-01T00:00:00.000Z'),
+      ],
+      fragments: [
+        {
+          id: 'f-a',
+          snippet_id: 's-a',
+          title: 'Main',
+          content: 'select me please',
+          language: 'plaintext',
+          order_index: 0,
+          created_at: NOW,
+          updated_at: NOW,
+        },
+      ],
+    },
+  });
+  const { page, consoleLines } = await openPage(browser, { viewport: { width, height: 800 } });
+  await signInByStorage(page, baseUrl, seeded);
+  await page.goto(`${baseUrl}/app`);
+  await page.getByRole('button', { name: 'Alpha snippet' }).waitFor({ timeout: 20_000 });
+  return { page, consoleLines };
+}
+
+async function paneWidths(page: Page) {
+  return page.evaluate(() => {
+    const group =
+      document.querySelector('[data-testid="snippet-list"]')?.closest('[data-group]') ??
+      document.querySelector('[data-group]');
+    const list = document.querySelector(
+      '#snippet-list, [data-panel][id="snippet-list"], [id="snippet-list"]',
+    ) as HTMLElement | null;
+    const detail = document.querySelector('[id="snippet-display"]') as HTMLElement | null;
+    const total = (group as HTMLElement | null)?.getBoundingClientRect().width ?? 1;
+    return {
+      list: ((list?.getBoundingClientRect().width ?? 0) / total) * 100,
+      detail: ((detail?.getBoundingClientRect().width ?? 0) / total) * 100,
+    };
+  });
+}
+
+describe('workspace layout, theme and shell services', () => {
+  let browser: Browser;
+  let page: Page | undefined;
+  beforeAll(async () => {
+    browser = await launchBrowser();
+    mkdirSync(ARTIFACTS, { recursive: true });
+  });
+  afterAll(async () => {
+    await browser.close();
+  });
+  afterEach(async () => {
+    await page?.context().close();
+    page = undefined;
+  });
+
+  it('wide: sidebar beside list and detail, Control+B toggles the sidebar, Shift+Control+B does not', async () => {
+    ({ page } = await openWorkspace(browser, 1280));
+    await expect(page.getByTestId('snippet-list-panel').isVisible()).resolves.toBe(true);
+    await page.getByRole('button', { name: 'Alpha snippet' }).click();
+    await page.getByTestId('snippet-detail').getByText('Alpha snippet').waitFor();
+    const sidebarState = () =>
+      page!.locator('[data-side][data-variant][data-state]').first().getAttribute('data-state');
+    expect(await sidebarState()).toBe('expanded');
+    await page.keyboard.press('Shift+Control+B');
+    expect(await sidebarState()).toBe('expanded');
+    await page.keyboard.press('Control+B');
+    await expect.poll(sidebarState).toBe('collapsed');
+    await page.keyboard.press('Control+B');
+    await expect.poll(sidebarState).toBe('expanded');
+    await page.screenshot({ path: `${ARTIFACTS}/wide-light.png` });
+  });
+
+  it('wide: the list pane stays between 25 and 40 percent and the detail at least 30', async () => {
+    ({ page } = await openWorkspace(browser, 1280));
+    const before = await paneWidths(page);
+    expect(before.list).toBeGreaterThan(34);
+    expect(before.list).toBeLessThan(36);
+    const handle = page.locator('[role="separator"]').first();
+    const box = (await handle.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 600, box.y + box.height / 2, { steps: 10 });
+    await page.mouse.up();
+    const widened = await paneWidths(page);
+    expect(widened.list).toBeLessThanOrEqual(40.5);
+    expect(widened.detail).toBeGreaterThanOrEqual(29.5);
+  });
+
+  it('wide: dragging the list closed shows the sidebar trigger in the detail header; a sidebar entry reopens it', async () => {
+    ({ page } = await openWorkspace(browser, 1280));
+    const handle = page.locator('[role="separator"]').first();
+    const box = (await handle.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x - 500, box.y + box.height / 2, { steps: 10 });
+    await page.mouse.up();
+    await expect.poll(() => page!.getByTestId('snippet-list-panel').count()).toBe(0);
+    await expect(
+      page.getByTestId('snippet-detail').getByRole('button', { name: 'Toggle Sidebar' }).count(),
+    ).resolves.toBe(1);
+    await page.getByRole('button', { name: 'Favorites' }).click();
+    await page.getByTestId('snippet-list-panel').waitFor();
+  });
+
+  it('narrow: one of list and detail at a time, back button, sidebar sheet, the open snippet kept across a reload', async () => {
+    ({ page } = await openWorkspace(browser, 600));
+    await expect(page.getByTestId('snippet-detail').count()).resolves.toBe(0);
+    await page.getByRole('button', { name: 'Toggle Sidebar' }).click();
+    await page.locator('[data-mobile="true"]').getByText('Favorites').waitFor();
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'Alpha snippet' }).click();
+    await page.getByTestId('snippet-detail').waitFor();
+    await expect(page.getByTestId('snippet-list-panel').count()).resolves.toBe(0);
+    await page.screenshot({ path: `${ARTIFACTS}/narrow-light.png` });
+    await page.reload();
+    await page
+      .getByTestId('snippet-detail')
+      .getByText('Alpha snippet')
+      .waitFor({ timeout: 20_000 });
+    await page.getByRole('button', { name: 'Back' }).click();
+    await page.getByTestId('snippet-list-panel').waitFor();
+  });
+
+  it('blocks text selection on a sidebar entry and allows it in the editor box', async () => {
+    ({ page } = await openWorkspace(browser, 1280));
+    await page.getByRole('button', { name: 'Alpha snippet' }).click();
+    const userSelect = (selector: string) =>
+      page!
+        .locator(selector)
+        .first()
+        .evaluate((el) => getComputedStyle(el).userSelect || getComputedStyle(el).webkitUserSelect);
+    expect(await userSelect('[data-sidebar="menu-button"]')).toBe('none');
+    expect(await userSelect('.snippet-editor')).not.toBe('none');
+    await page.getByText('select me please').dblclick();
+    expect(await page.evaluate(() => String(window.getSelection()))).toMatch(/select|me|please/);
+    await page.evaluate(() => window.getSelection()?.removeAllRanges());
+    await page.getByRole('button', { name: 'Favorites' }).dblclick();
+    expect(await page.evaluate(() => String(window.getSelection()))).toBe('');
+  });
+
+  it('dark theme with the blue accent colours a real button; screenshots in dark', async () => {
+    ({ page } = await openWorkspace(browser, 1280));
+    await page.evaluate(() => {
+      localStorage.setItem('theme', JSON.stringify('dark'));
+      localStorage.setItem('accentColor', JSON.stringify('blue'));
+    });
+    await page.goto(`${baseUrl}/auth`);
+    await page.getByTestId('auth-page').waitFor();
+    const rootClasses = await page.evaluate(() => document.documentElement.className);
+    expect(rootClasses).toContain('dark');
+    expect(rootClasses).toContain('accent-blue');
+    const button = page.getByRole('button', { name: 'Sign in' });
+    const colours = await button.evaluate((el) => ({
+      background: getComputedStyle(el).backgroundColor,
+      text: getComputedStyle(el).color,
+    }));
+    expect(closeTo(parseRgb(colours.background), hslToRgb('222 100% 50%'))).toBe(true);
+    expect(closeTo(parseRgb(colours.text), hslToRgb('0 0% 100%'))).toBe(true);
+    const thumb = await page.evaluate(() =>
+      getComputedStyle(document.documentElement).getPropertyValue('--scrollbar-thumb').trim(),
+    );
+    expect(thumb).toBe('222 100% 35%');
+    await page.goto(`${baseUrl}/app`);
+    await page.getByRole('button', { name: 'Alpha snippet' }).waitFor({ timeout: 20_000 });
+    await page.screenshot({ path: `${ARTIFACTS}/wide-dark.png` });
+    await page.setViewportSize({ width: 600, height: 800 });
+    await page.getByRole('button', { name: 'Alpha snippet' }).click();
+    await page.screenshot({ path: `${ARTIFACTS}/narrow-dark.png` });
+  });
+
+  it('a fresh profile carries accent-grey with the grey primary', async () => {
+    const opened = await openPage(browser);
+    page = opened.page;
+    await page.goto(`${baseUrl}/auth`);
+    await page.getByTestId('auth-page').waitFor();
+    const rootClasses = await page.evaluate(() => document.documentElement.className.split(/\s+/));
+    expect(rootClasses).toContain('accent-grey');
+    expect(rootClasses.filter((c) => c === 'light' || c === 'dark')).toHaveLength(1);
+    const background = await page
+      .getByRole('button', { name: 'Sign in' })
+      .evaluate((el) => getComputedStyle(el).backgroundColor);
+    const expected = rootClasses.includes('dark') ? '220 13% 91%' : '220 9% 46%';
+    expect(closeTo(parseRgb(background), hslToRgb(expected))).toBe(true);
+  });
+
+  it('reports going offline and coming back', async () => {
+    const opened = await openPage(browser);
+    page = opened.page;
+    await page.goto(`${baseUrl}/auth`);
+    await page.getByTestId('auth-page').waitFor();
+    await page.context().setOffline(true);
+    await page.getByText('Offline', { exact: false }).first().waitFor();
+    await page.context().setOffline(false);
+    await page.getByText('Connected', { exact: false }).first().waitFor();
+  });
+
+  it.each(['/app/extra', '/no-such-page'])(
+    'shows the not-found page for %s with one console error',
+    async (path) => {
+      const opened = await openPage(browser);
+      page = opened.page;
+      await page.goto(`${baseUrl}${path}`);
+      await page.getByText('Oops! Page not found').waitFor();
+      const errors = opened.consoleLines.filter(
+        (l) => l.type === 'error' && l.text.includes('404 Error'),
+      );
+      expect(errors).toHaveLength(1);
+      expect(errors[0]!.text).toContain(path);
+    },
+  );
+});
