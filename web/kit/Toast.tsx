@@ -58,7 +58,6 @@ export function ToastClose({ className, ...props }: ComponentProps<typeof ToastP
         'absolute right-2 top-2 rounded-md p-1 text-foreground/50 opacity-0 transition-opacity hover:text-foreground focus:opacity-100 focus:outline-none focus:ring-2 group-hover:opacity-100 group-[.destructive]:text-red-300 group-[.destructive]:hover:text-red-50 group-[.destructive]:focus:ring-red-400 group-[.destructive]:focus:ring-offset-red-600',
         className,
       )}
-      toast-close=""
       aria-label="Close"
       {...props}
     >

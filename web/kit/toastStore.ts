@@ -75,6 +75,7 @@ export function toast(input: ToastInput): ToastHandle {
     id,
     open: true,
     onOpenChange: (open) => {
+      input.onOpenChange?.(open);
       if (!open) dismiss();
     },
   };
