@@ -42,7 +42,8 @@ function flagsAnswer() {
 
 const CONFIG_PATH = /^\/array\/([^/]+)\/config(\.js)?$/;
 const FLAG_PATHS = /^\/(flags|decide)\/?$/;
-const STATIC_PATH = /^\/static\/([a-z0-9][a-z0-9.-]*\.js)$/;
+// Extensions are asked for under the client's version: /static/1.455.2/exception-autocapture.js
+const STATIC_PATH = /^\/static\/(?:\d+\.\d+\.\d+[\w.-]*\/)?([a-z0-9][a-z0-9.-]*\.js)$/;
 
 /** The analytics service's ingestion under /analytics: records what the page's analytics client sends. */
 export async function handleAnalytics(ctx: RequestContext, subPath: string, events: AnalyticsEvents): Promise<void> {
