@@ -1,5 +1,6 @@
 // The Linux back end of the window shell: GTK 3 windows with a WebKitGTK 4.1 web view each.
 #include <fcntl.h>
+#include <cerrno>
 #include <gtk/gtk.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -70,6 +71,7 @@ public:
     }
 
     WebKitWebView* view() const { return view_; }
+    GtkWindow* gtk_window() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
     const WindowHandlers& handlers() const { return handlers_; }
 
 private:
@@ -135,6 +137,7 @@ public:
             case UserDirectory::Cache: dir = g_get_user_cache_dir(); break;
             case UserDirectory::Config: dir = g_get_user_config_dir(); break;
             case UserDirectory::Home: dir = g_get_home_dir(); break;
+            case UserDirectory::Temp: dir = g_get_tmp_dir(); break;
             case UserDirectory::Download:
                 dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
                 if (!dir || !*dir) {
@@ -173,6 +176,12 @@ public:
         const int rc = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, raw.data(), environ);
         if (rc != 0) throw ShellError(std::string("failed to restart: ") + g_strerror(rc));
     }
+
+    void show_save_dialog(NativeWindow* parent, const SaveDialogOptions& options,
+                          std::function<void(std::optional<std::filesystem::path>)> done) override;
+    void open_url(const std::string& url, std::function<void(std::optional<std::string>)> done) override;
+    std::optional<std::string> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                          const WriteOptions& options) override;
 
     void write_stdout(std::string_view text) override { write_all(STDOUT_FILENO, text); }
     void write_stderr(std::string_view text) override { write_all(STDERR_FILENO, text); }
@@ -413,6 +422,91 @@ void GtkNativeWindow::on_destroy(GtkWidget*, gpointer self) {
     window->window_ = nullptr;
     window->view_ = nullptr;
     if (window->handlers_.on_destroyed) window->handlers_.on_destroyed();
+}
+
+void GtkPlatform::show_save_dialog(NativeWindow* parent, const SaveDialogOptions& options,
+                                   std::function<void(std::optional<std::filesystem::path>)> done) {
+    auto* owner = dynamic_cast<GtkNativeWindow*>(parent);
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        options.title ? options.title->c_str() : "Save", owner ? owner->gtk_window() : nullptr,
+        GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_create_folders(chooser, TRUE);
+    if (options.default_path && !options.default_path->empty()) {
+        const std::filesystem::path suggested(*options.default_path);
+        std::error_code error;
+        if (std::filesystem::is_directory(suggested, error)) {
+            gtk_file_chooser_set_current_folder(chooser, suggested.c_str());
+        } else {
+            if (suggested.has_parent_path() && suggested.is_absolute()) {
+                gtk_file_chooser_set_current_folder(chooser, suggested.parent_path().c_str());
+            }
+            gtk_file_chooser_set_current_name(chooser, suggested.filename().c_str());
+        }
+    }
+    for (const auto& [name, extensions] : options.filters) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, name.c_str());
+        for (const auto& extension : extensions) gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+        gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+    }
+    auto* callback = new std::function<void(std::optional<std::filesystem::path>)>(std::move(done));
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
+        auto* finish = static_cast<std::function<void(std::optional<std::filesystem::path>)>*>(data);
+        std::optional<std::filesystem::path> chosen;
+        if (response == GTK_RESPONSE_ACCEPT) {
+            if (char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
+                chosen = std::filesystem::path(file);
+                g_free(file);
+            }
+        }
+        (*finish)(chosen);
+        delete finish;
+        g_object_unref(native);
+    }), callback);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+void GtkPlatform::open_url(const std::string& url, std::function<void(std::optional<std::string>)> done) {
+    auto* callback = new std::function<void(std::optional<std::string>)>(std::move(done));
+    g_app_info_launch_default_for_uri_async(
+        url.c_str(), nullptr, nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto* finish = static_cast<std::function<void(std::optional<std::string>)>*>(data);
+            GError* error = nullptr;
+            if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+                (*finish)(std::nullopt);
+            } else {
+                (*finish)(std::string(error ? error->message : "the URL could not be opened"));
+                if (error) g_error_free(error);
+            }
+            delete finish;
+        },
+        callback);
+}
+
+std::optional<std::string> GtkPlatform::write_file(const std::filesystem::path& path,
+                                                   std::span<const std::uint8_t> bytes, const WriteOptions& options) {
+    int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
+    if (options.append) flags |= O_APPEND; else flags |= O_TRUNC;
+    if (options.create || options.create_new) flags |= O_CREAT;
+    if (options.create_new) flags |= O_EXCL;
+    const int fd = ::open(path.c_str(), flags, options.mode ? static_cast<mode_t>(*options.mode) : 0666);
+    if (fd < 0) return std::string(g_strerror(errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            const std::string error = g_strerror(errno);
+            ::close(fd);
+            return error;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    if (::close(fd) != 0) return std::string(g_strerror(errno));
+    return std::nullopt;
 }
 
 }  // namespace

@@ -45,8 +45,5 @@ std::unique_ptr<Plugin> make_updater_plugin() { return std::make_unique<Deferred
 std::unique_ptr<Plugin> make_autostart_plugin(std::vector<std::string> login_arguments) {
     return std::make_unique<AutostartPlugin>(std::move(login_arguments));
 }
-std::unique_ptr<Plugin> make_fs_plugin() { return std::make_unique<DeferredPlugin>("fs"); }
-std::unique_ptr<Plugin> make_dialog_plugin() { return std::make_unique<DeferredPlugin>("dialog"); }
-std::unique_ptr<Plugin> make_opener_plugin(bool) { return std::make_unique<DeferredPlugin>("opener"); }
 
 }  // namespace tavrin::shell

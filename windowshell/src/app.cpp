@@ -4,6 +4,8 @@
 
 #include "core_plugins.hpp"
 #include "tavrin/config/asset_serving.hpp"
+#include "tavrin/config/scopes.hpp"
+#include "tavrin/config/url.hpp"
 #include "tavrin/windowshell/error.hpp"
 
 namespace tavrin::shell {
@@ -48,6 +50,7 @@ App::App(config::AppContext context, std::unique_ptr<Platform> platform)
     : context_(std::move(context)), platform_(std::move(platform)) {
     add_plugin(make_app_commands());
     add_plugin(make_event_commands());
+    add_plugin(make_path_commands());
     for (const auto& group : unsupported_core_groups()) add_plugin(make_unsupported_commands(group));
 }
 
@@ -80,7 +83,8 @@ Window& App::create_window(const config::WindowSettings& settings) {
     WindowSpec spec;
     spec.settings = settings;
     spec.scheme = std::string(kScheme);
-    spec.start_uri = std::string(kLocalOrigin) + "/" + settings.page;
+    // "index.html" is the root itself, so the page's router starts at "/".
+    spec.start_uri = std::string(kLocalOrigin) + "/" + (settings.page == "index.html" ? "" : settings.page);
     spec.init_script = bridge_script();
     for (const auto& p : plugins_) spec.init_script += p->page_script();
     spec.icon = context_.default_window_icon;
@@ -103,7 +107,15 @@ Window& App::create_window(const config::WindowSettings& settings) {
         });
     };
     handlers.on_page_load_started = [this, label] { events_.forget_window(label); };
-    handlers.on_external_navigation = [](std::string) {};
+    // A link leading out of the application (a blank-target link, say) goes to the system's
+    // handler when the URL scope admits it; it never replaces the application's page.
+    handlers.on_external_navigation = [this](std::string uri) {
+        if (!plugin("opener")) return;
+        const auto scope = context_.permissions.global_scopes.find("opener");
+        if (scope == context_.permissions.global_scopes.end()) return;
+        if (config::UrlScope(scope->second).refuse(uri)) return;
+        platform_->open_url(config::parse_url(uri)->serialize(), [](std::optional<std::string>) {});
+    };
 
     auto native = platform_->create_window(spec, std::move(handlers));
     auto window = std::make_unique<Window>(*this, label, std::move(native));

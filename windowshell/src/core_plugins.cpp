@@ -4,6 +4,7 @@
 
 #include "tavrin/windowshell/app.hpp"
 #include "tavrin/windowshell/error.hpp"
+#include "tavrin/windowshell/plugins.hpp"
 
 namespace tavrin::shell {
 namespace {
@@ -98,6 +99,29 @@ public:
     }
 };
 
+// Of the path group, the one command that needs the system: where a base directory is.
+class PathCommands final : public Plugin {
+public:
+    std::string name() const override { return "path"; }
+
+    Handled invoke(App& app, const InvokeRequest& request, const Responder& respond) override {
+        if (request.command != "resolve_directory") return Handled::NoSuchCommand;
+        // Numbered as the page-side path API numbers its base directories.
+        static const std::map<int, const char*> kDirectories{
+            {2, "$CACHE"},      {3, "$CONFIG"},  {4, "$DATA"},      {5, "$LOCALDATA"}, {7, "$DOWNLOAD"},
+            {12, "$TEMP"},      {13, "$APPCONFIG"}, {14, "$APPDATA"}, {15, "$APPLOCALDATA"}, {16, "$APPCACHE"},
+            {21, "$HOME"},
+        };
+        const int directory = required_arg<int>(request.args(), "directory");
+        const auto variable = kDirectories.find(directory);
+        const auto folder = variable == kDirectories.end() ? std::nullopt : resolve_base_directory(app, variable->second);
+        if (!folder) throw ShellError("unknown path: directory " + std::to_string(directory) + " is not known on this system");
+        const auto sub = optional_arg<std::string>(request.args(), "path", "");
+        respond.resolve((sub.empty() ? *folder : *folder / sub).lexically_normal().string());
+        return Handled::Yes;
+    }
+};
+
 class UnsupportedCommands final : public Plugin {
 public:
     explicit UnsupportedCommands(std::string name) : name_(std::move(name)) {}
@@ -112,12 +136,13 @@ private:
 
 std::unique_ptr<Plugin> make_app_commands() { return std::make_unique<AppCommands>(); }
 std::unique_ptr<Plugin> make_event_commands() { return std::make_unique<EventCommands>(); }
+std::unique_ptr<Plugin> make_path_commands() { return std::make_unique<PathCommands>(); }
 std::unique_ptr<Plugin> make_unsupported_commands(std::string name) {
     return std::make_unique<UnsupportedCommands>(std::move(name));
 }
 
 const std::vector<std::string>& unsupported_core_groups() {
-    static const std::vector<std::string> groups{"image", "menu", "path", "resources", "tray", "webview", "window"};
+    static const std::vector<std::string> groups{"image", "menu", "resources", "tray", "webview", "window"};
     return groups;
 }
 

@@ -298,7 +298,7 @@ TEST(Builder, CreatesWindowMainThenCallsTheSetupHookOnce) {
     EXPECT_EQ(spec.settings.width, 1280);
     EXPECT_EQ(spec.settings.height, 800);
     EXPECT_EQ(spec.settings.min_width, 350);
-    EXPECT_EQ(spec.start_uri, "app://localhost/index.html");
+    EXPECT_EQ(spec.start_uri, "app://localhost/");
     EXPECT_EQ(spec.scheme, "app");
     EXPECT_THAT(spec.init_script, HasSubstr("__TAVRIN_IPC__"));
     EXPECT_THAT(spec.init_script, HasSubstr("__TAVRIN_DESKTOP__"));

@@ -1,6 +1,7 @@
 #pragma once
 // A platform double: windows that record scripts, a loop that runs posted work, captured streams.
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,6 +76,23 @@ public:
     std::vector<std::string> arguments() override { return argv; }
     std::string current_directory() override { return "/work"; }
     void spawn_self(const std::vector<std::string>& arguments) override { spawned.push_back(arguments); }
+    void show_save_dialog(shell::NativeWindow*, const shell::SaveDialogOptions& options,
+                          std::function<void(std::optional<std::filesystem::path>)> done) override {
+        dialogs.push_back(options);
+        done(dialog_answer);
+    }
+    void open_url(const std::string& url, std::function<void(std::optional<std::string>)> done) override {
+        opened.push_back(url);
+        done(open_error);
+    }
+    std::optional<std::string> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                          const shell::WriteOptions& options) override {
+        if (write_error) return write_error;
+        auto& file = files[path];
+        if (!options.append) file.clear();
+        file.insert(file.end(), bytes.begin(), bytes.end());
+        return std::nullopt;
+    }
     void write_stdout(std::string_view text) override {
         out += text;
         if (record) record->out += text;
@@ -95,6 +113,12 @@ public:
     std::string out;
     std::string err;
     PlatformRecord* record = nullptr;
+    std::vector<shell::SaveDialogOptions> dialogs;
+    std::optional<std::filesystem::path> dialog_answer;
+    std::vector<std::string> opened;
+    std::optional<std::string> open_error;
+    std::optional<std::string> write_error;
+    std::map<std::filesystem::path, std::vector<std::uint8_t>> files;
     bool ran = false;
     bool quit_requested = false;
 };

@@ -29,5 +29,13 @@ run_probe() {
   echo "PASS: probe run $label: every check passed (exit code $code)"
 }
 
+mkdir -p "$HOME/Downloads"
 run_probe 10 first || exit 1
+if [ "$(cat "$HOME/Downloads/probe-export.json" 2>/dev/null)" != '{"ok":true}' ]; then
+  echo "FAIL: the file written through plugin:fs|write_file is not in Downloads"; exit 1
+fi
+if [ -e "$HOME/escape.txt" ] || [ -e /etc/tavrin-probe.txt ]; then
+  echo "FAIL: a write left the file scope"; exit 1
+fi
+echo "PASS: plugin:fs|write_file wrote into Downloads and nowhere else"
 run_probe 20 second || exit 1

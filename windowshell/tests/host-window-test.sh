@@ -32,8 +32,11 @@ for _ in $(seq 1 100); do
   fi
   sleep 0.1
 done
-cp "$work/shot.png" "$artifacts/host-window.png" 2>/dev/null
-[ "$rendered" = yes ] || fail "the page never rendered (screenshot in $artifacts/host-window.png)"
+[ "$rendered" = yes ] || { cp "$work/shot.png" "$artifacts/host-window.png" 2>/dev/null;
+  fail "the page never rendered (screenshot in $artifacts/host-window.png)"; }
+# Let the application settle (session check, first route) before the picture that is kept.
+sleep 3
+import -window "$id" "$artifacts/host-window.png" 2>/dev/null || cp "$work/shot.png" "$artifacts/host-window.png"
 echo "PASS: the embedded web application rendered (screenshot $artifacts/host-window.png)"
 
 "$close_window" 'Tavrin AI' || fail "could not ask the window to close"

@@ -52,6 +52,7 @@ function idb(db, mode, action) {
 
 async function main() {
   await check('bridge and marker flag exist before page scripts', () => window.__bridgeSeenEarly === true);
+  await check('the page starts at the root route', () => location.href === 'app://localhost/' || location.href);
   await check('secure context with crypto', () => isSecureContext && crypto.randomUUID().length === 36);
   await check('plugin:app|version answers 0.1.4', async () => (await ipc.invoke('plugin:app|version')) === '0.1.4' || 'wrong');
   await check('plugin:app|name and identifier', async () =>
@@ -116,6 +117,27 @@ async function main() {
     const { answer } = await import('/sub/module.js');
     const { instance } = await WebAssembly.instantiateStreaming(fetch('/add.wasm'));
     return (answer === 42 && instance.exports.add(2, 3) === 5) || 'wrong values';
+  });
+
+  await check('files are written into Downloads and nowhere else', async () => {
+    const downloads = await ipc.invoke('plugin:path|resolve_directory', { directory: 7 });
+    const write = (path, text) =>
+      ipc.invoke('plugin:fs|write_file', new TextEncoder().encode(text), {
+        headers: { path: encodeURIComponent(path), options: JSON.stringify({}) },
+      });
+    const written = await write(`${downloads}/probe-export.json`, '{"ok":true}');
+    const outside = await rejection(write('/etc/tavrin-probe.txt', 'x'));
+    const escape = await rejection(write(`${downloads}/../escape.txt`, 'x'));
+    const folder = await rejection(write(`${downloads}/sub/x.txt`, 'x'));
+    return (written === null && outside === 'forbidden path: /etc/tavrin-probe.txt' &&
+      escape === `forbidden path: ${downloads}/../escape.txt` && folder.startsWith('forbidden path: ')) ||
+      `${written} | ${outside} | ${escape} | ${folder}`;
+  });
+  await check('only mail, telephone and web links may be opened', async () => {
+    const file = await rejection(ipc.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' }));
+    const script = await rejection(ipc.invoke('plugin:opener|open_url', { url: 'javascript:alert(1)' }));
+    return (file === 'Not allowed to open url file:///etc/passwd' && script === 'Not allowed to open url javascript:alert(1)') ||
+      `${file} | ${script}`;
   });
 
   // Storage that must survive a restart.

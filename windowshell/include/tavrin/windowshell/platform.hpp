@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,7 +66,20 @@ public:
     virtual std::string title() const = 0;
 };
 
-enum class UserDirectory { Download, Data, Cache, Config, Home };
+enum class UserDirectory { Download, Data, Cache, Config, Home, Temp };
+
+struct SaveDialogOptions {
+    std::optional<std::string> title;
+    std::optional<std::string> default_path;
+    std::vector<std::pair<std::string, std::vector<std::string>>> filters;  // name, extensions
+};
+
+struct WriteOptions {
+    bool append = false;
+    bool create = true;
+    bool create_new = false;
+    std::optional<unsigned> mode;
+};
 
 class Platform {
 public:
@@ -83,6 +97,14 @@ public:
     virtual std::string current_directory() = 0;
     // Starts the same executable again with these arguments (program path excluded).
     virtual void spawn_self(const std::vector<std::string>& arguments) = 0;
+    // Shows the native save dialog over `parent`; `done` gets the chosen file or nothing.
+    virtual void show_save_dialog(NativeWindow* parent, const SaveDialogOptions& options,
+                                  std::function<void(std::optional<std::filesystem::path>)> done) = 0;
+    // Asks the system's default handler to open a URL; `done` gets the error text, if any.
+    virtual void open_url(const std::string& url, std::function<void(std::optional<std::string>)> done) = 0;
+    // Writes a file without following a symbolic link in its last component; the error text, if any.
+    virtual std::optional<std::string> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                                  const WriteOptions& options) = 0;
     // Writes to a standard stream; a missing stream drops the text silently.
     virtual void write_stdout(std::string_view text) = 0;
     virtual void write_stderr(std::string_view text) = 0;

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "tavrin/config/scopes.hpp"
 #include "tavrin/windowshell/plugin.hpp"
 
 namespace tavrin::shell {
@@ -44,6 +49,22 @@ private:
     mutable std::mutex lock_;
     std::vector<std::string> current_;
 };
+
+// The file scope of this run: the "fs" global scope plus every file chosen in the save dialog.
+class FileAccessState {
+public:
+    void allow_file(const std::filesystem::path& file);
+    // Checks a path the page named; the result carries the normalised path to act on.
+    config::ScopeCheck check(App& app, const config::GlobalScope* scope, std::string_view path);
+
+private:
+    std::optional<config::FileScope> scope_;
+    std::vector<std::filesystem::path> chosen_;
+};
+FileAccessState& file_access(App& app);
+
+// "$DOWNLOAD", "$HOME", "$APPDATA" …: the folder of a base-directory variable on this system.
+std::optional<std::filesystem::path> resolve_base_directory(App& app, std::string_view variable);
 
 // "fs": file access within the file scope.
 std::unique_ptr<Plugin> make_fs_plugin();

@@ -1,0 +1,60 @@
+// "fs": writes files the page hands over as raw bytes, inside the file scope only.
+#include "tavrin/config/asset_serving.hpp"
+#include "tavrin/windowshell/app.hpp"
+#include "tavrin/windowshell/error.hpp"
+#include "tavrin/windowshell/plugins.hpp"
+
+namespace tavrin::shell {
+namespace {
+
+std::string path_header(const InvokeRequest& request) {
+    const auto found = request.headers.find("path");
+    if (found == request.headers.end() || found->second.empty()) throw ShellError("missing header path");
+    const std::string decoded = config::percent_decode_lossy(found->second);
+    if (decoded.find("\xEF\xBF\xBD") != std::string::npos) throw ShellError("invalid header path");
+    return decoded;
+}
+
+WriteOptions write_options(const InvokeRequest& request) {
+    WriteOptions options;
+    const auto found = request.headers.find("options");
+    if (found == request.headers.end() || found->second.empty()) return options;
+    const auto json = nlohmann::json::parse(config::percent_decode_lossy(found->second), nullptr, false);
+    if (json.is_discarded() || !(json.is_object() || json.is_null())) throw ShellError("invalid header options");
+    if (json.is_null()) return options;
+    if (json.contains("baseDir") && !json.at("baseDir").is_null()) {
+        throw ShellError("options.baseDir is not supported by this host; pass an absolute path");
+    }
+    options.append = optional_arg<bool>(json, "append", false);
+    options.create = optional_arg<bool>(json, "create", true);
+    options.create_new = optional_arg<bool>(json, "createNew", false);
+    if (json.contains("mode") && !json.at("mode").is_null()) options.mode = required_arg<unsigned>(json, "mode");
+    return options;
+}
+
+class FsPlugin final : public Plugin {
+public:
+    std::string name() const override { return "fs"; }
+    void setup(App& app, const nlohmann::json&) override { file_access(app); }
+
+    Handled invoke(App& app, const InvokeRequest& request, const Responder& respond) override {
+        if (request.command != "write_file" && request.command != "write_text_file") return Handled::NoSuchCommand;
+        const Bytes* bytes = request.bytes();
+        if (!bytes) throw ShellError("the file's content must be sent as the request body");
+        const std::string path = path_header(request);
+        const WriteOptions options = write_options(request);
+        const auto check = file_access(app).check(app, request.global_scope, path);
+        if (!check.allowed) throw ShellError(check.error);
+        if (const auto error = app.platform().write_file(check.resolved, *bytes, options)) {
+            throw ShellError("failed to write file at path: " + path + " with error: " + *error);
+        }
+        respond.resolve(nullptr);
+        return Handled::Yes;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> make_fs_plugin() { return std::make_unique<FsPlugin>(); }
+
+}  // namespace tavrin::shell

@@ -1,0 +1,177 @@
+// The file, dialog, opener and path commands against a platform double.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "fake_platform.hpp"
+#include "tavrin/windowshell/app.hpp"
+#include "tavrin/windowshell/plugins.hpp"
+
+using namespace tavrin;
+using test_support::FakePlatform;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PluginsTest : public ::testing::Test {
+protected:
+    PluginsTest() {
+        root = fs::temp_directory_path() / ("tavrin-plugins-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "Downloads" / "sub");
+        fs::create_directories(root / "Documents");
+        auto owned = std::make_unique<FakePlatform>();
+        platform = owned.get();
+        platform->downloads = root / "Downloads";
+        app = std::make_unique<shell::App>(
+            config::AppContext{config::build_app_config(), config::build_package_descriptor(), std::nullopt,
+                               config::default_window_icon(), config::build_permission_tables(),
+                               config::EmbeddedAssetTable(config::embedded_asset_data()), {}},
+            std::move(owned));
+        app->add_plugin(shell::make_fs_plugin());
+        app->add_plugin(shell::make_dialog_plugin());
+        app->add_plugin(shell::make_opener_plugin(true));
+        app->create_window(app->context().config.windows.at(0));
+    }
+    ~PluginsTest() override { fs::remove_all(root); }
+
+    struct Answer {
+        int status;
+        std::string text;
+    };
+
+    Answer call(const std::string& command, std::string body, std::map<std::string, std::string> headers) {
+        std::optional<shell::SchemeResponse> answer;
+        std::string encoded;
+        for (unsigned char c : command) {
+            if (std::isalnum(c) || c == '_' || c == '-') encoded.push_back(static_cast<char>(c));
+            else { char hex[4]; std::snprintf(hex, sizeof hex, "%%%02X", c); encoded += hex; }
+        }
+        platform->windows.at(0)->handlers.on_scheme_request(
+            {"POST", "app://localhost/__tavrin_ipc__/" + encoded, std::move(headers), {body.begin(), body.end()}, "main",
+             "app://localhost/index.html"},
+            [&](shell::SchemeResponse r) { answer = std::move(r); });
+        EXPECT_TRUE(answer.has_value());
+        return {answer->status, std::string(answer->body.begin(), answer->body.end())};
+    }
+    Answer json(const std::string& command, const nlohmann::json& args) {
+        return call(command, args.dump(), {{"content-type", "application/json"}});
+    }
+    Answer write(const fs::path& path, std::string bytes, std::string options = "") {
+        std::map<std::string, std::string> headers{{"content-type", "application/octet-stream"}};
+        std::string encoded;
+        for (unsigned char c : path.string()) {
+            if (std::isalnum(c) || c == '.' || c == '-' || c == '_') encoded.push_back(static_cast<char>(c));
+            else { char hex[4]; std::snprintf(hex, sizeof hex, "%%%02X", c); encoded += hex; }
+        }
+        headers["path"] = encoded;
+        if (!options.empty()) headers["options"] = options;
+        return call("plugin:fs|write_file", std::move(bytes), std::move(headers));
+    }
+
+    fs::path root;
+    FakePlatform* platform;
+    std::unique_ptr<shell::App> app;
+};
+
+}  // namespace
+
+TEST_F(PluginsTest, WritesIntoDownloadsWithoutADialog) {
+    const auto file = root / "Downloads" / "snippets-export-2025-01-31.json";
+    const auto answer = write(file, "[\n  {}\n]");
+    EXPECT_EQ(answer.status, 200) << answer.text;
+    EXPECT_EQ(answer.text, "null");
+    const auto written = platform->files.find(fs::weakly_canonical(file));
+    ASSERT_NE(written, platform->files.end());
+    EXPECT_EQ(std::string(written->second.begin(), written->second.end()), "[\n  {}\n]");
+
+    EXPECT_EQ(write(root / "Downloads" / "a.txt", "more", R"({"append":true})").status, 200);
+    EXPECT_EQ(write(root / "Downloads" / "a.txt", "more", R"({"append":true})").status, 200);
+    EXPECT_EQ(platform->files.at(fs::weakly_canonical(root / "Downloads" / "a.txt")).size(), 8u);
+}
+
+TEST_F(PluginsTest, RefusesPathsOutsideTheScope) {
+    for (const fs::path& path : {root / "Downloads" / "sub" / "a.txt", root / "Downloads" / ".." / "Documents" / "a.txt",
+                                 root / "Documents" / "a.txt", fs::path("relative.txt")}) {
+        const auto answer = write(path, "x");
+        EXPECT_EQ(answer.status, 400);
+        EXPECT_EQ(answer.text, "forbidden path: " + path.string());
+    }
+    EXPECT_TRUE(platform->files.empty());
+}
+
+TEST_F(PluginsTest, MalformedWritesAreRefused) {
+    EXPECT_EQ(call("plugin:fs|write_file", "x", {{"content-type", "application/octet-stream"}}).text,
+              "missing header path");
+    EXPECT_EQ(write(root / "Downloads" / "a.txt", "x", "{not json").text, "invalid header options");
+    EXPECT_THAT(write(root / "Downloads" / "a.txt", "x", R"({"baseDir":7})").text, ::testing::HasSubstr("baseDir"));
+    EXPECT_EQ(json("plugin:fs|write_file", {{"path", "/x"}}).text, "the file's content must be sent as the request body");
+    EXPECT_EQ(call("plugin:fs|write_file", "x", {{"content-type", "application/octet-stream"}, {"path", "%FF"}}).text,
+              "invalid header path");
+    platform->write_error = "No space left on device";
+    EXPECT_EQ(write(root / "Downloads" / "a.txt", "x").text,
+              "failed to write file at path: " + (root / "Downloads" / "a.txt").string() +
+                  " with error: No space left on device");
+    EXPECT_TRUE(platform->files.empty());
+}
+
+TEST_F(PluginsTest, ADialogChosenFileBecomesWritableForTheRun) {
+    const auto chosen = root / "Documents" / "snippet.pdf";
+    EXPECT_EQ(write(chosen, "%PDF").status, 400);
+
+    platform->dialog_answer = chosen;
+    const auto answer = json("plugin:dialog|save",
+                             {{"options", {{"title", "Save PDF"}, {"defaultPath", "snippet.pdf"},
+                                           {"filters", {{{"name", "PDF"}, {"extensions", {"pdf"}}}}}}}});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(nlohmann::json::parse(answer.text), chosen.string());
+    ASSERT_EQ(platform->dialogs.size(), 1u);
+    EXPECT_EQ(platform->dialogs[0].title, "Save PDF");
+    EXPECT_EQ(platform->dialogs[0].default_path, "snippet.pdf");
+    ASSERT_EQ(platform->dialogs[0].filters.size(), 1u);
+    EXPECT_EQ(platform->dialogs[0].filters[0].second, std::vector<std::string>{"pdf"});
+
+    EXPECT_EQ(write(chosen, "%PDF").status, 200);
+    EXPECT_EQ(write(root / "Documents" / "other.pdf", "%PDF").status, 400);
+}
+
+TEST_F(PluginsTest, ACancelledDialogAnswersNullAndAllowsNothing) {
+    platform->dialog_answer.reset();
+    const auto answer = json("plugin:dialog|save", nlohmann::json::object());
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.text, "null");
+    EXPECT_EQ(json("plugin:dialog|save", {{"options", {{"filters", "pdf"}}}}).text, "invalid argument filters");
+}
+
+TEST_F(PluginsTest, OpensOnlyMailTelephoneAndWebLinks) {
+    for (const char* url : {"https://tavrin.ai/terms-of-service", "mailto:help@tavrin.ai", "tel:+4930123", "http://x.y"}) {
+        EXPECT_EQ(json("plugin:opener|open_url", {{"url", url}}).status, 200) << url;
+    }
+    EXPECT_EQ(platform->opened.size(), 4u);
+    EXPECT_EQ(platform->opened[0], "https://tavrin.ai/terms-of-service");
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "tavrin://auth/callback", "smb://host/share"}) {
+        const auto answer = json("plugin:opener|open_url", {{"url", url}});
+        EXPECT_EQ(answer.status, 400);
+        EXPECT_EQ(answer.text, std::string("Not allowed to open url ") + url);
+    }
+    EXPECT_EQ(json("plugin:opener|open_url", {{"url", "https://x"}, {"with", "firefox"}}).text,
+              "opening with a chosen program is not supported by this host");
+    EXPECT_EQ(platform->opened.size(), 4u);
+    platform->open_error = "Operation not supported";
+    EXPECT_EQ(json("plugin:opener|open_url", {{"url", "https://x"}}).text, "Operation not supported");
+}
+
+TEST_F(PluginsTest, LinksLeavingTheAppGoToTheSystemWithinTheScope) {
+    platform->windows.at(0)->handlers.on_external_navigation("https://example.com/a");
+    platform->windows.at(0)->handlers.on_external_navigation("file:///etc/passwd");
+    EXPECT_EQ(platform->opened, std::vector<std::string>{"https://example.com/a"});
+}
+
+TEST_F(PluginsTest, ResolvesBaseDirectories) {
+    EXPECT_EQ(nlohmann::json::parse(json("plugin:path|resolve_directory", {{"directory", 7}}).text),
+              (root / "Downloads").string());
+    EXPECT_EQ(nlohmann::json::parse(json("plugin:path|resolve_directory", {{"directory", 14}, {"path", "x"}}).text),
+              "/tmp/tavrin-fake-user/com.tavrin.ai/x");
+    EXPECT_EQ(json("plugin:path|resolve_directory", {{"directory", 99}}).status, 400);
+    EXPECT_EQ(json("plugin:path|join", {{"paths", {"a", "b"}}}).text,
+              "Command plugin:path|join is not supported by this host");
+}
