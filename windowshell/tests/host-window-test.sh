@@ -23,6 +23,9 @@ geometry=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print
 [ "$geometry" = "1280x800" ] || fail "window is $geometry, expected 1280x800"
 echo "PASS: window main is 1280x800"
 
+xprop -id "$id" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (32 x 32)' || fail "window main has no 32 x 32 default icon"
+echo "PASS: window main carries the 32 x 32 default window icon"
+
 # The page has rendered once the window is no longer one flat colour.
 rendered=no
 for _ in $(seq 1 100); do
@@ -38,6 +41,13 @@ done
 sleep 3
 import -window "$id" "$artifacts/host-window.png" 2>/dev/null || cp "$work/shot.png" "$artifacts/host-window.png"
 echo "PASS: the embedded web application rendered (screenshot $artifacts/host-window.png)"
+
+# Shrinking below the minimum width stops at 350; the height has no minimum of its own.
+xdotool windowsize "$id" 200 300
+sleep 0.5
+shrunk=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+[ "$shrunk" = "350x300" ] || fail "window shrank to $shrunk, expected 350x300"
+echo "PASS: window main shrinks to a width of 350 and no less"
 
 "$close_window" 'Tavrin AI' || fail "could not ask the window to close"
 for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
