@@ -10,7 +10,9 @@ interface CliOptions {
 }
 
 function usage(message: string): never {
-  console.error(`${message}\nUsage: tsx backend/main.ts --port N --data-dir DIR --web-root DIR [--test-mode] [--memory]`);
+  console.error(
+    `${message}\nUsage: tsx backend/main.ts --port N --data-dir DIR --web-root DIR [--test-mode] [--memory]`,
+  );
   process.exit(2);
 }
 
@@ -21,7 +23,8 @@ function parseArgs(args: string[]): CliOptions {
     const value = () => args[++i] ?? usage(`${arg} needs a value`);
     if (arg === '--port') {
       options.port = Number(value());
-      if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535) usage('--port must be 0 to 65535');
+      if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535)
+        usage('--port must be 0 to 65535');
     } else if (arg === '--data-dir') options.dataDir = path.resolve(value());
     else if (arg === '--web-root') options.webRoot = path.resolve(value());
     else if (arg === '--test-mode') options.testMode = true;

@@ -17,31 +17,58 @@ describe('cross-origin access', () => {
     await backend.close();
   });
 
-  const preflight = (target: string, origin: string, headers = 'authorization, apikey, content-type, x-client-info') =>
+  const preflight = (
+    target: string,
+    origin: string,
+    headers = 'authorization, apikey, content-type, x-client-info',
+  ) =>
     fetch(`${backend.url}${target}`, {
       method: 'OPTIONS',
-      headers: { Origin: origin, 'Access-Control-Request-Method': 'POST', 'Access-Control-Request-Headers': headers },
+      headers: {
+        Origin: origin,
+        'Access-Control-Request-Method': 'POST',
+        'Access-Control-Request-Headers': headers,
+      },
     });
 
-  it.each(['http://localhost:5173', 'http://127.0.0.1:4173', 'app://localhost'])('lets the page at %s call the backend', async (origin) => {
-    const response = await preflight('/rest/v1/snippets', origin);
-    expect(response.status).toBe(204);
-    expect(response.headers.get('access-control-allow-origin')).toBe(origin);
-    const allowed = response.headers.get('access-control-allow-headers')!;
-    for (const header of ['authorization', 'apikey', 'content-type', 'x-client-info', 'x-supabase-api-version', 'prefer', 'accept-profile', 'content-profile', 'x-user-agent']) {
-      expect(allowed).toContain(header);
-    }
-    expect(response.headers.get('access-control-allow-methods')).toContain('PATCH');
-    const answer = await fetch(`${backend.url}/auth/v1/health`, { headers: { Origin: origin } });
-    expect(answer.headers.get('access-control-allow-origin')).toBe(origin);
-    expect(answer.headers.get('access-control-expose-headers')).toContain('X-Supabase-Api-Version');
-    expect(answer.headers.get('access-control-expose-headers')).toContain('Content-Range');
-  });
+  it.each(['http://localhost:5173', 'http://127.0.0.1:4173', 'app://localhost'])(
+    'lets the page at %s call the backend',
+    async (origin) => {
+      const response = await preflight('/rest/v1/snippets', origin);
+      expect(response.status).toBe(204);
+      expect(response.headers.get('access-control-allow-origin')).toBe(origin);
+      const allowed = response.headers.get('access-control-allow-headers')!;
+      for (const header of [
+        'authorization',
+        'apikey',
+        'content-type',
+        'x-client-info',
+        'x-supabase-api-version',
+        'prefer',
+        'accept-profile',
+        'content-profile',
+        'x-user-agent',
+      ]) {
+        expect(allowed).toContain(header);
+      }
+      expect(response.headers.get('access-control-allow-methods')).toContain('PATCH');
+      const answer = await fetch(`${backend.url}/auth/v1/health`, { headers: { Origin: origin } });
+      expect(answer.headers.get('access-control-allow-origin')).toBe(origin);
+      expect(answer.headers.get('access-control-expose-headers')).toContain(
+        'X-Supabase-Api-Version',
+      );
+      expect(answer.headers.get('access-control-expose-headers')).toContain('Content-Range');
+    },
+  );
 
   it('gives other origins nothing on the backend, but lets anyone reach the sync service', async () => {
     const refused = await preflight('/rest/v1/snippets', 'https://evil.example');
     expect(refused.headers.get('access-control-allow-origin')).toBeNull();
-    const sync = await preflight('/sync/stream', 'https://elsewhere.example', 'authorization, content-type, x-user-agent');
+    const sync = await preflight(
+      '/sync/stream',
+      'https://elsewhere.example',
+      'authorization, content-type, x-user-agent',
+    );
     expect(sync.headers.get('access-control-allow-origin')).toBe('*');
     expect(sync.headers.get('access-control-allow-headers')).toContain('x-user-agent');
   });
@@ -65,7 +92,9 @@ describe('server options', () => {
     }
     expect((await fetch(`${backend.url}/__test/reset`, { method: 'POST' })).status).toBe(404);
     await backend.close();
-    await expect(startBackend({ memory: true, host: '0.0.0.0' as '127.0.0.1' })).rejects.toThrow(/127\.0\.0\.1/);
+    await expect(startBackend({ memory: true, host: '0.0.0.0' as '127.0.0.1' })).rejects.toThrow(
+      /127\.0\.0\.1/,
+    );
   });
 
   it('resets everything from the test controls', async () => {
@@ -88,7 +117,14 @@ describe('command line', () => {
   it('prints its address, keeps its secret in the data folder and stops cleanly on SIGTERM', async () => {
     const child = spawn(
       process.execPath,
-      [path.join(repositoryRoot, 'node_modules/tsx/dist/cli.mjs'), 'backend/main.ts', '--port', '0', '--data-dir', data.path],
+      [
+        path.join(repositoryRoot, 'node_modules/tsx/dist/cli.mjs'),
+        'backend/main.ts',
+        '--port',
+        '0',
+        '--data-dir',
+        data.path,
+      ],
       { cwd: repositoryRoot, stdio: ['ignore', 'pipe', 'pipe'] },
     );
     let output = '';
@@ -117,10 +153,19 @@ describe('command line', () => {
   });
 
   it('refuses bad arguments with a usage line', async () => {
-    const child = spawn(process.execPath, [path.join(repositoryRoot, 'node_modules/tsx/dist/cli.mjs'), 'backend/main.ts', '--port', 'abc'], {
-      cwd: repositoryRoot,
-      stdio: ['ignore', 'pipe', 'pipe'],
-    });
+    const child = spawn(
+      process.execPath,
+      [
+        path.join(repositoryRoot, 'node_modules/tsx/dist/cli.mjs'),
+        'backend/main.ts',
+        '--port',
+        'abc',
+      ],
+      {
+        cwd: repositoryRoot,
+        stdio: ['ignore', 'pipe', 'pipe'],
+      },
+    );
     let errors = '';
     child.stderr.on('data', (chunk: Buffer) => (errors += chunk.toString()));
     expect(await new Promise((resolve) => child.once('exit', resolve))).toBe(2);

@@ -68,10 +68,18 @@ async function dispatch(ctx: RequestContext, runtime: Runtime): Promise<void> {
   const { services, anonKey } = runtime;
   const path = ctx.path;
   if (path.startsWith('/auth/v1/')) {
-    return handleAuth(ctx, subPath(path, '/auth/v1'), { ...services, service: services.auth, anonKey });
+    return handleAuth(ctx, subPath(path, '/auth/v1'), {
+      ...services,
+      service: services.auth,
+      anonKey,
+    });
   }
   if (path.startsWith('/rest/v1/')) {
-    return handleRest(ctx, subPath(path, '/rest/v1'), { ...services, secret: services.secret, anonKey });
+    return handleRest(ctx, subPath(path, '/rest/v1'), {
+      ...services,
+      secret: services.secret,
+      anonKey,
+    });
   }
   if (path.startsWith('/functions/v1/')) {
     return handleFunction(ctx, decodeURIComponent(subPath(path, '/functions/v1/')), {
@@ -82,10 +90,14 @@ async function dispatch(ctx: RequestContext, runtime: Runtime): Promise<void> {
   }
   if (path === '/sync/stream') {
     if (ctx.method === 'POST') return handleSyncStream(ctx, services.sync);
-    return sendJson(ctx.res, 405, { error: { code: 'PSYNC_S2002', status: 405, description: 'Use POST or a web socket' } });
+    return sendJson(ctx.res, 405, {
+      error: { code: 'PSYNC_S2002', status: 405, description: 'Use POST or a web socket' },
+    });
   }
-  if (path === '/write-checkpoint2.json' && ctx.method === 'GET') return handleWriteCheckpoint(ctx, services.sync);
-  if (path.startsWith('/analytics/')) return handleAnalytics(ctx, subPath(path, '/analytics'), services.analytics);
+  if (path === '/write-checkpoint2.json' && ctx.method === 'GET')
+    return handleWriteCheckpoint(ctx, services.sync);
+  if (path.startsWith('/analytics/'))
+    return handleAnalytics(ctx, subPath(path, '/analytics'), services.analytics);
   if (path.startsWith('/emoji-data/')) return handleEmojiData(ctx, subPath(path, '/emoji-data'));
   if (path.startsWith('/__test/')) {
     if (!runtime.options.testMode) return sendJson(ctx.res, 404, { error: 'Not found' });
@@ -94,8 +106,12 @@ async function dispatch(ctx: RequestContext, runtime: Runtime): Promise<void> {
       auth: services.auth,
     });
   }
-  const isApi = /^\/(auth\/v1|rest\/v1|functions\/v1|realtime\/v1|storage\/v1|graphql\/v1|sync)(\/|$)/.test(path) || path === '/write-checkpoint2.json';
-  if (!isApi && (ctx.method === 'GET' || ctx.method === 'HEAD')) return handleWebApp(ctx, runtime.options.webRoot);
+  const isApi =
+    /^\/(auth\/v1|rest\/v1|functions\/v1|realtime\/v1|storage\/v1|graphql\/v1|sync)(\/|$)/.test(
+      path,
+    ) || path === '/write-checkpoint2.json';
+  if (!isApi && (ctx.method === 'GET' || ctx.method === 'HEAD'))
+    return handleWebApp(ctx, runtime.options.webRoot);
   sendJson(ctx.res, 404, { message: `No such endpoint: ${ctx.method} ${path}` });
 }
 
@@ -124,7 +140,9 @@ export async function startBackend(options: BackendOptions = {}): Promise<Runnin
     if (applyCors(req, res, ctx.path)) return;
     dispatch(ctx, runtime).catch((error: unknown) => {
       // Only the method and path: queries and bodies may carry tokens or passwords.
-      logError(`Unexpected error on ${ctx.method} ${ctx.path}: ${(error as Error)?.stack ?? String(error)}`);
+      logError(
+        `Unexpected error on ${ctx.method} ${ctx.path}: ${(error as Error)?.stack ?? String(error)}`,
+      );
       if (!res.headersSent) sendJson(res, 500, { message: 'Internal server error' });
       else res.destroy();
     });

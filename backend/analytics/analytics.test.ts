@@ -5,7 +5,12 @@ import zlib from 'node:zlib';
 import vm from 'node:vm';
 import { chromium, type BrowserContext } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { eventually, startTestBackend, temporaryFolder, type TestBackend } from '../testing/harness';
+import {
+  eventually,
+  startTestBackend,
+  temporaryFolder,
+  type TestBackend,
+} from '../testing/harness';
 
 interface Recorded {
   endpoint: string;
@@ -26,28 +31,57 @@ describe('analytics ingestion', () => {
 
   it('records events sent as plain JSON, gzip and base64 forms, in batches or one by one', async () => {
     backend = await startTestBackend();
-    const event = (name: string) => ({ event: name, properties: { distinct_id: 'u1', token: 'phc_x', email: 'ada@example.com' } });
+    const event = (name: string) => ({
+      event: name,
+      properties: { distinct_id: 'u1', token: 'phc_x', email: 'ada@example.com' },
+    });
     const post = (route: string, body: BodyInit, contentType: string) =>
-      fetch(`${backend!.url}/analytics/${route}`, { method: 'POST', headers: { 'Content-Type': contentType }, body });
+      fetch(`${backend!.url}/analytics/${route}`, {
+        method: 'POST',
+        headers: { 'Content-Type': contentType },
+        body,
+      });
     const sent = [
       await post('e/?ip=1', JSON.stringify(event('plain')), 'application/json'),
-      await post('e/?compression=gzip-js', zlib.gzipSync(JSON.stringify([event('gzipped')])), 'text/plain'),
+      await post(
+        'e/?compression=gzip-js',
+        zlib.gzipSync(JSON.stringify([event('gzipped')])),
+        'text/plain',
+      ),
       await post(
         'batch/?compression=base64',
         `data=${encodeURIComponent(Buffer.from(JSON.stringify({ batch: [event('base64-a'), event('base64-b')] })).toString('base64'))}`,
         'application/x-www-form-urlencoded',
       ),
-      await post('i/v0/e/', JSON.stringify({ api_key: 'phc_x', batch: [event('ingest')] }), 'application/json'),
+      await post(
+        'i/v0/e/',
+        JSON.stringify({ api_key: 'phc_x', batch: [event('ingest')] }),
+        'application/json',
+      ),
     ];
     for (const response of sent) {
       expect(response.status).toBe(200);
       expect(await response.json()).toEqual({ status: 1 });
     }
     const events = await backend.control<Recorded[]>('GET', 'analytics');
-    expect(events.map((recorded) => recorded.event)).toEqual(['plain', 'gzipped', 'base64-a', 'base64-b', 'ingest']);
-    expect(events[0]).toMatchObject({ endpoint: 'e', distinct_id: 'u1', properties: { email: 'ada@example.com' } });
+    expect(events.map((recorded) => recorded.event)).toEqual([
+      'plain',
+      'gzipped',
+      'base64-a',
+      'base64-b',
+      'ingest',
+    ]);
+    expect(events[0]).toMatchObject({
+      endpoint: 'e',
+      distinct_id: 'u1',
+      properties: { email: 'ada@example.com' },
+    });
 
-    const broken = await post('e/?compression=gzip-js', Buffer.from('not gzip at all'), 'text/plain');
+    const broken = await post(
+      'e/?compression=gzip-js',
+      Buffer.from('not gzip at all'),
+      'text/plain',
+    );
     expect(broken.status).toBe(400);
     const notJson = await post('e/', '{"event":', 'application/json');
     expect(notJson.status).toBe(400);
@@ -56,13 +90,25 @@ describe('analytics ingestion', () => {
 
   it('answers flags and remote config with nothing switched on', async () => {
     backend = await startTestBackend();
-    const flags = await (await fetch(`${backend.url}/analytics/flags/?v=2&config=true`, { method: 'POST', body: '{}' })).json();
-    expect(flags).toMatchObject({ featureFlags: {}, flags: {}, sessionRecording: false, surveys: false, siteApps: [] });
-    const decide = await (await fetch(`${backend.url}/analytics/decide/?v=4`, { method: 'POST', body: '{}' })).json();
+    const flags = await (
+      await fetch(`${backend.url}/analytics/flags/?v=2&config=true`, { method: 'POST', body: '{}' })
+    ).json();
+    expect(flags).toMatchObject({
+      featureFlags: {},
+      flags: {},
+      sessionRecording: false,
+      surveys: false,
+      siteApps: [],
+    });
+    const decide = await (
+      await fetch(`${backend.url}/analytics/decide/?v=4`, { method: 'POST', body: '{}' })
+    ).json();
     expect(decide).toMatchObject({ featureFlags: {} });
     // A hostile token stays a string in the script and runs nothing.
     const token = 'phc_"];globalThis.pwned=1;//';
-    const script = await (await fetch(`${backend.url}/analytics/array/${encodeURIComponent(token)}/config.js`)).text();
+    const script = await (
+      await fetch(`${backend.url}/analytics/array/${encodeURIComponent(token)}/config.js`)
+    ).text();
     const sandbox: Record<string, unknown> = {};
     sandbox.window = sandbox;
     vm.runInNewContext(script, sandbox);
@@ -118,20 +164,28 @@ describe('analytics from the real analytics client in a browser', () => {
     const failures: string[] = [];
     page.on('requestfailed', (request) => failures.push(request.url()));
     page.on('response', (response) => {
-      if (response.url().includes('/analytics/') && response.status() >= 400) failures.push(`${response.status()} ${response.url()}`);
+      if (response.url().includes('/analytics/') && response.status() >= 400)
+        failures.push(`${response.status()} ${response.url()}`);
     });
     await page.goto(`${backend.url}/app`);
     const events = await eventually(
       () => backend.control<Recorded[]>('GET', 'analytics'),
-      (recorded) => ['user_signed_in', '$identify', '$set', '$exception'].every((name) => recorded.some((event) => event.event === name)),
+      (recorded) =>
+        ['user_signed_in', '$identify', '$set', '$exception'].every((name) =>
+          recorded.some((event) => event.event === name),
+        ),
       25_000,
     );
     expect(events.find((event) => event.event === 'user_signed_in')).toMatchObject({
       distinct_id: 'user-1',
       properties: { method: 'password', email: 'ada@example.com' },
     });
-    expect(events.find((event) => event.event === '$set')!.properties.$set).toMatchObject({ first_name: 'Ada' });
-    expect(JSON.stringify(events.find((event) => event.event === '$exception'))).toContain('exception for the analytics test');
+    expect(events.find((event) => event.event === '$set')!.properties.$set).toMatchObject({
+      first_name: 'Ada',
+    });
+    expect(JSON.stringify(events.find((event) => event.event === '$exception'))).toContain(
+      'exception for the analytics test',
+    );
     expect(failures).toEqual([]);
     await page.close();
   });

@@ -20,14 +20,27 @@ function inflate(body: Buffer): Buffer {
 }
 
 function fromBase64(text: string): string {
-  const buffer = Buffer.from(text.replace(/\s/g, '').replace(/-/g, '+').replace(/_/g, '/'), 'base64');
+  const buffer = Buffer.from(
+    text.replace(/\s/g, '').replace(/-/g, '+').replace(/_/g, '/'),
+    'base64',
+  );
   return buffer.toString('utf8');
 }
 
 /** The JSON text of an analytics request: plain, gzip ("gzip-js"), base64 or a form field `data`. */
-export function payloadText(body: Buffer, contentType: string, compression: string | null, contentEncoding?: string): string {
+export function payloadText(
+  body: Buffer,
+  contentType: string,
+  compression: string | null,
+  contentEncoding?: string,
+): string {
   let bytes = body;
-  if (contentEncoding === 'gzip' || compression === 'gzip-js' || compression === 'gzip' || (bytes[0] === 0x1f && bytes[1] === 0x8b)) {
+  if (
+    contentEncoding === 'gzip' ||
+    compression === 'gzip-js' ||
+    compression === 'gzip' ||
+    (bytes[0] === 0x1f && bytes[1] === 0x8b)
+  ) {
     bytes = inflate(bytes);
   }
   let text = bytes.toString('utf8');
@@ -37,12 +50,15 @@ export function payloadText(body: Buffer, contentType: string, compression: stri
     text = data;
   }
   const trimmed = text.trim();
-  if (compression === 'base64' || (trimmed !== '' && !/^[[{]/.test(trimmed))) text = fromBase64(trimmed);
+  if (compression === 'base64' || (trimmed !== '' && !/^[[{]/.test(trimmed)))
+    text = fromBase64(trimmed);
   return text;
 }
 
 function asRecord(value: unknown): Record<string, unknown> | null {
-  return value && typeof value === 'object' && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+  return value && typeof value === 'object' && !Array.isArray(value)
+    ? (value as Record<string, unknown>)
+    : null;
 }
 
 /** The events of a capture or batch payload, in the order sent. */
@@ -54,14 +70,23 @@ export function decodeEvents(text: string): CapturedEvent[] {
     throw new PayloadError(`The payload is not JSON: ${(error as Error).message}`);
   }
   const container = asRecord(json);
-  const list = Array.isArray(json) ? json : Array.isArray(container?.batch) ? (container!.batch as unknown[]) : [json];
+  const list = Array.isArray(json)
+    ? json
+    : Array.isArray(container?.batch)
+      ? (container!.batch as unknown[])
+      : [json];
   const events: CapturedEvent[] = [];
   for (const item of list) {
     const raw = asRecord(item);
     if (!raw || typeof raw.event !== 'string') continue;
     const properties = asRecord(raw.properties) ?? {};
     const distinct = raw.distinct_id ?? properties.distinct_id ?? null;
-    events.push({ event: raw.event, distinct_id: distinct === null ? null : String(distinct), properties, raw });
+    events.push({
+      event: raw.event,
+      distinct_id: distinct === null ? null : String(distinct),
+      properties,
+      raw,
+    });
   }
   return events;
 }

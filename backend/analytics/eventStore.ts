@@ -22,18 +22,27 @@ export class AnalyticsEvents {
     );
     const now = new Date().toISOString();
     this.db.transaction(() => {
-      for (const event of events) insert.run(endpoint, event.event, event.distinct_id, JSON.stringify(event.properties), now);
+      for (const event of events)
+        insert.run(endpoint, event.event, event.distinct_id, JSON.stringify(event.properties), now);
       this.db
-        .prepare('DELETE FROM analytics_events WHERE id <= (SELECT MAX(id) FROM analytics_events) - ?')
+        .prepare(
+          'DELETE FROM analytics_events WHERE id <= (SELECT MAX(id) FROM analytics_events) - ?',
+        )
         .run(KEEP_EVENTS);
     })();
   }
 
   list(): RecordedEvent[] {
-    const rows = this.db.prepare('SELECT * FROM analytics_events ORDER BY id').all() as (Omit<RecordedEvent, 'properties'> & {
+    const rows = this.db.prepare('SELECT * FROM analytics_events ORDER BY id').all() as (Omit<
+      RecordedEvent,
+      'properties'
+    > & {
       properties: string;
     })[];
-    return rows.map((row) => ({ ...row, properties: JSON.parse(row.properties) as Record<string, unknown> }));
+    return rows.map((row) => ({
+      ...row,
+      properties: JSON.parse(row.properties) as Record<string, unknown>,
+    }));
   }
 
   clear(): void {

@@ -46,7 +46,11 @@ const FLAG_PATHS = /^\/(flags|decide)\/?$/;
 const STATIC_PATH = /^\/static\/(?:\d+\.\d+\.\d+[\w.-]*\/)?([a-z0-9][a-z0-9.-]*\.js)$/;
 
 /** The analytics service's ingestion under /analytics: records what the page's analytics client sends. */
-export async function handleAnalytics(ctx: RequestContext, subPath: string, events: AnalyticsEvents): Promise<void> {
+export async function handleAnalytics(
+  ctx: RequestContext,
+  subPath: string,
+  events: AnalyticsEvents,
+): Promise<void> {
   const config = CONFIG_PATH.exec(subPath);
   if (config) {
     const body = remoteConfig(decodeURIComponent(config[1]!));
@@ -70,7 +74,10 @@ export async function handleAnalytics(ctx: RequestContext, subPath: string, even
     return;
   }
   try {
-    const body = ctx.method === 'POST' ? await ctx.readBody() : Buffer.from(ctx.url.searchParams.get('data') ?? '');
+    const body =
+      ctx.method === 'POST'
+        ? await ctx.readBody()
+        : Buffer.from(ctx.url.searchParams.get('data') ?? '');
     if (FLAG_PATHS.test(subPath)) {
       sendJson(ctx.res, 200, flagsAnswer());
       return;
@@ -86,8 +93,10 @@ export async function handleAnalytics(ctx: RequestContext, subPath: string, even
     }
     sendJson(ctx.res, 200, { status: 1 });
   } catch (error) {
-    if (error instanceof PayloadError) sendJson(ctx.res, 400, { type: 'validation_error', detail: error.message });
-    else if (error instanceof BodyTooLargeError) sendJson(ctx.res, 413, { type: 'validation_error', detail: error.message });
+    if (error instanceof PayloadError)
+      sendJson(ctx.res, 400, { type: 'validation_error', detail: error.message });
+    else if (error instanceof BodyTooLargeError)
+      sendJson(ctx.res, 413, { type: 'validation_error', detail: error.message });
     else throw error;
   }
 }

@@ -1,5 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { ANON_KEY, backendClient, MemoryStorage, seedUser, startTestBackend, type TestBackend } from '../testing/harness';
+import {
+  ANON_KEY,
+  backendClient,
+  MemoryStorage,
+  seedUser,
+  startTestBackend,
+  type TestBackend,
+} from '../testing/harness';
 
 interface Mail {
   to: string;
@@ -44,11 +51,21 @@ describe('sign-in service with the real backend client', () => {
     });
     expect(error).toBeNull();
     expect(data.session).toBeNull();
-    expect(data.user).toMatchObject({ email: 'ada@example.com', user_metadata: { first_name: 'Ada', last_name: 'Lovelace' } });
+    expect(data.user).toMatchObject({
+      email: 'ada@example.com',
+      user_metadata: { first_name: 'Ada', last_name: 'Lovelace' },
+    });
     expect(data.user!.confirmation_sent_at).toBeTruthy();
 
-    const signInEarly = await client.auth.signInWithPassword({ email: 'ada@example.com', password: 'secret-1' });
-    expect(signInEarly.error).toMatchObject({ code: 'email_not_confirmed', message: 'Email not confirmed', status: 400 });
+    const signInEarly = await client.auth.signInWithPassword({
+      email: 'ada@example.com',
+      password: 'secret-1',
+    });
+    expect(signInEarly.error).toMatchObject({
+      code: 'email_not_confirmed',
+      message: 'Email not confirmed',
+      status: 400,
+    });
 
     const mail = await lastMail('ada@example.com');
     expect(mail.kind).toBe('confirmation');
@@ -69,8 +86,16 @@ describe('sign-in service with the real backend client', () => {
     const again = await follow(mail.links[0]!);
     expect(again.searchParams.get('error_code')).toBe('otp_expired');
     expect(again.searchParams.get('error_description')).toBeTruthy();
-    const profiles = await backend.control<{ first_name: string; last_name: string; email: string }[]>('GET', 'rows/profiles');
-    expect(profiles).toEqual([expect.objectContaining({ first_name: 'Ada', last_name: 'Lovelace', email: 'ada@example.com' })]);
+    const profiles = await backend.control<
+      { first_name: string; last_name: string; email: string }[]
+    >('GET', 'rows/profiles');
+    expect(profiles).toEqual([
+      expect.objectContaining({
+        first_name: 'Ada',
+        last_name: 'Lovelace',
+        email: 'ada@example.com',
+      }),
+    ]);
   });
 
   it('answers sign-up refusals like the hosted service', async () => {
@@ -87,14 +112,31 @@ describe('sign-in service with the real backend client', () => {
   });
 
   it('signs in with a password and issues one-hour tokens with the real claims', async () => {
-    const seeded = await seedUser(backend, { email: 'dee@example.com', password: 'secret-1', first_name: 'Dee' });
+    const seeded = await seedUser(backend, {
+      email: 'dee@example.com',
+      password: 'secret-1',
+      first_name: 'Dee',
+    });
     const client = backendClient(backend.url);
-    const wrong = await client.auth.signInWithPassword({ email: 'dee@example.com', password: 'nope-nope' });
-    expect(wrong.error).toMatchObject({ code: 'invalid_credentials', message: 'Invalid login credentials', status: 400 });
-    const unknown = await client.auth.signInWithPassword({ email: 'nobody@example.com', password: 'secret-1' });
+    const wrong = await client.auth.signInWithPassword({
+      email: 'dee@example.com',
+      password: 'nope-nope',
+    });
+    expect(wrong.error).toMatchObject({
+      code: 'invalid_credentials',
+      message: 'Invalid login credentials',
+      status: 400,
+    });
+    const unknown = await client.auth.signInWithPassword({
+      email: 'nobody@example.com',
+      password: 'secret-1',
+    });
     expect(unknown.error).toMatchObject({ code: 'invalid_credentials' });
 
-    const { data, error } = await client.auth.signInWithPassword({ email: 'DEE@example.com', password: 'secret-1' });
+    const { data, error } = await client.auth.signInWithPassword({
+      email: 'DEE@example.com',
+      password: 'secret-1',
+    });
     expect(error).toBeNull();
     expect(data.session!.expires_in).toBe(3600);
     const claims = claimsOf(data.session!.access_token);
@@ -121,7 +163,9 @@ describe('sign-in service with the real backend client', () => {
   it('rotates refresh tokens and refuses unknown ones', async () => {
     await seedUser(backend, { email: 'eli@example.com', password: 'secret-1' });
     const client = backendClient(backend.url);
-    const first = (await client.auth.signInWithPassword({ email: 'eli@example.com', password: 'secret-1' })).data.session!;
+    const first = (
+      await client.auth.signInWithPassword({ email: 'eli@example.com', password: 'secret-1' })
+    ).data.session!;
     const events: string[] = [];
     client.auth.onAuthStateChange((event) => events.push(event));
     const refreshed = await client.auth.refreshSession();
@@ -139,7 +183,10 @@ describe('sign-in service with the real backend client', () => {
     expect((await raw(first.refresh_token)).status).toBe(200);
     const unknown = await raw('not-a-token');
     expect(unknown.status).toBe(400);
-    expect(await unknown.json()).toMatchObject({ code: 'refresh_token_not_found', error_code: 'refresh_token_not_found' });
+    expect(await unknown.json()).toMatchObject({
+      code: 'refresh_token_not_found',
+      error_code: 'refresh_token_not_found',
+    });
     expect(unknown.headers.get('x-supabase-api-version')).toBe('2024-01-01');
   });
 
@@ -157,12 +204,24 @@ describe('sign-in service with the real backend client', () => {
     const profiles = await backend.control<{ first_name: string }[]>('GET', 'rows/profiles');
     expect(profiles[0]).toMatchObject({ first_name: 'Fay', last_name: 'Wray' });
 
-    expect((await client.auth.updateUser({ password: 'secret-1' })).error).toMatchObject({ code: 'same_password', status: 422 });
-    expect((await client.auth.updateUser({ password: 'abc' })).error).toMatchObject({ code: 'weak_password', status: 422 });
+    expect((await client.auth.updateUser({ password: 'secret-1' })).error).toMatchObject({
+      code: 'same_password',
+      status: 422,
+    });
+    expect((await client.auth.updateUser({ password: 'abc' })).error).toMatchObject({
+      code: 'weak_password',
+      status: 422,
+    });
     expect((await client.auth.updateUser({ password: 'secret-2' })).error).toBeNull();
     const other = backendClient(backend.url);
-    expect((await other.auth.signInWithPassword({ email: 'fay@example.com', password: 'secret-1' })).error).not.toBeNull();
-    expect((await other.auth.signInWithPassword({ email: 'fay@example.com', password: 'secret-2' })).error).toBeNull();
+    expect(
+      (await other.auth.signInWithPassword({ email: 'fay@example.com', password: 'secret-1' }))
+        .error,
+    ).not.toBeNull();
+    expect(
+      (await other.auth.signInWithPassword({ email: 'fay@example.com', password: 'secret-2' }))
+        .error,
+    ).toBeNull();
   });
 
   it('recovers a password through the mail link and the code exchange', async () => {
@@ -190,67 +249,102 @@ describe('sign-in service with the real backend client', () => {
     expect(events).toContain('PASSWORD_RECOVERY');
     expect((await client.auth.updateUser({ password: 'secret-new' })).error).toBeNull();
     const fresh = backendClient(backend.url);
-    expect((await fresh.auth.signInWithPassword({ email: 'gus@example.com', password: 'secret-new' })).error).toBeNull();
+    expect(
+      (await fresh.auth.signInWithPassword({ email: 'gus@example.com', password: 'secret-new' }))
+        .error,
+    ).toBeNull();
   });
 
   it('sends redirects only to the page origins, the desktop scheme and its own address', async () => {
     await seedUser(backend, { email: 'hal@example.com', password: 'secret-1' });
     const client = backendClient(backend.url);
-    await client.auth.resetPasswordForEmail('hal@example.com', { redirectTo: 'https://evil.example/steal' });
+    await client.auth.resetPasswordForEmail('hal@example.com', {
+      redirectTo: 'https://evil.example/steal',
+    });
     const landing = await follow((await lastMail('hal@example.com')).links[0]!);
     expect(landing.origin).toBe(backend.url);
   });
 
-  it.each(['google', 'github'] as const)('signs in with %s through the stand-in provider page', async (provider) => {
-    const storage = new MemoryStorage();
-    const client = backendClient(backend.url, storage);
-    const { data, error } = await client.auth.signInWithOAuth({
-      provider,
-      options: { redirectTo: `${backend.url}/auth-success`, skipBrowserRedirect: true, queryParams: { access_type: 'offline', prompt: 'consent' } },
-    });
-    expect(error).toBeNull();
-    const authorize = await follow(data.url!);
-    expect(authorize.pathname).toBe(`/auth/v1/provider/${provider}`);
-    const page = await fetch(authorize);
-    expect(page.status).toBe(200);
-    expect(await page.text()).toContain('local stand-in');
+  it.each(['google', 'github'] as const)(
+    'signs in with %s through the stand-in provider page',
+    async (provider) => {
+      const storage = new MemoryStorage();
+      const client = backendClient(backend.url, storage);
+      const { data, error } = await client.auth.signInWithOAuth({
+        provider,
+        options: {
+          redirectTo: `${backend.url}/auth-success`,
+          skipBrowserRedirect: true,
+          queryParams: { access_type: 'offline', prompt: 'consent' },
+        },
+      });
+      expect(error).toBeNull();
+      const authorize = await follow(data.url!);
+      expect(authorize.pathname).toBe(`/auth/v1/provider/${provider}`);
+      const page = await fetch(authorize);
+      expect(page.status).toBe(200);
+      expect(await page.text()).toContain('local stand-in');
 
-    // A person presses "Continue" on the page.
-    const consent = await fetch(authorize, {
-      method: 'POST',
-      redirect: 'manual',
-      headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
-      body: new URLSearchParams({ state: authorize.searchParams.get('state')!, decision: 'approve', email: 'ivy@example.com', full_name: 'Ivy Lee Long' }),
-    });
-    expect(consent.status).toBe(303);
-    const back = new URL(consent.headers.get('location')!);
-    expect(`${back.origin}${back.pathname}`).toBe(`${backend.url}/auth-success`);
-    const session = await client.auth.exchangeCodeForSession(back.searchParams.get('code')!);
-    expect(session.error).toBeNull();
-    expect(session.data.user).toMatchObject({
-      email: 'ivy@example.com',
-      app_metadata: { provider, providers: [provider] },
-      user_metadata: expect.objectContaining({ full_name: 'Ivy Lee Long' }),
-    });
-    const profiles = await backend.control<{ first_name: string; last_name: string }[]>('GET', 'rows/profiles');
-    expect(profiles[0]).toMatchObject({ first_name: 'Ivy', last_name: 'Long' });
-  });
+      // A person presses "Continue" on the page.
+      const consent = await fetch(authorize, {
+        method: 'POST',
+        redirect: 'manual',
+        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: new URLSearchParams({
+          state: authorize.searchParams.get('state')!,
+          decision: 'approve',
+          email: 'ivy@example.com',
+          full_name: 'Ivy Lee Long',
+        }),
+      });
+      expect(consent.status).toBe(303);
+      const back = new URL(consent.headers.get('location')!);
+      expect(`${back.origin}${back.pathname}`).toBe(`${backend.url}/auth-success`);
+      const session = await client.auth.exchangeCodeForSession(back.searchParams.get('code')!);
+      expect(session.error).toBeNull();
+      expect(session.data.user).toMatchObject({
+        email: 'ivy@example.com',
+        app_metadata: { provider, providers: [provider] },
+        user_metadata: expect.objectContaining({ full_name: 'Ivy Lee Long' }),
+      });
+      const profiles = await backend.control<{ first_name: string; last_name: string }[]>(
+        'GET',
+        'rows/profiles',
+      );
+      expect(profiles[0]).toMatchObject({ first_name: 'Ivy', last_name: 'Long' });
+    },
+  );
 
   it('returns the error parameters when the provider page is refused, and refuses bad exchanges', async () => {
     const client = backendClient(backend.url);
     const start = async () =>
-      (await client.auth.signInWithOAuth({ provider: 'github', options: { redirectTo: `${backend.url}/auth?x=1`, skipBrowserRedirect: true } })).data.url!;
-    const refused = await backend.control<{ location: string }>('POST', 'oauth/github', { url: await start(), decision: 'refuse' });
+      (
+        await client.auth.signInWithOAuth({
+          provider: 'github',
+          options: { redirectTo: `${backend.url}/auth?x=1`, skipBrowserRedirect: true },
+        })
+      ).data.url!;
+    const refused = await backend.control<{ location: string }>('POST', 'oauth/github', {
+      url: await start(),
+      decision: 'refuse',
+    });
     const location = new URL(refused.location);
     expect(location.searchParams.get('x')).toBe('1');
     expect(location.searchParams.get('error')).toBe('access_denied');
     expect(location.searchParams.get('error_code')).toBeTruthy();
     expect(location.searchParams.get('error_description')).toBeTruthy();
 
-    const approved = await backend.control<{ location: string }>('POST', 'oauth/github', { url: await start(), email: 'jo@example.com' });
+    const approved = await backend.control<{ location: string }>('POST', 'oauth/github', {
+      url: await start(),
+      email: 'jo@example.com',
+    });
     const code = new URL(approved.location).searchParams.get('code')!;
     const exchange = (body: unknown) =>
-      backend.api('/auth/v1/token?grant_type=pkce', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+      backend.api('/auth/v1/token?grant_type=pkce', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(body),
+      });
     const badVerifier = await exchange({ auth_code: code, code_verifier: 'x'.repeat(56) });
     expect(badVerifier.status).toBe(400);
     expect(await badVerifier.json()).toMatchObject({ code: 'bad_code_verifier' });
@@ -258,14 +352,18 @@ describe('sign-in service with the real backend client', () => {
     const reused = await exchange({ auth_code: code, code_verifier: 'x'.repeat(56) });
     expect(reused.status).toBe(404);
     expect(await reused.json()).toMatchObject({ code: 'flow_state_not_found' });
-    const unknownProvider = await fetch(`${backend.url}/auth/v1/authorize?provider=myspace`, { redirect: 'manual' });
+    const unknownProvider = await fetch(`${backend.url}/auth/v1/authorize?provider=myspace`, {
+      redirect: 'manual',
+    });
     expect(unknownProvider.status).toBe(400);
   });
 
   it('signs out globally: the refresh token and the session end', async () => {
     await seedUser(backend, { email: 'kim@example.com', password: 'secret-1' });
     const client = backendClient(backend.url);
-    const session = (await client.auth.signInWithPassword({ email: 'kim@example.com', password: 'secret-1' })).data.session!;
+    const session = (
+      await client.auth.signInWithPassword({ email: 'kim@example.com', password: 'secret-1' })
+    ).data.session!;
     expect((await client.auth.signOut()).error).toBeNull();
     expect((await client.auth.getSession()).data.session).toBeNull();
     const user = await backend.api('/auth/v1/user', { token: session.access_token });
@@ -281,7 +379,11 @@ describe('sign-in service with the real backend client', () => {
 
   it('refuses requests without the key, with forged or expired tokens, bad JSON and oversized bodies', async () => {
     const seeded = await seedUser(backend, { email: 'lee@example.com' });
-    const noKey = await backend.api('/auth/v1/signup', { method: 'POST', noApiKey: true, body: '{}' });
+    const noKey = await backend.api('/auth/v1/signup', {
+      method: 'POST',
+      noApiKey: true,
+      body: '{}',
+    });
     expect(noKey.status).toBe(401);
     expect(await noKey.json()).toMatchObject({ message: 'Invalid API key' });
     const wrongKey = await backend.api('/auth/v1/user', { headers: { apikey: 'wrong' } });
@@ -293,19 +395,31 @@ describe('sign-in service with the real backend client', () => {
     const forged = await backend.api('/auth/v1/user', { token: foreign.session.access_token });
     expect(forged.status).toBe(403);
     expect(await forged.json()).toMatchObject({ code: 'bad_jwt' });
-    const expired = await backend.control<{ access_token: string }>('POST', 'token', { user_id: seeded.user.id, expires_in: -5 });
+    const expired = await backend.control<{ access_token: string }>('POST', 'token', {
+      user_id: seeded.user.id,
+      expires_in: -5,
+    });
     const late = await backend.api('/auth/v1/user', { token: expired.access_token });
     expect(late.status).toBe(403);
     expect((await backend.api('/auth/v1/user')).status).toBe(401);
     const anonAsUser = await backend.api('/auth/v1/user', { token: ANON_KEY });
     expect(anonAsUser.status).toBe(403);
 
-    const badJson = await backend.api('/auth/v1/token?grant_type=password', { method: 'POST', body: '{"email":' });
+    const badJson = await backend.api('/auth/v1/token?grant_type=password', {
+      method: 'POST',
+      body: '{"email":',
+    });
     expect(badJson.status).toBe(400);
     expect(await badJson.json()).toMatchObject({ code: 'bad_json' });
-    const big = await backend.api('/auth/v1/signup', { method: 'POST', body: JSON.stringify({ email: 'x@y.z', password: 'p'.repeat(6 * 1024 * 1024) }) });
+    const big = await backend.api('/auth/v1/signup', {
+      method: 'POST',
+      body: JSON.stringify({ email: 'x@y.z', password: 'p'.repeat(6 * 1024 * 1024) }),
+    });
     expect(big.status).toBe(413);
-    const grant = await backend.api('/auth/v1/token?grant_type=magic', { method: 'POST', body: '{}' });
+    const grant = await backend.api('/auth/v1/token?grant_type=magic', {
+      method: 'POST',
+      body: '{}',
+    });
     expect(await grant.json()).toMatchObject({ code: 'unsupported_grant_type' });
     expect(await backend.control<unknown[]>('GET', 'rows/profiles')).toHaveLength(1);
   });

@@ -19,7 +19,13 @@ export function sendAuthError(res: ServerResponse, error: AuthError): void {
   sendJson(
     res,
     error.status,
-    { code: error.errorCode, error_code: error.errorCode, msg: error.message, message: error.message, ...error.extra },
+    {
+      code: error.errorCode,
+      error_code: error.errorCode,
+      msg: error.message,
+      message: error.message,
+      ...error.extra,
+    },
     { 'X-Supabase-Api-Version': AUTH_API_VERSION },
   );
 }

@@ -28,21 +28,32 @@ function text(value: unknown): string {
 }
 
 function metadataOf(value: unknown): Record<string, unknown> {
-  return value && typeof value === 'object' && !Array.isArray(value) ? { ...(value as Record<string, unknown>) } : {};
+  return value && typeof value === 'object' && !Array.isArray(value)
+    ? { ...(value as Record<string, unknown>) }
+    : {};
 }
 
 export function checkEmail(email: string): string {
   if (!EMAIL_PATTERN.test(email.trim())) {
-    throw new AuthError(400, 'validation_failed', 'Unable to validate email address: invalid format');
+    throw new AuthError(
+      400,
+      'validation_failed',
+      'Unable to validate email address: invalid format',
+    );
   }
   return normaliseEmail(email);
 }
 
 export function checkPasswordStrength(password: string): void {
   if (password.length < MIN_PASSWORD_LENGTH) {
-    throw new AuthError(422, 'weak_password', `Password should be at least ${MIN_PASSWORD_LENGTH} characters.`, {
-      weak_password: { reasons: ['length'] },
-    });
+    throw new AuthError(
+      422,
+      'weak_password',
+      `Password should be at least ${MIN_PASSWORD_LENGTH} characters.`,
+      {
+        weak_password: { reasons: ['length'] },
+      },
+    );
   }
 }
 
@@ -62,13 +73,16 @@ export class AuthService {
 
   /** Where the confirmation mail leads when sign-up names no address: the auth page, told it was a sign-up. */
   private defaultConfirmationRedirect(): string {
-    return withQuery(new URL('/auth', this.settings.redirects.siteUrl()).toString(), { type: 'signup' });
+    return withQuery(new URL('/auth', this.settings.redirects.siteUrl()).toString(), {
+      type: 'signup',
+    });
   }
 
   async signUp(body: Body, redirectTo: string | null): Promise<Record<string, unknown>> {
     const email = checkEmail(text(body.email));
     const password = text(body.password);
-    if (!password) throw new AuthError(422, 'validation_failed', 'Signup requires a valid password');
+    if (!password)
+      throw new AuthError(422, 'validation_failed', 'Signup requires a valid password');
     checkPasswordStrength(password);
     const challenge = readCodeChallenge(body.code_challenge, body.code_challenge_method);
     const metadata = metadataOf(body.data);
@@ -92,8 +106,13 @@ export class AuthService {
         confirmed: this.settings.autoConfirm,
       });
     }
-    if (this.settings.autoConfirm) return this.sessions.start(user, 'password') as unknown as Record<string, unknown>;
-    this.sendConfirmation(user, challenge ? this.flowFor(user, challenge, 'email/signup', 'email') : null, redirectTo);
+    if (this.settings.autoConfirm)
+      return this.sessions.start(user, 'password') as unknown as Record<string, unknown>;
+    this.sendConfirmation(
+      user,
+      challenge ? this.flowFor(user, challenge, 'email/signup', 'email') : null,
+      redirectTo,
+    );
     return this.users.toJson(this.users.byId(user.id)!);
   }
 
@@ -106,9 +125,20 @@ export class AuthService {
     return this.flows.create({ userId: user.id, provider, method, challenge, redirectTo: null }).id;
   }
 
-  private sendConfirmation(user: UserRecord, flowId: string | null, redirectTo: string | null): void {
-    const target = redirectTo ? acceptedRedirect(this.settings.redirects, redirectTo) : this.defaultConfirmationRedirect();
-    const token = this.mailer.issueToken({ user_id: user.id, token_type: 'confirmation', flow_state_id: flowId, redirect_to: target });
+  private sendConfirmation(
+    user: UserRecord,
+    flowId: string | null,
+    redirectTo: string | null,
+  ): void {
+    const target = redirectTo
+      ? acceptedRedirect(this.settings.redirects, redirectTo)
+      : this.defaultConfirmationRedirect();
+    const token = this.mailer.issueToken({
+      user_id: user.id,
+      token_type: 'confirmation',
+      flow_state_id: flowId,
+      redirect_to: target,
+    });
     const link = this.mailLink(token, 'signup', target);
     this.mailer.send({
       to: user.email,
@@ -131,11 +161,16 @@ export class AuthService {
 
   async resend(body: Body, redirectTo: string | null): Promise<Record<string, unknown>> {
     const email = checkEmail(text(body.email));
-    if (body.type !== 'signup') throw new AuthError(400, 'validation_failed', 'Only signup confirmations can be resent');
+    if (body.type !== 'signup')
+      throw new AuthError(400, 'validation_failed', 'Only signup confirmations can be resent');
     const user = this.users.byEmail(email);
     if (user && !user.email_confirmed_at) {
       const challenge = readCodeChallenge(body.code_challenge, body.code_challenge_method);
-      this.sendConfirmation(user, challenge ? this.flowFor(user, challenge, 'email/signup', 'email') : null, redirectTo);
+      this.sendConfirmation(
+        user,
+        challenge ? this.flowFor(user, challenge, 'email/signup', 'email') : null,
+        redirectTo,
+      );
     }
     return {};
   }
@@ -143,11 +178,14 @@ export class AuthService {
   async passwordSignIn(body: Body): Promise<TokenAnswer> {
     const email = text(body.email);
     const password = text(body.password);
-    if (!email || !password) throw new AuthError(400, 'validation_failed', 'missing email or phone');
+    if (!email || !password)
+      throw new AuthError(400, 'validation_failed', 'missing email or phone');
     const user = this.users.byEmail(email);
     const valid = await verifyPassword(password, user?.encrypted_password ?? null);
-    if (!user || !valid) throw new AuthError(400, 'invalid_credentials', 'Invalid login credentials');
-    if (!user.email_confirmed_at) throw new AuthError(400, 'email_not_confirmed', 'Email not confirmed');
+    if (!user || !valid)
+      throw new AuthError(400, 'invalid_credentials', 'Invalid login credentials');
+    if (!user.email_confirmed_at)
+      throw new AuthError(400, 'email_not_confirmed', 'Email not confirmed');
     return this.sessions.start(user, 'password');
   }
 
@@ -172,7 +210,12 @@ export class AuthService {
     if (!user) return {};
     const target = acceptedRedirect(this.settings.redirects, redirectTo);
     const flowId = challenge ? this.flowFor(user, challenge, 'recovery', 'recovery') : null;
-    const token = this.mailer.issueToken({ user_id: user.id, token_type: 'recovery', flow_state_id: flowId, redirect_to: target });
+    const token = this.mailer.issueToken({
+      user_id: user.id,
+      token_type: 'recovery',
+      flow_state_id: flowId,
+      redirect_to: target,
+    });
     const link = this.mailLink(token, 'recovery', target);
     this.mailer.send({
       to: user.email,
@@ -190,10 +233,20 @@ export class AuthService {
   verifyLink(query: URLSearchParams): RedirectAnswer {
     const type = query.get('type') ?? '';
     const requested = query.get('redirect_to');
-    const tokenType = type === 'signup' || type === 'email' ? 'confirmation' : type === 'recovery' ? 'recovery' : null;
+    const tokenType =
+      type === 'signup' || type === 'email'
+        ? 'confirmation'
+        : type === 'recovery'
+          ? 'recovery'
+          : null;
     const record = tokenType ? this.mailer.consumeToken(query.get('token') ?? '', tokenType) : null;
-    const fallback = type === 'signup' || type === 'email' ? this.defaultConfirmationRedirect() : this.settings.redirects.siteUrl();
-    const target = record?.redirect_to ?? (requested ? acceptedRedirect(this.settings.redirects, requested) : fallback);
+    const fallback =
+      type === 'signup' || type === 'email'
+        ? this.defaultConfirmationRedirect()
+        : this.settings.redirects.siteUrl();
+    const target =
+      record?.redirect_to ??
+      (requested ? acceptedRedirect(this.settings.redirects, requested) : fallback);
     const user = record ? this.users.byId(record.user_id) : undefined;
     if (!record || !user) {
       return {
@@ -211,7 +264,9 @@ export class AuthService {
     }
     const method: SignInMethod = tokenType === 'recovery' ? 'recovery' : 'email/signup';
     if (record.flow_state_id && this.flows.byId(record.flow_state_id)) {
-      return { location: withQuery(target, { code: this.flows.issueCode(record.flow_state_id, user.id) }) };
+      return {
+        location: withQuery(target, { code: this.flows.issueCode(record.flow_state_id, user.id) }),
+      };
     }
     return { location: this.implicitRedirect(target, this.sessions.start(user, method), type) };
   }
@@ -231,9 +286,16 @@ export class AuthService {
   authorize(query: URLSearchParams): RedirectAnswer {
     const provider = query.get('provider') ?? '';
     if (!(OAUTH_PROVIDERS as readonly string[]).includes(provider)) {
-      throw new AuthError(400, 'validation_failed', 'Unsupported provider: provider is not enabled');
+      throw new AuthError(
+        400,
+        'validation_failed',
+        'Unsupported provider: provider is not enabled',
+      );
     }
-    const challenge = readCodeChallenge(query.get('code_challenge'), query.get('code_challenge_method'));
+    const challenge = readCodeChallenge(
+      query.get('code_challenge'),
+      query.get('code_challenge_method'),
+    );
     const redirectTo = acceptedRedirect(this.settings.redirects, query.get('redirect_to'));
     const flow = this.flows.create({
       userId: null,
@@ -249,10 +311,20 @@ export class AuthService {
   }
 
   /** The person (or a test) answered the provider page. */
-  completeOAuth(input: { state: string; provider: string; approve: boolean; email?: string; fullName?: string }): RedirectAnswer {
+  completeOAuth(input: {
+    state: string;
+    provider: string;
+    approve: boolean;
+    email?: string;
+    fullName?: string;
+  }): RedirectAnswer {
     const flow = this.flows.pending(input.state);
     if (!flow || flow.provider !== input.provider) {
-      throw new AuthError(404, 'flow_state_not_found', 'This sign-in attempt is unknown or has expired');
+      throw new AuthError(
+        404,
+        'flow_state_not_found',
+        'This sign-in attempt is unknown or has expired',
+      );
     }
     const target = flow.redirect_to ?? this.settings.redirects.siteUrl();
     if (!input.approve) {
@@ -267,7 +339,13 @@ export class AuthService {
     const email = checkEmail(input.email ?? '');
     const fullName = (input.fullName ?? '').trim() || email.split('@')[0]!;
     const providerId = `${input.provider}-${email}`;
-    const identityData = { full_name: fullName, name: fullName, email, email_verified: true, provider_id: providerId };
+    const identityData = {
+      full_name: fullName,
+      name: fullName,
+      email,
+      email_verified: true,
+      provider_id: providerId,
+    };
     let user = this.users.byEmail(email);
     if (!user) {
       user = this.users.create({
@@ -295,13 +373,21 @@ export class AuthService {
 
   async updateUser(user: UserRecord, body: Body): Promise<Record<string, unknown>> {
     if (body.email !== undefined && body.email !== user.email) {
-      throw new AuthError(422, 'validation_failed', 'Changing the e-mail address is not supported by this server');
+      throw new AuthError(
+        422,
+        'validation_failed',
+        'Changing the e-mail address is not supported by this server',
+      );
     }
     if (body.password !== undefined) {
       const password = text(body.password);
       checkPasswordStrength(password);
       if (await verifyPassword(password, user.encrypted_password)) {
-        throw new AuthError(422, 'same_password', 'New password should be different from the old password.');
+        throw new AuthError(
+          422,
+          'same_password',
+          'New password should be different from the old password.',
+        );
       }
       user.encrypted_password = await hashPassword(password);
     }

@@ -31,16 +31,26 @@ export function readCodeChallenge(challenge: unknown, method: unknown): CodeChal
   if (typeof challenge !== 'string' || challenge === '') return null;
   const normalised = typeof method === 'string' ? method.toLowerCase() : '';
   if (normalised !== 's256' && normalised !== 'plain') {
-    throw new AuthError(400, 'validation_failed', 'Invalid code_challenge_method: use s256 or plain');
+    throw new AuthError(
+      400,
+      'validation_failed',
+      'Invalid code_challenge_method: use s256 or plain',
+    );
   }
   if (challenge.length < 43 || challenge.length > 128) {
-    throw new AuthError(400, 'validation_failed', 'code challenge has to be between 43 and 128 characters');
+    throw new AuthError(
+      400,
+      'validation_failed',
+      'code challenge has to be between 43 and 128 characters',
+    );
   }
   return { challenge, method: normalised };
 }
 
 function challengeOf(verifier: string, method: string): string {
-  return method === 's256' ? crypto.createHash('sha256').update(verifier).digest('base64url') : verifier;
+  return method === 's256'
+    ? crypto.createHash('sha256').update(verifier).digest('base64url')
+    : verifier;
 }
 
 /** The proof-key flow states: created when a sign-in leaves the page, ended by the code exchange. */
@@ -78,7 +88,8 @@ export class FlowStates {
   }
 
   byId(id: string): FlowState | undefined {
-    return this.db.prepare('SELECT * FROM auth_flow_states WHERE id = ?').get(id) as FlowState | undefined;
+    return this.db.prepare('SELECT * FROM auth_flow_states WHERE id = ?').get(id) as
+      FlowState | undefined;
   }
 
   /** An OAuth attempt still waiting on the provider page. */
@@ -93,23 +104,41 @@ export class FlowStates {
   issueCode(flowId: string, userId: string): string {
     const code = crypto.randomUUID();
     this.db
-      .prepare('UPDATE auth_flow_states SET auth_code = ?, auth_code_issued_at = ?, user_id = ? WHERE id = ?')
+      .prepare(
+        'UPDATE auth_flow_states SET auth_code = ?, auth_code_issued_at = ?, user_id = ? WHERE id = ?',
+      )
       .run(code, new Date().toISOString(), userId, flowId);
     return code;
   }
 
   /** Checks a code and its verifier; the flow is used up by a successful exchange. */
   exchange(authCode: unknown, verifier: unknown): FlowState {
-    if (typeof authCode !== 'string' || authCode === '' || typeof verifier !== 'string' || verifier === '') {
-      throw new AuthError(400, 'validation_failed', 'invalid request: both auth code and code verifier should be non-empty');
+    if (
+      typeof authCode !== 'string' ||
+      authCode === '' ||
+      typeof verifier !== 'string' ||
+      verifier === ''
+    ) {
+      throw new AuthError(
+        400,
+        'validation_failed',
+        'invalid request: both auth code and code verifier should be non-empty',
+      );
     }
-    const flow = this.db.prepare('SELECT * FROM auth_flow_states WHERE auth_code = ?').get(authCode) as
-      | FlowState
-      | undefined;
+    const flow = this.db
+      .prepare('SELECT * FROM auth_flow_states WHERE auth_code = ?')
+      .get(authCode) as FlowState | undefined;
     if (!flow || !flow.user_id) {
-      throw new AuthError(404, 'flow_state_not_found', 'invalid flow state, no valid flow state found');
+      throw new AuthError(
+        404,
+        'flow_state_not_found',
+        'invalid flow state, no valid flow state found',
+      );
     }
-    if (Date.now() - Date.parse(flow.auth_code_issued_at ?? flow.created_at) > AUTH_CODE_SECONDS * 1000) {
+    if (
+      Date.now() - Date.parse(flow.auth_code_issued_at ?? flow.created_at) >
+      AUTH_CODE_SECONDS * 1000
+    ) {
       this.db.prepare('DELETE FROM auth_flow_states WHERE id = ?').run(flow.id);
       throw new AuthError(422, 'flow_state_expired', 'invalid flow state, flow state has expired');
     }
@@ -119,7 +148,11 @@ export class FlowStates {
       expected.length !== actual.length ||
       !crypto.timingSafeEqual(Buffer.from(expected), Buffer.from(actual))
     ) {
-      throw new AuthError(400, 'bad_code_verifier', 'code challenge does not match previously saved code verifier');
+      throw new AuthError(
+        400,
+        'bad_code_verifier',
+        'code challenge does not match previously saved code verifier',
+      );
     }
     this.db.prepare('DELETE FROM auth_flow_states WHERE id = ?').run(flow.id);
     return flow;

@@ -23,14 +23,20 @@ export function signJwt(claims: JwtClaims, secret: Buffer): string {
 function decodePart(part: string): Record<string, unknown> | null {
   try {
     const value: unknown = JSON.parse(Buffer.from(part, 'base64url').toString('utf8'));
-    return value && typeof value === 'object' && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+    return value && typeof value === 'object' && !Array.isArray(value)
+      ? (value as Record<string, unknown>)
+      : null;
   } catch {
     return null;
   }
 }
 
 /** Checks an HS256 token against the secret and its expiry; nothing but HS256 is accepted. */
-export function verifyJwt(token: string, secret: Buffer, nowSeconds = Math.floor(Date.now() / 1000)): VerifiedToken {
+export function verifyJwt(
+  token: string,
+  secret: Buffer,
+  nowSeconds = Math.floor(Date.now() / 1000),
+): VerifiedToken {
   const parts = token.split('.');
   if (parts.length !== 3 || parts.some((part) => !/^[A-Za-z0-9_-]*$/.test(part))) {
     return { ok: false, reason: 'malformed' };
@@ -45,6 +51,7 @@ export function verifyJwt(token: string, secret: Buffer, nowSeconds = Math.floor
   if (given.length !== expected.length || !crypto.timingSafeEqual(given, expected)) {
     return { ok: false, reason: 'bad_signature' };
   }
-  if (typeof claims.exp !== 'number' || claims.exp <= nowSeconds) return { ok: false, reason: 'expired' };
+  if (typeof claims.exp !== 'number' || claims.exp <= nowSeconds)
+    return { ok: false, reason: 'expired' };
   return { ok: true, claims: claims as JwtClaims };
 }

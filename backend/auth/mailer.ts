@@ -39,14 +39,23 @@ export class Mailer {
     const token = (input.flow_state_id ? 'pkce_' : '') + crypto.randomBytes(28).toString('hex');
     this.db.transaction(() => {
       this.db
-        .prepare('DELETE FROM auth_one_time_tokens WHERE user_id = ? AND token_type = ? AND used_at IS NULL')
+        .prepare(
+          'DELETE FROM auth_one_time_tokens WHERE user_id = ? AND token_type = ? AND used_at IS NULL',
+        )
         .run(input.user_id, input.token_type);
       this.db
         .prepare(
           `INSERT INTO auth_one_time_tokens (token_hash, user_id, token_type, flow_state_id, redirect_to, created_at)
            VALUES (?, ?, ?, ?, ?, ?)`,
         )
-        .run(hashToken(token), input.user_id, input.token_type, input.flow_state_id, input.redirect_to, new Date().toISOString());
+        .run(
+          hashToken(token),
+          input.user_id,
+          input.token_type,
+          input.flow_state_id,
+          input.redirect_to,
+          new Date().toISOString(),
+        );
     })();
     return token;
   }
@@ -55,26 +64,53 @@ export class Mailer {
   consumeToken(token: string, type: OneTimeTokenType): OneTimeToken | null {
     const row = this.db
       .prepare('SELECT * FROM auth_one_time_tokens WHERE token_hash = ? AND token_type = ?')
-      .get(hashToken(token), type) as (OneTimeToken & { created_at: string; used_at: string | null }) | undefined;
-    if (!row || row.used_at || Date.now() - Date.parse(row.created_at) > LINK_SECONDS * 1000) return null;
+      .get(hashToken(token), type) as
+      (OneTimeToken & { created_at: string; used_at: string | null }) | undefined;
+    if (!row || row.used_at || Date.now() - Date.parse(row.created_at) > LINK_SECONDS * 1000)
+      return null;
     this.db
       .prepare('UPDATE auth_one_time_tokens SET used_at = ? WHERE token_hash = ?')
       .run(new Date().toISOString(), hashToken(token));
     return row;
   }
 
-  send(message: { to: string; subject: string; body: string; links: string[]; kind: string }): void {
+  send(message: {
+    to: string;
+    subject: string;
+    body: string;
+    links: string[];
+    kind: string;
+  }): void {
     this.db
-      .prepare('INSERT INTO mail_outbox (recipient, subject, body, links, kind, created_at) VALUES (?, ?, ?, ?, ?, ?)')
-      .run(message.to, message.subject, message.body, JSON.stringify(message.links), message.kind, new Date().toISOString());
+      .prepare(
+        'INSERT INTO mail_outbox (recipient, subject, body, links, kind, created_at) VALUES (?, ?, ?, ?, ?, ?)',
+      )
+      .run(
+        message.to,
+        message.subject,
+        message.body,
+        JSON.stringify(message.links),
+        message.kind,
+        new Date().toISOString(),
+      );
   }
 
   outbox(recipient?: string): OutboxMessage[] {
     const rows = (
       recipient
-        ? this.db.prepare('SELECT * FROM mail_outbox WHERE recipient = ? ORDER BY id').all(recipient.toLowerCase())
+        ? this.db
+            .prepare('SELECT * FROM mail_outbox WHERE recipient = ? ORDER BY id')
+            .all(recipient.toLowerCase())
         : this.db.prepare('SELECT * FROM mail_outbox ORDER BY id').all()
-    ) as { id: number; recipient: string; subject: string; body: string; links: string; kind: string; created_at: string }[];
+    ) as {
+      id: number;
+      recipient: string;
+      subject: string;
+      body: string;
+      links: string;
+      kind: string;
+      created_at: string;
+    }[];
     return rows.map((row) => ({
       id: row.id,
       to: row.recipient,

@@ -5,7 +5,12 @@ function escapeHtml(value: string): string {
 const PROVIDER_NAMES: Record<string, string> = { google: 'Google', github: 'GitHub' };
 
 /** The stand-in provider's consent page: a person confirms with an e-mail address or refuses. */
-export function providerPage(provider: string, state: string, returnTo: string, error?: string): string {
+export function providerPage(
+  provider: string,
+  state: string,
+  returnTo: string,
+  error?: string,
+): string {
   const name = PROVIDER_NAMES[provider] ?? provider;
   const target = new URL(returnTo).host || returnTo;
   return `<!doctype html>

@@ -16,7 +16,10 @@ function originOf(url: URL): string {
  * Accepts a redirect only to the page's own origins, the desktop scheme and the configured extras, as
  * the hosted service checks its allow list; anything else falls back to the site address.
  */
-export function acceptedRedirect(policy: RedirectPolicy, requested: string | null | undefined): string {
+export function acceptedRedirect(
+  policy: RedirectPolicy,
+  requested: string | null | undefined,
+): string {
   const site = policy.siteUrl();
   if (!requested) return site;
   let url: URL;

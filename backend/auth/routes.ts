@@ -1,4 +1,12 @@
-import { BodyTooLargeError, InvalidJsonError, readForm, redirect, sendEmpty, sendText, type RequestContext } from '../http/context';
+import {
+  BodyTooLargeError,
+  InvalidJsonError,
+  readForm,
+  redirect,
+  sendEmpty,
+  sendText,
+  type RequestContext,
+} from '../http/context';
 import { hasValidApiKey, refuseApiKey } from '../http/gateway';
 import { AuthError, sendAuthError, sendAuthJson } from './authError';
 import { OAUTH_PROVIDERS, type AuthService } from './authService';
@@ -21,7 +29,11 @@ async function jsonBody(ctx: RequestContext): Promise<Body> {
   const body = await ctx.readJson();
   if (body === undefined) return {};
   if (!body || typeof body !== 'object' || Array.isArray(body)) {
-    throw new AuthError(400, 'bad_json', 'Could not parse request body as JSON: expected an object');
+    throw new AuthError(
+      400,
+      'bad_json',
+      'Could not parse request body as JSON: expected an object',
+    );
   }
   return body as Body;
 }
@@ -29,7 +41,11 @@ async function jsonBody(ctx: RequestContext): Promise<Body> {
 // Reached from a browser (mail links, the provider redirect and page), so no API key is asked for.
 const OPEN_PATHS = new Set(['/verify', '/authorize', '/health', '/callback']);
 
-export async function handleAuth(ctx: RequestContext, subPath: string, deps: AuthRouteDeps): Promise<void> {
+export async function handleAuth(
+  ctx: RequestContext,
+  subPath: string,
+  deps: AuthRouteDeps,
+): Promise<void> {
   try {
     const isProviderPage = subPath.startsWith('/provider/');
     if (!OPEN_PATHS.has(subPath) && !isProviderPage && !hasValidApiKey(ctx, deps.anonKey)) {
@@ -44,7 +60,10 @@ export async function handleAuth(ctx: RequestContext, subPath: string, deps: Aut
   } catch (error) {
     if (error instanceof AuthError) sendAuthError(ctx.res, error);
     else if (error instanceof InvalidJsonError) {
-      sendAuthError(ctx.res, new AuthError(400, 'bad_json', `Could not parse request body as JSON: ${error.message}`));
+      sendAuthError(
+        ctx.res,
+        new AuthError(400, 'bad_json', `Could not parse request body as JSON: ${error.message}`),
+      );
     } else if (error instanceof BodyTooLargeError) {
       sendAuthError(ctx.res, new AuthError(413, 'request_too_large', error.message));
     } else throw error;
@@ -57,7 +76,11 @@ async function route(ctx: RequestContext, subPath: string, deps: AuthRouteDeps):
   const redirectTo = ctx.url.searchParams.get('redirect_to');
   switch (key) {
     case 'GET /health':
-      sendAuthJson(ctx.res, 200, { version: 'local', name: 'Tavrin local sign-in service', description: 'Local stand-in' });
+      sendAuthJson(ctx.res, 200, {
+        version: 'local',
+        name: 'Tavrin local sign-in service',
+        description: 'Local stand-in',
+      });
       return;
     case 'GET /settings':
       sendAuthJson(ctx.res, 200, {
@@ -105,7 +128,11 @@ async function route(ctx: RequestContext, subPath: string, deps: AuthRouteDeps):
       return;
     }
     default:
-      throw new AuthError(404, 'not_found', `Unknown sign-in service path: ${ctx.method} ${subPath}`);
+      throw new AuthError(
+        404,
+        'not_found',
+        `Unknown sign-in service path: ${ctx.method} ${subPath}`,
+      );
   }
 }
 
@@ -128,7 +155,11 @@ async function token(ctx: RequestContext, deps: AuthRouteDeps): Promise<void> {
 }
 
 /** The stand-in OAuth provider: GET shows the consent page, POST takes the answer and leads back. */
-async function handleProviderPage(ctx: RequestContext, provider: string, deps: AuthRouteDeps): Promise<void> {
+async function handleProviderPage(
+  ctx: RequestContext,
+  provider: string,
+  deps: AuthRouteDeps,
+): Promise<void> {
   if (!(OAUTH_PROVIDERS as readonly string[]).includes(provider)) {
     throw new AuthError(404, 'not_found', 'Unknown provider');
   }
@@ -136,10 +167,19 @@ async function handleProviderPage(ctx: RequestContext, provider: string, deps: A
     const state = ctx.url.searchParams.get('state') ?? '';
     const flow = deps.flows.pending(state);
     if (!flow || flow.provider !== provider) {
-      throw new AuthError(404, 'flow_state_not_found', 'This sign-in attempt is unknown or has expired');
+      throw new AuthError(
+        404,
+        'flow_state_not_found',
+        'This sign-in attempt is unknown or has expired',
+      );
     }
     ctx.res.setHeader('Cache-Control', 'no-store');
-    sendText(ctx.res, 200, 'text/html; charset=utf-8', providerPage(provider, state, flow.redirect_to ?? ''));
+    sendText(
+      ctx.res,
+      200,
+      'text/html; charset=utf-8',
+      providerPage(provider, state, flow.redirect_to ?? ''),
+    );
     return;
   }
   if (ctx.method !== 'POST') throw new AuthError(405, 'method_not_allowed', 'Use GET or POST');
@@ -157,7 +197,12 @@ async function handleProviderPage(ctx: RequestContext, provider: string, deps: A
   } catch (error) {
     const flow = deps.flows.pending(form.state ?? '');
     if (error instanceof AuthError && error.errorCode === 'validation_failed' && flow) {
-      sendText(ctx.res, 400, 'text/html; charset=utf-8', providerPage(provider, flow.id, flow.redirect_to ?? '', error.message));
+      sendText(
+        ctx.res,
+        400,
+        'text/html; charset=utf-8',
+        providerPage(provider, flow.id, flow.redirect_to ?? '', error.message),
+      );
       return;
     }
     throw error;

@@ -56,9 +56,16 @@ export class SessionService {
     user.last_sign_in_at = now;
     this.users.save(user);
     this.db
-      .prepare('INSERT INTO auth_sessions (id, user_id, amr_method, created_at, updated_at) VALUES (?, ?, ?, ?, ?)')
+      .prepare(
+        'INSERT INTO auth_sessions (id, user_id, amr_method, created_at, updated_at) VALUES (?, ?, ?, ?, ?)',
+      )
       .run(sessionId, user.id, method, now, now);
-    return this.answer(user, { id: sessionId, user_id: user.id, amr_method: method, created_at: now });
+    return this.answer(user, {
+      id: sessionId,
+      user_id: user.id,
+      amr_method: method,
+      created_at: now,
+    });
   }
 
   refresh(refreshToken: string): TokenAnswer {
@@ -66,31 +73,46 @@ export class SessionService {
       .prepare('SELECT * FROM auth_refresh_tokens WHERE token_hash = ?')
       .get(hashToken(refreshToken)) as RefreshRow | undefined;
     const session = row
-      ? (this.db.prepare('SELECT * FROM auth_sessions WHERE id = ?').get(row.session_id) as SessionRow | undefined)
+      ? (this.db.prepare('SELECT * FROM auth_sessions WHERE id = ?').get(row.session_id) as
+          SessionRow | undefined)
       : undefined;
     const user = row ? this.users.byId(row.user_id) : undefined;
     if (!row || !session || !user) {
-      throw new AuthError(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
+      throw new AuthError(
+        400,
+        'refresh_token_not_found',
+        'Invalid Refresh Token: Refresh Token Not Found',
+      );
     }
     if (row.revoked_at) {
       const age = (Date.now() - Date.parse(row.revoked_at)) / 1000;
       if (age > REFRESH_REUSE_SECONDS) {
         // A stolen token replayed later: end the whole session.
         this.endSessions([session.id]);
-        throw new AuthError(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
+        throw new AuthError(
+          400,
+          'refresh_token_already_used',
+          'Invalid Refresh Token: Already Used',
+        );
       }
     }
     this.db
-      .prepare('UPDATE auth_refresh_tokens SET revoked_at = ? WHERE token_hash = ? AND revoked_at IS NULL')
+      .prepare(
+        'UPDATE auth_refresh_tokens SET revoked_at = ? WHERE token_hash = ? AND revoked_at IS NULL',
+      )
       .run(new Date().toISOString(), row.token_hash);
-    this.db.prepare('UPDATE auth_sessions SET updated_at = ? WHERE id = ?').run(new Date().toISOString(), session.id);
+    this.db
+      .prepare('UPDATE auth_sessions SET updated_at = ? WHERE id = ?')
+      .run(new Date().toISOString(), session.id);
     return this.answer(user, session);
   }
 
   private answer(user: UserRecord, session: SessionRow): TokenAnswer {
     const refreshToken = crypto.randomBytes(18).toString('base64url');
     this.db
-      .prepare('INSERT INTO auth_refresh_tokens (token_hash, session_id, user_id, created_at) VALUES (?, ?, ?, ?)')
+      .prepare(
+        'INSERT INTO auth_refresh_tokens (token_hash, session_id, user_id, created_at) VALUES (?, ?, ?, ?)',
+      )
       .run(hashToken(refreshToken), session.id, user.id, new Date().toISOString());
     const iat = Math.floor(Date.now() / 1000);
     const exp = iat + ACCESS_TOKEN_SECONDS;
@@ -118,7 +140,12 @@ export class SessionService {
         user_metadata: user.user_metadata,
         role: 'authenticated',
         aal: 'aal1',
-        amr: [{ method: session.amr_method, timestamp: Math.floor(Date.parse(session.created_at) / 1000) }],
+        amr: [
+          {
+            method: session.amr_method,
+            timestamp: Math.floor(Date.parse(session.created_at) / 1000),
+          },
+        ],
         session_id: session.id,
         is_anonymous: false,
       },
@@ -130,34 +157,59 @@ export class SessionService {
   checkAccess(authorization: string | undefined): AccessCheck {
     const match = /^Bearer\s+(\S+)$/i.exec(authorization ?? '');
     if (!match) {
-      return { ok: false, error: new AuthError(401, 'no_authorization', 'This endpoint requires a valid Bearer token') };
+      return {
+        ok: false,
+        error: new AuthError(
+          401,
+          'no_authorization',
+          'This endpoint requires a valid Bearer token',
+        ),
+      };
     }
     const verified = verifyJwt(match[1]!, this.secret);
     if (!verified.ok) {
-      const detail = verified.reason === 'expired' ? 'token is expired' : 'unable to parse or verify signature';
+      const detail =
+        verified.reason === 'expired' ? 'token is expired' : 'unable to parse or verify signature';
       return { ok: false, error: new AuthError(403, 'bad_jwt', `invalid JWT: ${detail}`) };
     }
     const { claims } = verified;
     if (typeof claims.sub !== 'string' || claims.role !== 'authenticated') {
-      return { ok: false, error: new AuthError(403, 'bad_jwt', 'invalid claim: missing sub claim') };
+      return {
+        ok: false,
+        error: new AuthError(403, 'bad_jwt', 'invalid claim: missing sub claim'),
+      };
     }
     const user = this.users.byId(claims.sub);
     if (!user) {
-      return { ok: false, error: new AuthError(403, 'user_not_found', 'User from sub claim in JWT does not exist') };
+      return {
+        ok: false,
+        error: new AuthError(403, 'user_not_found', 'User from sub claim in JWT does not exist'),
+      };
     }
     const sessionId = typeof claims.session_id === 'string' ? claims.session_id : '';
     const session = this.db.prepare('SELECT id FROM auth_sessions WHERE id = ?').get(sessionId);
     if (!session) {
-      return { ok: false, error: new AuthError(403, 'session_not_found', 'Session from session_id claim in JWT does not exist') };
+      return {
+        ok: false,
+        error: new AuthError(
+          403,
+          'session_not_found',
+          'Session from session_id claim in JWT does not exist',
+        ),
+      };
     }
     return { ok: true, claims, user, sessionId };
   }
 
   logout(userId: string, sessionId: string, scope: 'global' | 'local' | 'others'): void {
-    const sessions = this.db.prepare('SELECT id FROM auth_sessions WHERE user_id = ?').all(userId) as { id: string }[];
+    const sessions = this.db
+      .prepare('SELECT id FROM auth_sessions WHERE user_id = ?')
+      .all(userId) as { id: string }[];
     const ids = sessions
       .map((session) => session.id)
-      .filter((id) => (scope === 'global' ? true : scope === 'local' ? id === sessionId : id !== sessionId));
+      .filter((id) =>
+        scope === 'global' ? true : scope === 'local' ? id === sessionId : id !== sessionId,
+      );
     this.endSessions(ids);
   }
 

@@ -28,7 +28,10 @@ interface IdentityRecord {
   updated_at: string;
 }
 
-type UserRow = Omit<UserRecord, 'app_metadata' | 'user_metadata'> & { app_metadata: string; user_metadata: string };
+type UserRow = Omit<UserRecord, 'app_metadata' | 'user_metadata'> & {
+  app_metadata: string;
+  user_metadata: string;
+};
 type IdentityRow = Omit<IdentityRecord, 'identity_data'> & { identity_data: string };
 
 const profiles = findTable('profiles')!;
@@ -52,15 +55,23 @@ export class UserStore {
 
   private fromRow(row: UserRow | undefined): UserRecord | undefined {
     if (!row) return undefined;
-    return { ...row, app_metadata: JSON.parse(row.app_metadata), user_metadata: JSON.parse(row.user_metadata) };
+    return {
+      ...row,
+      app_metadata: JSON.parse(row.app_metadata),
+      user_metadata: JSON.parse(row.user_metadata),
+    };
   }
 
   byId(id: string): UserRecord | undefined {
-    return this.fromRow(this.db.prepare('SELECT * FROM auth_users WHERE id = ?').get(id) as UserRow | undefined);
+    return this.fromRow(
+      this.db.prepare('SELECT * FROM auth_users WHERE id = ?').get(id) as UserRow | undefined,
+    );
   }
 
   byEmail(email: string): UserRecord | undefined {
-    const row = this.db.prepare('SELECT * FROM auth_users WHERE email = ?').get(normaliseEmail(email));
+    const row = this.db
+      .prepare('SELECT * FROM auth_users WHERE email = ?')
+      .get(normaliseEmail(email));
     return this.fromRow(row as UserRow | undefined);
   }
 
@@ -94,8 +105,14 @@ export class UserStore {
            VALUES (@id, @email, @encrypted_password, @email_confirmed_at, @confirmation_sent_at, @recovery_sent_at,
              @last_sign_in_at, @app_metadata, @user_metadata, @created_at, @updated_at)`,
         )
-        .run({ ...user, app_metadata: JSON.stringify(user.app_metadata), user_metadata: JSON.stringify(user.user_metadata) });
-      this.addIdentity(user, input.provider, input.providerId ?? user.id, { ...input.userMetadata });
+        .run({
+          ...user,
+          app_metadata: JSON.stringify(user.app_metadata),
+          user_metadata: JSON.stringify(user.user_metadata),
+        });
+      this.addIdentity(user, input.provider, input.providerId ?? user.id, {
+        ...input.userMetadata,
+      });
       this.syncProfile(user);
     });
     return user;
@@ -111,14 +128,23 @@ export class UserStore {
              recovery_sent_at = @recovery_sent_at, last_sign_in_at = @last_sign_in_at, app_metadata = @app_metadata,
              user_metadata = @user_metadata, updated_at = @updated_at WHERE id = @id`,
         )
-        .run({ ...user, app_metadata: JSON.stringify(user.app_metadata), user_metadata: JSON.stringify(user.user_metadata) });
+        .run({
+          ...user,
+          app_metadata: JSON.stringify(user.app_metadata),
+          user_metadata: JSON.stringify(user.user_metadata),
+        });
       this.syncProfile(user);
     });
   }
 
   identities(userId: string): IdentityRecord[] {
-    const rows = this.db.prepare('SELECT * FROM auth_identities WHERE user_id = ? ORDER BY created_at').all(userId);
-    return (rows as IdentityRow[]).map((row) => ({ ...row, identity_data: JSON.parse(row.identity_data) }));
+    const rows = this.db
+      .prepare('SELECT * FROM auth_identities WHERE user_id = ? ORDER BY created_at')
+      .all(userId);
+    return (rows as IdentityRow[]).map((row) => ({
+      ...row,
+      identity_data: JSON.parse(row.identity_data),
+    }));
   }
 
   findIdentity(provider: string, providerId: string): IdentityRecord | undefined {
@@ -128,16 +154,35 @@ export class UserStore {
     return row ? { ...row, identity_data: JSON.parse(row.identity_data) } : undefined;
   }
 
-  addIdentity(user: UserRecord, provider: string, providerId: string, data: Record<string, unknown>): void {
+  addIdentity(
+    user: UserRecord,
+    provider: string,
+    providerId: string,
+    data: Record<string, unknown>,
+  ): void {
     const now = new Date().toISOString();
-    const identityData = { ...data, email: user.email, sub: providerId, email_verified: provider !== 'email' };
+    const identityData = {
+      ...data,
+      email: user.email,
+      sub: providerId,
+      email_verified: provider !== 'email',
+    };
     this.db
       .prepare(
         `INSERT INTO auth_identities (id, user_id, provider, provider_id, identity_data, last_sign_in_at, created_at, updated_at)
          VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (provider, provider_id) DO UPDATE SET
            identity_data = excluded.identity_data, last_sign_in_at = excluded.last_sign_in_at, updated_at = excluded.updated_at`,
       )
-      .run(crypto.randomUUID(), user.id, provider, providerId, JSON.stringify(identityData), now, now, now);
+      .run(
+        crypto.randomUUID(),
+        user.id,
+        provider,
+        providerId,
+        JSON.stringify(identityData),
+        now,
+        now,
+        now,
+      );
   }
 
   /** Removes the account and everything the sign-in service keeps about it. */

@@ -18,7 +18,11 @@ function textOf(value: unknown): string {
 }
 
 function relevance(snippet: ChatContextSnippet, questionWords: Set<string>): number {
-  const text = [snippet.title, snippet.description, ...(snippet.fragments ?? []).map((fragment) => fragment.content)]
+  const text = [
+    snippet.title,
+    snippet.description,
+    ...(snippet.fragments ?? []).map((fragment) => fragment.content),
+  ]
     .map(textOf)
     .join(' ');
   return frequentWords(text, 50).filter((word) => questionWords.has(word)).length;
@@ -26,13 +30,16 @@ function relevance(snippet: ChatContextSnippet, questionWords: Set<string>): num
 
 /** A markdown answer put together from the question and the chosen snippets: the local chat model. */
 export function chatAnswer(messages: ChatMessage[], snippets: ChatContextSnippet[]): string {
-  const question = [...messages].reverse().find((message) => message.role === 'user')?.content ?? '';
+  const question =
+    [...messages].reverse().find((message) => message.role === 'user')?.content ?? '';
   const parts = [
     '_This answer comes from the local stand-in model: no AI provider is connected, so it only restates your question and the snippets you chose._',
     `**Your question:** ${truncate(question, 300) || '(empty)'}`,
   ];
   if (snippets.length === 0) {
-    parts.push('No snippets are chosen as context. Select snippets in the list to let me refer to them.');
+    parts.push(
+      'No snippets are chosen as context. Select snippets in the list to let me refer to them.',
+    );
     return parts.join('\n\n');
   }
   const listing = snippets.map((snippet) => {
@@ -45,11 +52,17 @@ export function chatAnswer(messages: ChatMessage[], snippets: ChatContextSnippet
       fragments.length > 0 ? `\n  Fragments: ${fragments.join(', ')}` : ''
     }`;
   });
-  parts.push(`The context holds ${snippets.length} snippet${snippets.length === 1 ? '' : 's'}:\n\n${listing.join('\n')}`);
+  parts.push(
+    `The context holds ${snippets.length} snippet${snippets.length === 1 ? '' : 's'}:\n\n${listing.join('\n')}`,
+  );
 
   const questionWords = new Set(frequentWords(question, 30));
-  const best = [...snippets].sort((a, b) => relevance(b, questionWords) - relevance(a, questionWords))[0]!;
-  const fragment = (best.fragments ?? []).find((candidate) => textOf(candidate.content).trim() !== '');
+  const best = [...snippets].sort(
+    (a, b) => relevance(b, questionWords) - relevance(a, questionWords),
+  )[0]!;
+  const fragment = (best.fragments ?? []).find(
+    (candidate) => textOf(candidate.content).trim() !== '',
+  );
   if (fragment) {
     const language = resolveLanguageName(fragment.language) ?? '';
     const title = textOf(fragment.title).replace(/\s+/g, ' ').trim();
@@ -67,6 +80,7 @@ export function chatAnswer(messages: ChatMessage[], snippets: ChatContextSnippet
 /** Cuts text into small pieces, as a streaming model would send it. */
 export function streamPieces(text: string, size = 24): string[] {
   const pieces: string[] = [];
-  for (let index = 0; index < text.length; index += size) pieces.push(text.slice(index, index + size));
+  for (let index = 0; index < text.length; index += size)
+    pieces.push(text.slice(index, index + size));
   return pieces;
 }

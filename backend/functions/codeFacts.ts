@@ -23,7 +23,8 @@ const KEYWORDS = new Set(
 export function definedNames(code: string): string[] {
   const found: { name: string; index: number }[] = [];
   for (const pattern of DEFINITION_PATTERNS) {
-    for (const match of code.matchAll(pattern)) found.push({ name: match[1]!, index: match.index ?? 0 });
+    for (const match of code.matchAll(pattern))
+      found.push({ name: match[1]!, index: match.index ?? 0 });
   }
   const seen = new Set<string>();
   return found
@@ -51,7 +52,9 @@ export function humanise(name: string): string {
 /** The text of the first comment or heading, if the code starts with one. */
 export function leadingComment(code: string): string | undefined {
   for (const line of code.split('\n').slice(0, 8)) {
-    const match = /^\s*(?:\/\/+|#+(?!!)|--|\/\*+|\*|<!--|;+)\s*(.+?)\s*(?:\*\/|-->)?\s*$/.exec(line);
+    const match = /^\s*(?:\/\/+|#+(?!!)|--|\/\*+|\*|<!--|;+)\s*(.+?)\s*(?:\*\/|-->)?\s*$/.exec(
+      line,
+    );
     if (match && /[A-Za-z]{3}/.test(match[1]!)) return match[1]!.replace(/^[*\s]+/, '');
   }
   return undefined;

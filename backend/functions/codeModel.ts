@@ -55,8 +55,11 @@ function promptWords(prompt: string): string[] {
 }
 
 function chooseLanguage(request: CodeRequest): string {
-  const allowed = (request.languageOptions ?? []).filter((value): value is string => typeof value === 'string');
-  const ok = (value: string | undefined) => value !== undefined && (allowed.length === 0 || allowed.includes(value));
+  const allowed = (request.languageOptions ?? []).filter(
+    (value): value is string => typeof value === 'string',
+  );
+  const ok = (value: string | undefined) =>
+    value !== undefined && (allowed.length === 0 || allowed.includes(value));
   const named = languageNamedIn(request.prompt);
   if (ok(named)) return named!;
   const own = resolveLanguageName(request.language);
@@ -64,7 +67,8 @@ function chooseLanguage(request: CodeRequest): string {
   const counts = new Map<string, number>();
   for (const snippet of request.fragments ?? []) {
     for (const fragment of snippet.fragments ?? []) {
-      const language = resolveLanguageName(fragment.language) ?? detectLanguage(textOf(fragment.content));
+      const language =
+        resolveLanguageName(fragment.language) ?? detectLanguage(textOf(fragment.content));
       if (language !== 'plaintext') counts.set(language, (counts.get(language) ?? 0) + 1);
     }
   }
@@ -84,9 +88,17 @@ function nameFrom(words: string[], style: Case): string {
   return parts[0]! + parts.slice(1).map(cap).join('');
 }
 
-function template(language: string, words: string[], prompt: string, contextTitles: string[]): string {
+function template(
+  language: string,
+  words: string[],
+  prompt: string,
+  contextTitles: string[],
+): string {
   const request = truncate(prompt, 160);
-  const context = contextTitles.length > 0 ? `Context: ${contextTitles.join(', ')}.` : 'No context snippets were chosen.';
+  const context =
+    contextTitles.length > 0
+      ? `Context: ${contextTitles.join(', ')}.`
+      : 'No context snippets were chosen.';
   const camel = nameFrom(words, 'camel');
   const snake = nameFrom(words, 'snake');
   const pascal = nameFrom(words, 'pascal');
@@ -153,13 +165,16 @@ export function generateCode(request: CodeRequest): CodeAnswer {
     .slice(0, 5);
   const code = template(language, words, request.prompt, contextTitles);
   const info = languageInfo(language);
-  const fileStem = nameFrom(words, language === 'javascript' || language === 'typescript' ? 'camel' : 'snake');
+  const fileStem = nameFrom(
+    words,
+    language === 'javascript' || language === 'typescript' ? 'camel' : 'snake',
+  );
   return {
     code,
     language,
-    fragmentTitle: info && language !== 'plaintext' ? `${fileStem}.${info.extension}` : humanTitle(words),
+    fragmentTitle:
+      info && language !== 'plaintext' ? `${fileStem}.${info.extension}` : humanTitle(words),
     snippetTitle: humanTitle(words),
     description: `${truncate(request.prompt, 200)} (${LOCAL_MODEL_NOTE})`,
   };
 }
-

@@ -1,8 +1,36 @@
 import { FunctionsHttpError, type SupabaseClient } from '@supabase/supabase-js';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { ANON_KEY, backendClient, seedUser, startTestBackend, type SeededUser, type TestBackend } from '../testing/harness';
+import {
+  ANON_KEY,
+  backendClient,
+  seedUser,
+  startTestBackend,
+  type SeededUser,
+  type TestBackend,
+} from '../testing/harness';
 
-const LANGUAGE_OPTIONS = ['bash', 'c', 'cpp', 'csharp', 'css', 'go', 'html', 'java', 'javascript', 'json', 'kotlin', 'markdown', 'php', 'plaintext', 'python', 'ruby', 'rust', 'sql', 'swift', 'typescript'];
+const LANGUAGE_OPTIONS = [
+  'bash',
+  'c',
+  'cpp',
+  'csharp',
+  'css',
+  'go',
+  'html',
+  'java',
+  'javascript',
+  'json',
+  'kotlin',
+  'markdown',
+  'php',
+  'plaintext',
+  'python',
+  'ruby',
+  'rust',
+  'sql',
+  'swift',
+  'typescript',
+];
 
 /** Reads server-sent events the way the chat panel does: events end at a blank line, "[DONE]" ends it. */
 async function readChat(response: Response): Promise<{ text: string; sawDone: boolean }> {
@@ -38,7 +66,10 @@ describe('AI functions answered by the local stand-in model', () => {
     backend = await startTestBackend({ chatPieceDelayMs: 0 });
     ada = await seedUser(backend, { email: 'ada@example.com' });
     client = backendClient(backend.url);
-    await client.auth.setSession({ access_token: ada.session.access_token, refresh_token: ada.session.refresh_token });
+    await client.auth.setSession({
+      access_token: ada.session.access_token,
+      refresh_token: ada.session.refresh_token,
+    });
   });
   afterEach(async () => {
     await backend.close();
@@ -47,13 +78,33 @@ describe('AI functions answered by the local stand-in model', () => {
   it('generates metadata from the code, reusing existing tags and folders', async () => {
     const body = {
       fragments: [
-        { id: 'f1', snippetId: 's1', title: 'New Fragment', content: 'def fetch_user_data(user_id):\n    return db.get(user_id)\n', language: 'plaintext', orderIndex: 0 },
-        { id: 'f2', snippetId: 's1', title: 'Fragment 2', content: 'SELECT * FROM users WHERE id = 1;', language: 'sql', orderIndex: 1 },
+        {
+          id: 'f1',
+          snippetId: 's1',
+          title: 'New Fragment',
+          content: 'def fetch_user_data(user_id):\n    return db.get(user_id)\n',
+          language: 'plaintext',
+          orderIndex: 0,
+        },
+        {
+          id: 'f2',
+          snippetId: 's1',
+          title: 'Fragment 2',
+          content: 'SELECT * FROM users WHERE id = 1;',
+          language: 'sql',
+          orderIndex: 1,
+        },
       ],
       currentTitle: 'New Snippet',
       currentDescription: '',
-      folderOptions: [{ id: 'fo1', name: 'Python' }, { id: 'fo2', name: 'Work' }],
-      tagOptions: [{ id: 't1', name: 'user' }, { id: 't2', name: 'unrelated' }],
+      folderOptions: [
+        { id: 'fo1', name: 'Python' },
+        { id: 'fo2', name: 'Work' },
+      ],
+      tagOptions: [
+        { id: 't1', name: 'user' },
+        { id: 't2', name: 'unrelated' },
+      ],
       languageOptions: LANGUAGE_OPTIONS,
       model: 'gpt-4o-mini',
       provider: 'openai',
@@ -72,15 +123,25 @@ describe('AI functions answered by the local stand-in model', () => {
     expect(data.fragmentTitles[0]).toBe('Fetch User Data');
     // Same request, same answer.
     expect((await client.functions.invoke('generate-metadata', { body })).data).toEqual(data);
-    const usage = await backend.control<{ provider: string; model_id: string; call_count: number }[]>('GET', 'rows/api_usage');
-    expect(usage).toEqual([expect.objectContaining({ provider: 'openai', model_id: 'gpt-4o-mini', call_count: 2 })]);
+    const usage = await backend.control<
+      { provider: string; model_id: string; call_count: number }[]
+    >('GET', 'rows/api_usage');
+    expect(usage).toEqual([
+      expect.objectContaining({ provider: 'openai', model_id: 'gpt-4o-mini', call_count: 2 }),
+    ]);
   });
 
   it('generates code for the prompt in the fragment language, shaped by the context', async () => {
     const body = {
       prompt: 'Write a function that slugifies a title',
       language: 'python',
-      fragments: [{ title: 'String helpers', description: '', fragments: [{ title: 'a', content: 'def a(): pass', language: 'python' }] }],
+      fragments: [
+        {
+          title: 'String helpers',
+          description: '',
+          fragments: [{ title: 'a', content: 'def a(): pass', language: 'python' }],
+        },
+      ],
       fragmentTitle: '',
       snippetTitle: 'New Snippet',
       snippetDescription: '',
@@ -94,20 +155,32 @@ describe('AI functions answered by the local stand-in model', () => {
     expect(data.code).toContain('def slugifies_title(');
     expect(data.code).toContain('String helpers');
     expect(data.code).toMatch(/local stand-in model/);
-    expect(data).toMatchObject({ fragmentTitle: 'slugifies_title.py', snippetTitle: 'Slugifies Title' });
+    expect(data).toMatchObject({
+      fragmentTitle: 'slugifies_title.py',
+      snippetTitle: 'Slugifies Title',
+    });
     expect(data.description).toMatch(/local stand-in model/);
 
-    const named = await client.functions.invoke('generate-code', { body: { ...body, prompt: 'reverse a list in Rust', language: 'plaintext' } });
+    const named = await client.functions.invoke('generate-code', {
+      body: { ...body, prompt: 'reverse a list in Rust', language: 'plaintext' },
+    });
     expect(named.data).toMatchObject({ language: 'rust' });
-    const empty = await client.functions.invoke('generate-code', { body: { ...body, prompt: '  ' } });
+    const empty = await client.functions.invoke('generate-code', {
+      body: { ...body, prompt: '  ' },
+    });
     expect(empty.error).toBeInstanceOf(FunctionsHttpError);
-    expect(await (empty.error as FunctionsHttpError).context.json()).toEqual({ error: 'Prompt is required' });
+    expect(await (empty.error as FunctionsHttpError).context.json()).toEqual({
+      error: 'Prompt is required',
+    });
   });
 
   it('streams a chat answer as chat-completion chunks ending with [DONE]', async () => {
     const response = await fetch(`${backend.url}/functions/v1/chat-with-snippets`, {
       method: 'POST',
-      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${ada.session.access_token}` },
+      headers: {
+        'Content-Type': 'application/json',
+        Authorization: `Bearer ${ada.session.access_token}`,
+      },
       body: JSON.stringify({
         messages: [
           { role: 'user', content: 'How do I sort numbers?' },
@@ -115,7 +188,18 @@ describe('AI functions answered by the local stand-in model', () => {
           { role: 'user', content: 'How do I sort numbers in javascript?' },
         ],
         snippetsContext: [
-          { id: 's1', title: 'Sorting numbers', description: 'Numeric sort', fragments: [{ title: 'sort.js', language: 'javascript', content: 'const sorted = numbers.sort((a, b) => a - b);\nconsole.log(sorted);' }] },
+          {
+            id: 's1',
+            title: 'Sorting numbers',
+            description: 'Numeric sort',
+            fragments: [
+              {
+                title: 'sort.js',
+                language: 'javascript',
+                content: 'const sorted = numbers.sort((a, b) => a - b);\nconsole.log(sorted);',
+              },
+            ],
+          },
           { id: 's2', title: 'Unrelated', description: '', fragments: [] },
         ],
       }),
@@ -127,25 +211,35 @@ describe('AI functions answered by the local stand-in model', () => {
     expect(text).toMatch(/local stand-in model/);
     expect(text).toContain('How do I sort numbers in javascript?');
     expect(text).toContain('**Sorting numbers**');
-    expect(text).toContain('```javascript sort.js\nconst sorted = numbers.sort((a, b) => a - b);\nconsole.log(sorted);\n```');
+    expect(text).toContain(
+      '```javascript sort.js\nconst sorted = numbers.sort((a, b) => a - b);\nconsole.log(sorted);\n```',
+    );
   });
 
   it('deletes the sign-in account', async () => {
     const { data, error } = await client.functions.invoke('delete-auth-account');
     expect(error).toBeNull();
     expect(data).toMatchObject({ success: true });
-    const again = await backendClient(backend.url).auth.signInWithPassword({ email: 'ada@example.com', password: 'correct horse' });
+    const again = await backendClient(backend.url).auth.signInWithPassword({
+      email: 'ada@example.com',
+      password: 'correct horse',
+    });
     expect(again.error).toMatchObject({ code: 'invalid_credentials' });
     expect(await backend.control('GET', 'rows/profiles')).toEqual([]);
   });
 
   it('checks the bearer token and the request like the hosted functions', async () => {
-    const call = (name: string, init: { token?: string | null; body?: string; apikey?: string } = {}) =>
+    const call = (
+      name: string,
+      init: { token?: string | null; body?: string; apikey?: string } = {},
+    ) =>
       fetch(`${backend.url}/functions/v1/${name}`, {
         method: 'POST',
         headers: {
           'Content-Type': 'application/json',
-          ...(init.token === null ? {} : { Authorization: `Bearer ${init.token ?? ada.session.access_token}` }),
+          ...(init.token === null
+            ? {}
+            : { Authorization: `Bearer ${init.token ?? ada.session.access_token}` }),
           ...(init.apikey ? { apikey: init.apikey } : {}),
         },
         body: init.body ?? '{"prompt":"x"}',
@@ -153,19 +247,54 @@ describe('AI functions answered by the local stand-in model', () => {
     const other = await startTestBackend();
     const foreign = await seedUser(other, { email: 'ada@example.com' });
     await other.close();
-    const expired = await backend.control<{ access_token: string }>('POST', 'token', { user_id: ada.user.id, expires_in: -1 });
+    const expired = await backend.control<{ access_token: string }>('POST', 'token', {
+      user_id: ada.user.id,
+      expires_in: -1,
+    });
     const cases: [Response, number, Record<string, unknown>][] = [
       [await call('generate-code', { token: null }), 401, { code: 401 }],
-      [await call('generate-code', { token: foreign.session.access_token }), 401, { code: 401, message: 'Invalid JWT' }],
-      [await call('generate-code', { token: expired.access_token }), 401, { message: 'Invalid JWT' }],
+      [
+        await call('generate-code', { token: foreign.session.access_token }),
+        401,
+        { code: 401, message: 'Invalid JWT' },
+      ],
+      [
+        await call('generate-code', { token: expired.access_token }),
+        401,
+        { message: 'Invalid JWT' },
+      ],
       [await call('generate-code', { token: ANON_KEY }), 401, { error: 'Unauthorized' }],
       [await call('generate-code', { apikey: 'wrong' }), 401, { message: 'Invalid API key' }],
       [await call('no-such-function'), 404, { code: 'NOT_FOUND' }],
-      [await call('generate-code', { body: '{"prompt":' }), 400, { error: expect.stringContaining('Invalid JSON') }],
-      [await call('generate-metadata', { body: '{"fragments":"none"}' }), 400, { error: expect.any(String) }],
-      [await call('generate-metadata', { body: '{"fragments":[]}' }), 400, { error: 'No fragments provided' }],
-      [await call('chat-with-snippets', { body: '{"messages":[{"role":"system","content":"x"}]}' }), 400, { error: expect.any(String) }],
-      [await call('generate-code', { body: JSON.stringify({ prompt: 'x'.repeat(6 * 1024 * 1024) }) }), 413, { error: expect.any(String) }],
+      [
+        await call('generate-code', { body: '{"prompt":' }),
+        400,
+        { error: expect.stringContaining('Invalid JSON') },
+      ],
+      [
+        await call('generate-metadata', { body: '{"fragments":"none"}' }),
+        400,
+        { error: expect.any(String) },
+      ],
+      [
+        await call('generate-metadata', { body: '{"fragments":[]}' }),
+        400,
+        { error: 'No fragments provided' },
+      ],
+      [
+        await call('chat-with-snippets', {
+          body: '{"messages":[{"role":"system","content":"x"}]}',
+        }),
+        400,
+        { error: expect.any(String) },
+      ],
+      [
+        await call('generate-code', {
+          body: JSON.stringify({ prompt: 'x'.repeat(6 * 1024 * 1024) }),
+        }),
+        413,
+        { error: expect.any(String) },
+      ],
     ];
     for (const [response, status, body] of cases) {
       expect(response.status).toBe(status);

@@ -153,7 +153,8 @@ export function detectLanguage(code: string): string {
     for (const [pattern, weight] of HINTS[language]!) if (pattern.test(code)) score += weight;
     // TypeScript is JavaScript with types: count the shared hints too.
     if (language === 'typescript' && score > 0) {
-      for (const [pattern, weight] of HINTS.javascript!) if (pattern.test(code)) score += weight / 2;
+      for (const [pattern, weight] of HINTS.javascript!)
+        if (pattern.test(code)) score += weight / 2;
     }
     if (score > bestScore) {
       best = language;

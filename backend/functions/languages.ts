@@ -8,8 +8,18 @@ export interface LanguageInfo {
 }
 
 export const LANGUAGES: readonly LanguageInfo[] = [
-  { value: 'plaintext', label: 'Plain Text', names: ['text', 'plaintext', 'plain text'], extension: 'txt' },
-  { value: 'javascript', label: 'JavaScript', names: ['javascript', 'js', 'node', 'nodejs', 'node.js'], extension: 'js' },
+  {
+    value: 'plaintext',
+    label: 'Plain Text',
+    names: ['text', 'plaintext', 'plain text'],
+    extension: 'txt',
+  },
+  {
+    value: 'javascript',
+    label: 'JavaScript',
+    names: ['javascript', 'js', 'node', 'nodejs', 'node.js'],
+    extension: 'js',
+  },
   { value: 'typescript', label: 'TypeScript', names: ['typescript', 'ts'], extension: 'ts' },
   { value: 'python', label: 'Python', names: ['python', 'py', 'python3'], extension: 'py' },
   { value: 'java', label: 'Java', names: ['java'], extension: 'java' },
@@ -26,8 +36,18 @@ export const LANGUAGES: readonly LanguageInfo[] = [
   { value: 'css', label: 'CSS', names: ['css', 'stylesheet'], extension: 'css' },
   { value: 'json', label: 'JSON', names: ['json'], extension: 'json' },
   { value: 'markdown', label: 'Markdown', names: ['markdown', 'md'], extension: 'md' },
-  { value: 'sql', label: 'SQL', names: ['sql', 'postgres', 'postgresql', 'mysql', 'sqlite'], extension: 'sql' },
-  { value: 'bash', label: 'Bash', names: ['bash', 'shell', 'sh', 'zsh', 'shell script'], extension: 'sh' },
+  {
+    value: 'sql',
+    label: 'SQL',
+    names: ['sql', 'postgres', 'postgresql', 'mysql', 'sqlite'],
+    extension: 'sql',
+  },
+  {
+    value: 'bash',
+    label: 'Bash',
+    names: ['bash', 'shell', 'sh', 'zsh', 'shell script'],
+    extension: 'sh',
+  },
 ];
 
 const byValue = new Map(LANGUAGES.map((language) => [language.value, language]));
@@ -41,7 +61,10 @@ export function resolveLanguageName(name: unknown): string | undefined {
   if (typeof name !== 'string') return undefined;
   const wanted = name.trim().toLowerCase();
   return LANGUAGES.find(
-    (language) => language.value === wanted || language.label.toLowerCase() === wanted || language.names.includes(wanted),
+    (language) =>
+      language.value === wanted ||
+      language.label.toLowerCase() === wanted ||
+      language.names.includes(wanted),
   )?.value;
 }
 
@@ -52,7 +75,10 @@ export function languageNamedIn(prompt: string): string | undefined {
     if (language.value === 'plaintext') continue;
     for (const name of language.names) {
       const escaped = name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-      const pattern = name.length <= 2 ? new RegExp(`\\b(in|using|with) ${escaped}(?![\\w+#])`) : new RegExp(`(^|[^\\w])${escaped}(?![\\w+#])`);
+      const pattern =
+        name.length <= 2
+          ? new RegExp(`\\b(in|using|with) ${escaped}(?![\\w+#])`)
+          : new RegExp(`(^|[^\\w])${escaped}(?![\\w+#])`);
       if (pattern.test(text)) return language.value;
     }
   }

@@ -1,4 +1,11 @@
-import { definedNames, frequentWords, humanise, leadingComment, truncate, wordsOf } from './codeFacts';
+import {
+  definedNames,
+  frequentWords,
+  humanise,
+  leadingComment,
+  truncate,
+  wordsOf,
+} from './codeFacts';
 import { detectLanguage } from './languageDetector';
 import { languageInfo } from './languages';
 
@@ -48,7 +55,11 @@ function fragmentLanguage(fragment: MetadataFragment, allowed: Set<string>): str
   const detected = detectLanguage(textOf(fragment.content));
   const own = textOf(fragment.language);
   const pick = detected !== 'plaintext' ? detected : own || 'plaintext';
-  return allowed.size === 0 || allowed.has(pick) ? pick : allowed.has('plaintext') ? 'plaintext' : [...allowed][0]!;
+  return allowed.size === 0 || allowed.has(pick)
+    ? pick
+    : allowed.has('plaintext')
+      ? 'plaintext'
+      : [...allowed][0]!;
 }
 
 function fragmentTitle(fragment: MetadataFragment, language: string): string {
@@ -64,10 +75,14 @@ function fragmentTitle(fragment: MetadataFragment, language: string): string {
 
 /** Metadata for a snippet, derived from its code: the local model behind generate-metadata. */
 export function generateMetadata(request: MetadataRequest): MetadataAnswer {
-  const allowed = new Set((request.languageOptions ?? []).filter((value): value is string => typeof value === 'string'));
+  const allowed = new Set(
+    (request.languageOptions ?? []).filter((value): value is string => typeof value === 'string'),
+  );
   const fragments = request.fragments;
   const languages = fragments.map((fragment) => fragmentLanguage(fragment, allowed));
-  const fragmentTitles = fragments.map((fragment, index) => fragmentTitle(fragment, languages[index]!));
+  const fragmentTitles = fragments.map((fragment, index) =>
+    fragmentTitle(fragment, languages[index]!),
+  );
   const allCode = fragments.map((fragment) => textOf(fragment.content)).join('\n');
   const names = definedNames(allCode);
   const mainLanguage = languages.find((language) => language !== 'plaintext') ?? 'plaintext';
@@ -93,10 +108,17 @@ export function generateMetadata(request: MetadataRequest): MetadataAnswer {
   const codeWords = new Set([...names.flatMap(wordsOf), ...frequentWords(allCode, 30)]);
   const tagNames = optionNames(request.tagOptions);
   const matchingTags = tagNames.filter(
-    (name) => codeWords.has(name.toLowerCase()) || name.toLowerCase() === mainLanguage || name.toLowerCase() === label.toLowerCase(),
+    (name) =>
+      codeWords.has(name.toLowerCase()) ||
+      name.toLowerCase() === mainLanguage ||
+      name.toLowerCase() === label.toLowerCase(),
   );
   const tags: string[] = [];
-  for (const tag of [...matchingTags, ...(mainLanguage !== 'plaintext' ? [label] : []), ...frequentWords(allCode, 6)]) {
+  for (const tag of [
+    ...matchingTags,
+    ...(mainLanguage !== 'plaintext' ? [label] : []),
+    ...frequentWords(allCode, 6),
+  ]) {
     if (tags.length >= 5) break;
     if (!tags.some((existing) => existing.toLowerCase() === tag.toLowerCase())) tags.push(tag);
   }

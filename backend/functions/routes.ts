@@ -1,6 +1,11 @@
 import type { SessionService } from '../auth/sessions';
 import type { UserStore } from '../auth/userStore';
-import { BodyTooLargeError, InvalidJsonError, sendJson, type RequestContext } from '../http/context';
+import {
+  BodyTooLargeError,
+  InvalidJsonError,
+  sendJson,
+  type RequestContext,
+} from '../http/context';
 import { bearerToken, refuseApiKey } from '../http/gateway';
 import { verifyJwt } from '../auth/jwt';
 import { modelCatalogue } from '../rpc/modelCatalogue';
@@ -32,13 +37,15 @@ class FunctionError extends Error {
 }
 
 function chatDefault(): { provider: string; model: string } {
-  const model = modelCatalogue().find((row) => row.is_chat_generation_default) ?? modelCatalogue()[0]!;
+  const model =
+    modelCatalogue().find((row) => row.is_chat_generation_default) ?? modelCatalogue()[0]!;
   return { provider: model.provider, model: model.model_id };
 }
 
 async function objectBody(ctx: RequestContext): Promise<Record<string, unknown>> {
   const body = await ctx.readJson();
-  if (!body || typeof body !== 'object' || Array.isArray(body)) throw new FunctionError(400, 'Request body must be a JSON object');
+  if (!body || typeof body !== 'object' || Array.isArray(body))
+    throw new FunctionError(400, 'Request body must be a JSON object');
   return body as Record<string, unknown>;
 }
 
@@ -46,7 +53,11 @@ function text(value: unknown, fallback: string): string {
   return typeof value === 'string' && value !== '' ? value : fallback;
 }
 
-export async function handleFunction(ctx: RequestContext, name: string, deps: FunctionDeps): Promise<void> {
+export async function handleFunction(
+  ctx: RequestContext,
+  name: string,
+  deps: FunctionDeps,
+): Promise<void> {
   // The gateway lets a call through with a valid key or with a valid token (the chat sends only the token).
   const apiKey = ctx.header('apikey');
   if (apiKey !== undefined && apiKey !== deps.anonKey) {
@@ -62,7 +73,11 @@ export async function handleFunction(ctx: RequestContext, name: string, deps: Fu
     sendJson(ctx.res, 401, { code: 401, message: 'Invalid JWT' });
     return;
   }
-  if (!['generate-metadata', 'generate-code', 'chat-with-snippets', 'delete-auth-account'].includes(name)) {
+  if (
+    !['generate-metadata', 'generate-code', 'chat-with-snippets', 'delete-auth-account'].includes(
+      name,
+    )
+  ) {
     sendJson(ctx.res, 404, { code: 'NOT_FOUND', message: 'Requested function was not found' });
     return;
   }
@@ -88,7 +103,8 @@ export async function handleFunction(ctx: RequestContext, name: string, deps: Fu
     }
   } catch (error) {
     if (error instanceof FunctionError) sendJson(ctx.res, error.status, { error: error.message });
-    else if (error instanceof InvalidJsonError) sendJson(ctx.res, 400, { error: `Invalid JSON body: ${error.message}` });
+    else if (error instanceof InvalidJsonError)
+      sendJson(ctx.res, 400, { error: `Invalid JSON body: ${error.message}` });
     else if (error instanceof BodyTooLargeError) sendJson(ctx.res, 413, { error: error.message });
     else throw error;
   }
@@ -96,29 +112,52 @@ export async function handleFunction(ctx: RequestContext, name: string, deps: Fu
 
 async function metadata(ctx: RequestContext, userId: string, deps: FunctionDeps): Promise<void> {
   const body = await objectBody(ctx);
-  if (!Array.isArray(body.fragments)) throw new FunctionError(400, 'fragments must be a list of fragments');
+  if (!Array.isArray(body.fragments))
+    throw new FunctionError(400, 'fragments must be a list of fragments');
   if (body.fragments.length === 0) throw new FunctionError(400, 'No fragments provided');
   const answer = generateMetadata(body as unknown as MetadataRequest);
   const size = JSON.stringify(body.fragments).length;
-  recordUsage(deps.rows, userId, text(body.provider, 'openai'), text(body.model, 'gpt-4o-mini'), size);
+  recordUsage(
+    deps.rows,
+    userId,
+    text(body.provider, 'openai'),
+    text(body.model, 'gpt-4o-mini'),
+    size,
+  );
   sendJson(ctx.res, 200, { ...answer, model: LOCAL_MODEL });
 }
 
 async function code(ctx: RequestContext, userId: string, deps: FunctionDeps): Promise<void> {
   const body = await objectBody(ctx);
-  if (typeof body.prompt !== 'string' || body.prompt.trim() === '') throw new FunctionError(400, 'Prompt is required');
-  if (body.fragments !== undefined && !Array.isArray(body.fragments)) throw new FunctionError(400, 'fragments must be a list');
+  if (typeof body.prompt !== 'string' || body.prompt.trim() === '')
+    throw new FunctionError(400, 'Prompt is required');
+  if (body.fragments !== undefined && !Array.isArray(body.fragments))
+    throw new FunctionError(400, 'fragments must be a list');
   const answer = generateCode(body as unknown as CodeRequest);
-  recordUsage(deps.rows, userId, text(body.provider, 'fireworks'), text(body.model, LOCAL_MODEL), body.prompt.length);
+  recordUsage(
+    deps.rows,
+    userId,
+    text(body.provider, 'fireworks'),
+    text(body.model, LOCAL_MODEL),
+    body.prompt.length,
+  );
   sendJson(ctx.res, 200, answer);
 }
 
 function readMessages(value: unknown): ChatMessage[] {
-  if (!Array.isArray(value) || value.length === 0) throw new FunctionError(400, 'messages must be a non-empty list');
+  if (!Array.isArray(value) || value.length === 0)
+    throw new FunctionError(400, 'messages must be a non-empty list');
   return value.map((message) => {
     const item = message as Record<string, unknown> | null;
-    if (!item || typeof item.content !== 'string' || (item.role !== 'user' && item.role !== 'assistant')) {
-      throw new FunctionError(400, 'each message needs a role ("user" or "assistant") and a text content');
+    if (
+      !item ||
+      typeof item.content !== 'string' ||
+      (item.role !== 'user' && item.role !== 'assistant')
+    ) {
+      throw new FunctionError(
+        400,
+        'each message needs a role ("user" or "assistant") and a text content',
+      );
     }
     return { role: item.role, content: item.content };
   });
@@ -127,7 +166,9 @@ function readMessages(value: unknown): ChatMessage[] {
 async function chat(ctx: RequestContext, userId: string, deps: FunctionDeps): Promise<void> {
   const body = await objectBody(ctx);
   const messages = readMessages(body.messages);
-  const snippets = Array.isArray(body.snippetsContext) ? (body.snippetsContext as ChatContextSnippet[]) : [];
+  const snippets = Array.isArray(body.snippetsContext)
+    ? (body.snippetsContext as ChatContextSnippet[])
+    : [];
   const answer = chatAnswer(messages, snippets);
   const { provider, model } = chatDefault();
   recordUsage(deps.rows, userId, provider, model, JSON.stringify(messages).length + answer.length);
@@ -154,7 +195,8 @@ async function chat(ctx: RequestContext, userId: string, deps: FunctionDeps): Pr
   for (const piece of streamPieces(answer)) {
     if (closed) return;
     ctx.res.write(chunk({ content: piece }, null));
-    if (deps.chatPieceDelayMs > 0) await new Promise((resolve) => setTimeout(resolve, deps.chatPieceDelayMs));
+    if (deps.chatPieceDelayMs > 0)
+      await new Promise((resolve) => setTimeout(resolve, deps.chatPieceDelayMs));
   }
   if (closed) return;
   ctx.res.write(chunk({}, 'stop'));

@@ -5,13 +5,22 @@ import type { RowStore } from '../store/rowStore';
 const apiUsage = findTable('api_usage')!;
 
 /** Counts one AI call for the user's daily usage row, as the hosted functions do. */
-export function recordUsage(rows: RowStore, userId: string, provider: string, modelId: string, characters: number) {
+export function recordUsage(
+  rows: RowStore,
+  userId: string,
+  provider: string,
+  modelId: string,
+  characters: number,
+) {
   const usageDate = new Date().toISOString().slice(0, 10);
   const tokens = Math.max(1, Math.ceil(characters / 4));
   rows.transaction(() => {
     const existing = rows
       .ownedBy(apiUsage, userId)
-      .find((row) => row.provider === provider && row.model_id === modelId && row.usage_date === usageDate);
+      .find(
+        (row) =>
+          row.provider === provider && row.model_id === modelId && row.usage_date === usageDate,
+      );
     const now = new Date().toISOString();
     if (existing) {
       rows.update(apiUsage, String(existing.id), existing, {

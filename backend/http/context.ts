@@ -25,7 +25,11 @@ export interface RequestContext {
   readJson(): Promise<unknown>;
 }
 
-export function createContext(req: IncomingMessage, res: ServerResponse, maxBodyBytes: number): RequestContext {
+export function createContext(
+  req: IncomingMessage,
+  res: ServerResponse,
+  maxBodyBytes: number,
+): RequestContext {
   const url = new URL(req.url ?? '/', 'http://localhost');
   let bodyPromise: Promise<Buffer> | null = null;
   const readBody = () => (bodyPromise ??= readLimited(req, maxBodyBytes));
@@ -98,13 +102,25 @@ export function sendJson(
   res.end(text);
 }
 
-export function sendEmpty(res: ServerResponse, status: number, headers: Record<string, string> = {}): void {
+export function sendEmpty(
+  res: ServerResponse,
+  status: number,
+  headers: Record<string, string> = {},
+): void {
   res.writeHead(status, headers);
   res.end();
 }
 
-export function sendText(res: ServerResponse, status: number, contentType: string, text: string | Buffer): void {
-  res.writeHead(status, { 'Content-Type': contentType, 'Content-Length': String(Buffer.byteLength(text)) });
+export function sendText(
+  res: ServerResponse,
+  status: number,
+  contentType: string,
+  text: string | Buffer,
+): void {
+  res.writeHead(status, {
+    'Content-Type': contentType,
+    'Content-Length': String(Buffer.byteLength(text)),
+  });
   res.end(text);
 }
 
@@ -120,7 +136,8 @@ export async function readForm(ctx: RequestContext): Promise<Record<string, stri
     const json = await ctx.readJson();
     const result: Record<string, string> = {};
     if (json && typeof json === 'object') {
-      for (const [key, value] of Object.entries(json)) if (typeof value === 'string') result[key] = value;
+      for (const [key, value] of Object.entries(json))
+        if (typeof value === 'string') result[key] = value;
     }
     return result;
   }

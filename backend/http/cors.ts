@@ -16,7 +16,9 @@ const ALLOWED_HEADERS = [
   'x-user-agent',
 ].join(', ');
 
-const EXPOSED_HEADERS = ['X-Supabase-Api-Version', 'Content-Range', 'ETag', 'x-relay-error'].join(', ');
+const EXPOSED_HEADERS = ['X-Supabase-Api-Version', 'Content-Range', 'ETag', 'x-relay-error'].join(
+  ', ',
+);
 const ALLOWED_METHODS = 'GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS';
 
 // The browser dev server and the built app on this machine, and the desktop app's private scheme.
@@ -46,7 +48,8 @@ export function applyCors(req: IncomingMessage, res: ServerResponse, path: strin
     res.setHeader('Access-Control-Allow-Origin', open && !isPageOrigin(origin) ? '*' : origin);
     res.setHeader('Access-Control-Expose-Headers', EXPOSED_HEADERS);
   }
-  const isPreflight = req.method === 'OPTIONS' && req.headers['access-control-request-method'] !== undefined;
+  const isPreflight =
+    req.method === 'OPTIONS' && req.headers['access-control-request-method'] !== undefined;
   if (!isPreflight) return false;
   if (origin && (isPageOrigin(origin) || open)) {
     res.setHeader('Access-Control-Allow-Methods', ALLOWED_METHODS);

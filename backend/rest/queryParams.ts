@@ -1,7 +1,8 @@
 import { DatabaseError } from '../store/databaseError';
 import { findColumn, type ColumnSpec, type TableSpec } from '../store/publicTables';
 
-export type FilterOperator = 'eq' | 'neq' | 'gt' | 'gte' | 'lt' | 'lte' | 'like' | 'ilike' | 'is' | 'in';
+export type FilterOperator =
+  'eq' | 'neq' | 'gt' | 'gte' | 'lt' | 'lte' | 'like' | 'ilike' | 'is' | 'in';
 
 export interface Filter {
   column: ColumnSpec;
@@ -32,8 +33,27 @@ export interface RestQuery {
   columns: string[] | null;
 }
 
-const OPERATORS = new Set<FilterOperator>(['eq', 'neq', 'gt', 'gte', 'lt', 'lte', 'like', 'ilike', 'is', 'in']);
-const RESERVED = new Set(['select', 'order', 'limit', 'offset', 'on_conflict', 'columns', 'apikey']);
+const OPERATORS = new Set<FilterOperator>([
+  'eq',
+  'neq',
+  'gt',
+  'gte',
+  'lt',
+  'lte',
+  'like',
+  'ilike',
+  'is',
+  'in',
+]);
+const RESERVED = new Set([
+  'select',
+  'order',
+  'limit',
+  'offset',
+  'on_conflict',
+  'columns',
+  'apikey',
+]);
 
 function parseError(message: string, details: string | null = null): DatabaseError {
   return new DatabaseError(400, 'PGRST100', message, details);
@@ -86,7 +106,10 @@ function parseFilter(table: TableSpec, name: string, raw: string): Filter {
   const dot = rest.indexOf('.');
   const operator = (dot < 0 ? rest : rest.slice(0, dot)) as FilterOperator;
   if (dot < 0 || !OPERATORS.has(operator)) {
-    throw parseError(`"failed to parse filter (${raw})" (line 1, column 1)`, `unknown or missing operator in "${raw}"`);
+    throw parseError(
+      `"failed to parse filter (${raw})" (line 1, column 1)`,
+      `unknown or missing operator in "${raw}"`,
+    );
   }
   const literal = rest.slice(dot + 1);
   if (column.type === 'text_list' && operator !== 'is') {
@@ -94,13 +117,19 @@ function parseFilter(table: TableSpec, name: string, raw: string): Filter {
   }
   if (operator === 'in') {
     if (!literal.startsWith('(') || !literal.endsWith(')')) {
-      throw parseError(`"failed to parse filter (${raw})" (line 1, column 4)`, 'expecting "(" and ")" around the list');
+      throw parseError(
+        `"failed to parse filter (${raw})" (line 1, column 4)`,
+        'expecting "(" and ")" around the list',
+      );
     }
     const inner = literal.slice(1, -1);
     return { column, operator, negated, value: inner === '' ? [] : splitList(inner) };
   }
   if (operator === 'is' && !['null', 'true', 'false', 'unknown'].includes(literal.toLowerCase())) {
-    throw parseError(`"failed to parse filter (${raw})" (line 1, column 4)`, 'expecting null, true, false or unknown');
+    throw parseError(
+      `"failed to parse filter (${raw})" (line 1, column 4)`,
+      'expecting null, true, false or unknown',
+    );
   }
   return { column, operator, negated, value: literal };
 }
@@ -116,7 +145,11 @@ function parseOrder(table: TableSpec, raw: string): OrderTerm[] {
       else if (modifier === 'desc') descending = true;
       else if (modifier === 'nullsfirst') nullsFirst = true;
       else if (modifier === 'nullslast') nullsFirst = false;
-      else throw parseError(`"failed to parse order (${raw})" (line 1, column 1)`, `unknown modifier "${modifier}"`);
+      else
+        throw parseError(
+          `"failed to parse order (${raw})" (line 1, column 1)`,
+          `unknown modifier "${modifier}"`,
+        );
     }
     return { column, descending, nullsFirst: nullsFirst ?? descending };
   });
@@ -125,7 +158,11 @@ function parseOrder(table: TableSpec, raw: string): OrderTerm[] {
 function parseSelect(table: TableSpec, raw: string | null): SelectedColumn[] {
   const text = (raw ?? '*').trim();
   if (text.includes('(')) {
-    throw new DatabaseError(400, 'PGRST200', `Could not find a relationship for the embedding in '${table.name}' in the schema cache`);
+    throw new DatabaseError(
+      400,
+      'PGRST200',
+      `Could not find a relationship for the embedding in '${table.name}' in the schema cache`,
+    );
   }
   const selected: SelectedColumn[] = [];
   for (const item of text.split(',')) {
@@ -151,7 +188,12 @@ export function parseRestQuery(table: TableSpec, params: URLSearchParams): RestQ
   const filters: Filter[] = [];
   for (const [name, value] of params) {
     if (RESERVED.has(name)) continue;
-    if (name === 'or' || name === 'and' || name.startsWith('not.or') || name.startsWith('not.and')) {
+    if (
+      name === 'or' ||
+      name === 'and' ||
+      name.startsWith('not.or') ||
+      name.startsWith('not.and')
+    ) {
       throw parseError('"logic trees (or/and) are not supported by this server"');
     }
     filters.push(parseFilter(table, name, value));
@@ -169,7 +211,11 @@ export function parseRestQuery(table: TableSpec, params: URLSearchParams): RestQ
     columns: columns
       ? splitList(columns).map((name) => {
           if (!findColumn(table, name)) {
-            throw new DatabaseError(400, 'PGRST204', `Could not find the '${name}' column of '${table.name}' in the schema cache`);
+            throw new DatabaseError(
+              400,
+              'PGRST204',
+              `Could not find the '${name}' column of '${table.name}' in the schema cache`,
+            );
           }
           return name;
         })

@@ -1,6 +1,12 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { backendClient, seedUser, startTestBackend, type SeededUser, type TestBackend } from '../testing/harness';
+import {
+  backendClient,
+  seedUser,
+  startTestBackend,
+  type SeededUser,
+  type TestBackend,
+} from '../testing/harness';
 
 describe('REST tables with the real backend client', () => {
   let backend: TestBackend;
@@ -9,11 +15,15 @@ describe('REST tables with the real backend client', () => {
 
   async function signedIn(seeded: SeededUser): Promise<SupabaseClient> {
     const client = backendClient(backend.url);
-    await client.auth.setSession({ access_token: seeded.session.access_token, refresh_token: seeded.session.refresh_token });
+    await client.auth.setSession({
+      access_token: seeded.session.access_token,
+      refresh_token: seeded.session.refresh_token,
+    });
     return client;
   }
 
-  const rows = <T = Record<string, unknown>>(table: string) => backend.control<T[]>('GET', `rows/${table}`);
+  const rows = <T = Record<string, unknown>>(table: string) =>
+    backend.control<T[]>('GET', `rows/${table}`);
 
   beforeEach(async () => {
     backend = await startTestBackend();
@@ -25,19 +35,42 @@ describe('REST tables with the real backend client', () => {
   });
 
   it('takes the connector uploads: upsert by id, update by id, delete by id', async () => {
-    const snippet = { id: 's1', title: 'One', description: '', folder_id: null, tags: ['t1', 't2'], status: 'active', is_favorite: 0, is_shared: 0 };
+    const snippet = {
+      id: 's1',
+      title: 'One',
+      description: '',
+      folder_id: null,
+      tags: ['t1', 't2'],
+      status: 'active',
+      is_favorite: 0,
+      is_shared: 0,
+    };
     const inserted = await db.from('snippets').upsert(snippet);
     expect(inserted).toMatchObject({ error: null, status: 201 });
     const [stored] = await rows('snippets');
     // The owner comes from the token; flags sent as 0/1 read back as booleans; tags stay a list.
-    expect(stored).toMatchObject({ id: 's1', user_id: ada.user.id, tags: ['t1', 't2'], is_favorite: false, is_shared: false });
+    expect(stored).toMatchObject({
+      id: 's1',
+      user_id: ada.user.id,
+      tags: ['t1', 't2'],
+      is_favorite: false,
+      is_shared: false,
+    });
 
     expect((await db.from('snippets').upsert({ id: 's1', title: 'Overwritten' })).error).toBeNull();
-    expect((await rows<{ title: string; tags: string[] }>('snippets'))[0]).toMatchObject({ title: 'Overwritten', tags: ['t1', 't2'] });
+    expect((await rows<{ title: string; tags: string[] }>('snippets'))[0]).toMatchObject({
+      title: 'Overwritten',
+      tags: ['t1', 't2'],
+    });
 
     const patched = await db.from('snippets').update({ is_favorite: 1, tags: [] }).eq('id', 's1');
     expect(patched).toMatchObject({ error: null, status: 204 });
-    const shared = await db.from('snippets').update({ is_shared: true }).eq('id', 's1').select().single();
+    const shared = await db
+      .from('snippets')
+      .update({ is_shared: true })
+      .eq('id', 's1')
+      .select()
+      .single();
     expect(shared.error).toBeNull();
     expect(shared.data).toMatchObject({ id: 's1', is_shared: true, is_favorite: true, tags: [] });
 
@@ -62,12 +95,26 @@ describe('REST tables with the real backend client', () => {
     expect(one.data).toMatchObject({ id: 's1', title: 'One', status: 'active', tags: [] });
     const none = await db.from('snippets').select('*').eq('id', 'missing').single();
     expect(none.status).toBe(406);
-    expect(none.error).toMatchObject({ code: 'PGRST116', details: 'The result contains 0 rows', message: 'Cannot coerce the result to a single JSON object' });
-    expect((await db.from('snippets').select('*').eq('id', 'missing').maybeSingle()).data).toBeNull();
+    expect(none.error).toMatchObject({
+      code: 'PGRST116',
+      details: 'The result contains 0 rows',
+      message: 'Cannot coerce the result to a single JSON object',
+    });
+    expect(
+      (await db.from('snippets').select('*').eq('id', 'missing').maybeSingle()).data,
+    ).toBeNull();
 
-    const fragments = await db.from('fragments').select('*').eq('snippet_id', 's1').order('order_index', { ascending: true });
+    const fragments = await db
+      .from('fragments')
+      .select('*')
+      .eq('snippet_id', 's1')
+      .order('order_index', { ascending: true });
     expect(fragments.data!.map((row) => row.id)).toEqual(['f1', 'f2']);
-    const descending = await db.from('fragments').select('id, title').order('order_index', { ascending: false }).order('id');
+    const descending = await db
+      .from('fragments')
+      .select('id, title')
+      .order('order_index', { ascending: false })
+      .order('id');
     expect(descending.data).toEqual([
       { id: 'f2', title: 'second' },
       { id: 'f1', title: 'first' },
@@ -81,17 +128,34 @@ describe('REST tables with the real backend client', () => {
   });
 
   it('keeps the settings row per user, upserted on user_id with only the given columns changed', async () => {
-    const read = () => db.from('user_settings').select('*').eq('user_id', ada.user.id).maybeSingle();
+    const read = () =>
+      db.from('user_settings').select('*').eq('user_id', ada.user.id).maybeSingle();
     expect((await read()).data).toBeNull();
     const first = await db
       .from('user_settings')
-      .upsert({ user_id: ada.user.id, code_font_size: 16, updated_at: '2025-01-31T09:05:07.123Z' }, { onConflict: 'user_id' });
+      .upsert(
+        { user_id: ada.user.id, code_font_size: 16, updated_at: '2025-01-31T09:05:07.123Z' },
+        { onConflict: 'user_id' },
+      );
     expect(first.error).toBeNull();
-    await db.from('user_settings').upsert({ user_id: ada.user.id, lowercase_tags: false, updated_at: new Date().toISOString() }, { onConflict: 'user_id' });
+    await db
+      .from('user_settings')
+      .upsert(
+        { user_id: ada.user.id, lowercase_tags: false, updated_at: new Date().toISOString() },
+        { onConflict: 'user_id' },
+      );
     const row = (await read()).data!;
-    expect(row).toMatchObject({ user_id: ada.user.id, code_font_size: 16, lowercase_tags: false, default_language: null, tag_delimiter: null });
+    expect(row).toMatchObject({
+      user_id: ada.user.id,
+      code_font_size: 16,
+      lowercase_tags: false,
+      default_language: null,
+      tag_delimiter: null,
+    });
     expect(await rows('user_settings')).toHaveLength(1);
-    const wrongTarget = await db.from('user_settings').upsert({ user_id: ada.user.id }, { onConflict: 'tag_delimiter' });
+    const wrongTarget = await db
+      .from('user_settings')
+      .upsert({ user_id: ada.user.id }, { onConflict: 'tag_delimiter' });
     expect(wrongTarget.error).toMatchObject({ code: '42P10' });
   });
 
@@ -104,7 +168,13 @@ describe('REST tables with the real backend client', () => {
       folders: { id: 'afo', name: 'Ada', user_id: ada.user.id },
       tags: { id: 'at', name: 'ada', color: 'bg-blue-200', user_id: ada.user.id },
       user_settings: { id: 'aus', user_id: ada.user.id, code_font_size: 18 },
-      api_usage: { id: 'aau', user_id: ada.user.id, provider: 'openai', model_id: 'gpt-4o-mini', usage_date: '2025-01-31' },
+      api_usage: {
+        id: 'aau',
+        user_id: ada.user.id,
+        provider: 'openai',
+        model_id: 'gpt-4o-mini',
+        usage_date: '2025-01-31',
+      },
     };
     for (const [table, row] of Object.entries(adaRows)) {
       expect((await db.from(table).insert(row)).error).toBeNull();
@@ -122,16 +192,28 @@ describe('REST tables with the real backend client', () => {
     for (const [table, row] of Object.entries(adaRows)) {
       const id = String(row.id);
       expect((await other.from(table).select('*')).data!.map((r) => r.id)).not.toContain(id);
-      expect((await other.from(table).select('*').eq('id', id).single()).error).toMatchObject({ code: 'PGRST116' });
-      const update = await other.from(table).update({ [textColumn[table]!]: 'HACKED' }).eq('id', id).select().single();
+      expect((await other.from(table).select('*').eq('id', id).single()).error).toMatchObject({
+        code: 'PGRST116',
+      });
+      const update = await other
+        .from(table)
+        .update({ [textColumn[table]!]: 'HACKED' })
+        .eq('id', id)
+        .select()
+        .single();
       expect(update.error).toMatchObject({ code: 'PGRST116' });
       expect((await other.from(table).delete().eq('id', id)).error).toBeNull();
       const takeover = await other.from(table).upsert({ ...row, user_id: undefined });
       expect(takeover.error).toMatchObject({ code: '42501' });
       expect(takeover.status).toBe(403);
     }
-    const forged = await other.from('snippets').insert({ id: 'planted', title: 'x', user_id: ada.user.id });
-    expect(forged.error).toMatchObject({ code: '42501', message: 'new row violates row-level security policy for table "snippets"' });
+    const forged = await other
+      .from('snippets')
+      .insert({ id: 'planted', title: 'x', user_id: ada.user.id });
+    expect(forged.error).toMatchObject({
+      code: '42501',
+      message: 'new row violates row-level security policy for table "snippets"',
+    });
     const moved = await db.from('snippets').update({ user_id: bea.user.id }).eq('id', 'as');
     expect(moved.error).toMatchObject({ code: '42501' });
     // Ada's rows are all still there and unchanged.
@@ -158,34 +240,60 @@ describe('REST tables with the real backend client', () => {
     ]);
     const bea = await seedUser(backend, { email: 'bea@example.com' });
     // Bea may not slip a fragment of her own into Ada's shared snippet's public page.
-    await (await signedIn(bea)).from('fragments').insert({ id: 'fb', snippet_id: 'pub', title: 'planted', user_id: bea.user.id });
+    await (
+      await signedIn(bea)
+    )
+      .from('fragments')
+      .insert({ id: 'fb', snippet_id: 'pub', title: 'planted', user_id: bea.user.id });
 
     const visitor = backendClient(backend.url);
     const snippet = await visitor.from('snippets').select('*').eq('id', 'pub').single();
     expect(snippet.data).toMatchObject({ id: 'pub', is_shared: true, tags: ['ta'] });
-    const fragments = await visitor.from('fragments').select('*').eq('snippet_id', 'pub').order('order_index');
+    const fragments = await visitor
+      .from('fragments')
+      .select('*')
+      .eq('snippet_id', 'pub')
+      .order('order_index');
     expect(fragments.data!.map((row) => row.id)).toEqual(['fp']);
     const tags = await visitor.from('tags').select('*').in('id', ['ta', 'tb']);
     expect(tags.data!.map((row) => row.id)).toEqual(['ta']);
-    expect((await visitor.from('snippets').select('*').eq('id', 'priv').single()).error).toMatchObject({ code: 'PGRST116' });
+    expect(
+      (await visitor.from('snippets').select('*').eq('id', 'priv').single()).error,
+    ).toMatchObject({ code: 'PGRST116' });
     expect((await visitor.from('fragments').select('*').eq('snippet_id', 'priv')).data).toEqual([]);
     const write = await visitor.from('snippets').insert({ id: 'anon', title: 'x' });
     expect(write.error).toMatchObject({ code: '42501' });
     expect(write.status).toBe(401);
-    expect((await visitor.from('snippets').update({ title: 'defaced' }).eq('id', 'pub')).error).toBeNull();
-    expect((await rows<{ id: string; title: string }>('snippets')).find((r) => r.id === 'pub')!.title).toBe('Public');
+    expect(
+      (await visitor.from('snippets').update({ title: 'defaced' }).eq('id', 'pub')).error,
+    ).toBeNull();
+    expect(
+      (await rows<{ id: string; title: string }>('snippets')).find((r) => r.id === 'pub')!.title,
+    ).toBe('Public');
   });
 
-  it.each([
+  it.each<[string, string, Record<string, unknown>, string, number]>([
     ['a duplicate id', 'snippets', { id: 'dup', title: 'again' }, '23505', 409],
     ['a missing required value', 'fragments', { id: 'f', snippet_id: null }, '23502', 400],
-    ['a malformed integer', 'fragments', { id: 'f', snippet_id: 's', order_index: 'abc' }, '22P02', 400],
+    [
+      'a malformed integer',
+      'fragments',
+      { id: 'f', snippet_id: 's', order_index: 'abc' },
+      '22P02',
+      400,
+    ],
     ['a malformed boolean', 'snippets', { id: 'b', is_favorite: 2 }, '22P02', 400],
     ['tags that are not a list', 'snippets', { id: 'b', tags: 'x,y' }, '22P02', 400],
     ['a malformed timestamp', 'snippets', { id: 'b', created_at: 'yesterday' }, '22007', 400],
     ['an unknown status', 'snippets', { id: 'b', status: 'archived' }, '23514', 400],
     ['an unknown column', 'snippets', { id: 'b', colour: 'red' }, 'PGRST204', 400],
-    ['an integer out of range', 'fragments', { id: 'f', snippet_id: 's', order_index: 2 ** 40 }, '22003', 400],
+    [
+      'an integer out of range',
+      'fragments',
+      { id: 'f', snippet_id: 's', order_index: 2 ** 40 },
+      '22003',
+      400,
+    ],
   ])('refuses %s with its code and writes nothing', async (_case, table, row, code, status) => {
     await db.from('snippets').insert({ id: 'dup', title: 'first' });
     const before = JSON.stringify([await rows('snippets'), await rows('fragments')]);
@@ -206,7 +314,12 @@ describe('REST tables with the real backend client', () => {
 
   it('refuses bad requests with clear errors', async () => {
     const token = ada.session.access_token;
-    const cases: [string, RequestInit & { token?: string; noApiKey?: boolean }, number, Record<string, unknown>][] = [
+    const cases: [
+      string,
+      RequestInit & { token?: string; noApiKey?: boolean },
+      number,
+      Record<string, unknown>,
+    ][] = [
       ['/rest/v1/nope?select=*', { token }, 404, { code: 'PGRST205' }],
       ['/rest/v1/snippets?title=like', { token }, 400, { code: 'PGRST100' }],
       ['/rest/v1/snippets?title=between.1', { token }, 400, { code: 'PGRST100' }],
@@ -216,9 +329,34 @@ describe('REST tables with the real backend client', () => {
       ['/rest/v1/snippets?order=title.sideways', { token }, 400, { code: 'PGRST100' }],
       ['/rest/v1/snippets?limit=ten', { token }, 400, { code: 'PGRST100' }],
       ['/rest/v1/snippets?or=(id.eq.1,id.eq.2)', { token }, 400, { code: 'PGRST100' }],
-      ['/rest/v1/snippets', { token, method: 'POST', body: '{"id": "x",', headers: { 'Content-Type': 'application/json' } }, 400, { code: 'PGRST102' }],
-      ['/rest/v1/snippets', { token, method: 'POST', body: '"text"', headers: { 'Content-Type': 'application/json' } }, 400, { code: 'PGRST102' }],
-      ['/rest/v1/snippets', { token, method: 'PATCH', body: '{"title":"all"}', headers: { 'Content-Type': 'application/json' } }, 400, { code: '21000' }],
+      [
+        '/rest/v1/snippets',
+        {
+          token,
+          method: 'POST',
+          body: '{"id": "x",',
+          headers: { 'Content-Type': 'application/json' },
+        },
+        400,
+        { code: 'PGRST102' },
+      ],
+      [
+        '/rest/v1/snippets',
+        { token, method: 'POST', body: '"text"', headers: { 'Content-Type': 'application/json' } },
+        400,
+        { code: 'PGRST102' },
+      ],
+      [
+        '/rest/v1/snippets',
+        {
+          token,
+          method: 'PATCH',
+          body: '{"title":"all"}',
+          headers: { 'Content-Type': 'application/json' },
+        },
+        400,
+        { code: '21000' },
+      ],
       ['/rest/v1/snippets', { token, method: 'DELETE' }, 400, { code: '21000' }],
       ['/rest/v1/snippets', { token, headers: { Accept: 'text/csv' } }, 406, { code: 'PGRST107' }],
       ['/rest/v1/snippets', { noApiKey: true }, 401, { message: 'Invalid API key' }],
@@ -240,7 +378,10 @@ describe('REST tables with the real backend client', () => {
   });
 
   it('refuses expired and forged tokens', async () => {
-    const expired = await backend.control<{ access_token: string }>('POST', 'token', { user_id: ada.user.id, expires_in: -1 });
+    const expired = await backend.control<{ access_token: string }>('POST', 'token', {
+      user_id: ada.user.id,
+      expires_in: -1,
+    });
     const late = await backend.api('/rest/v1/snippets', { token: expired.access_token });
     expect(late.status).toBe(401);
     expect(await late.json()).toMatchObject({ code: 'PGRST303', message: 'JWT expired' });
@@ -259,7 +400,12 @@ describe('REST tables with the real backend client', () => {
   });
 
   it('fails the next writes as the test controls ask', async () => {
-    await backend.control('POST', 'fail-writes', { count: 1, skip: 1, code: '23505', message: 'duplicate key value' });
+    await backend.control('POST', 'fail-writes', {
+      count: 1,
+      skip: 1,
+      code: '23505',
+      message: 'duplicate key value',
+    });
     expect((await db.from('tags').insert({ id: 't1', name: 'one' })).error).toBeNull();
     const failed = await db.from('tags').insert({ id: 't2', name: 'two' });
     expect(failed.error).toMatchObject({ code: '23505', message: 'duplicate key value' });
@@ -287,34 +433,60 @@ describe('remote procedures', () => {
     const { data, error } = await backendClient(backend.url).rpc('get_available_models');
     expect(error).toBeNull();
     const models = data as Record<string, unknown>[];
-    expect(new Set(models.map((model) => model.provider))).toEqual(new Set(['openai', 'anthropic', 'google', 'perplexity', 'fireworks']));
-    for (const flag of ['is_code_generation_default', 'is_metadata_generation_default', 'is_chat_generation_default']) {
-      expect(models.filter((model) => model[flag] === true), flag).toHaveLength(1);
+    expect(new Set(models.map((model) => model.provider))).toEqual(
+      new Set(['openai', 'anthropic', 'google', 'perplexity', 'fireworks']),
+    );
+    for (const flag of [
+      'is_code_generation_default',
+      'is_metadata_generation_default',
+      'is_chat_generation_default',
+    ]) {
+      expect(
+        models.filter((model) => model[flag] === true),
+        flag,
+      ).toHaveLength(1);
     }
     for (const provider of new Set(models.map((model) => model.provider))) {
-      expect(models.filter((model) => model.provider === provider && model.is_provider_default)).toHaveLength(1);
+      expect(
+        models.filter((model) => model.provider === provider && model.is_provider_default),
+      ).toHaveLength(1);
     }
     for (const model of models) {
-      expect(Object.keys(model).sort()).toEqual(
-        ['display_name', 'is_chat_generation_default', 'is_code_generation_default', 'is_metadata_generation_default', 'is_provider_default', 'model_id', 'provider'],
-      );
+      expect(Object.keys(model).sort()).toEqual([
+        'display_name',
+        'is_chat_generation_default',
+        'is_code_generation_default',
+        'is_metadata_generation_default',
+        'is_provider_default',
+        'model_id',
+        'provider',
+      ]);
     }
   });
 
   it("deletes only the caller's data, and only for a signed-in caller", async () => {
     const ada = await seedUser(backend, {
       email: 'ada@example.com',
-      rows: { snippets: [{ id: 'a1' }], fragments: [{ id: 'af', snippet_id: 'a1' }], user_settings: [{ code_font_size: 12 }] },
+      rows: {
+        snippets: [{ id: 'a1' }],
+        fragments: [{ id: 'af', snippet_id: 'a1' }],
+        user_settings: [{ code_font_size: 12 }],
+      },
     });
     await seedUser(backend, { email: 'bea@example.com', rows: { snippets: [{ id: 'b1' }] } });
     const anonymous = await backendClient(backend.url).rpc('delete_user_account');
     expect(anonymous.error).toMatchObject({ code: '42501' });
     const client = backendClient(backend.url);
-    await client.auth.setSession({ access_token: ada.session.access_token, refresh_token: ada.session.refresh_token });
+    await client.auth.setSession({
+      access_token: ada.session.access_token,
+      refresh_token: ada.session.refresh_token,
+    });
     const { data, error } = await client.rpc('delete_user_account');
     expect(error).toBeNull();
     expect(data).toMatchObject({ success: true, message: expect.any(String) });
-    expect((await backend.control<{ id: string }[]>('GET', 'rows/snippets')).map((row) => row.id)).toEqual(['b1']);
+    expect(
+      (await backend.control<{ id: string }[]>('GET', 'rows/snippets')).map((row) => row.id),
+    ).toEqual(['b1']);
     expect(await backend.control('GET', 'rows/fragments')).toEqual([]);
     expect(await backend.control('GET', 'rows/user_settings')).toEqual([]);
   });

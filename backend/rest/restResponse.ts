@@ -13,15 +13,23 @@ export function readPreferences(ctx: RequestContext): Preferences {
   const values = (ctx.req.headers.prefer ? String(ctx.req.headers.prefer) : '')
     .split(',')
     .map((part) => part.trim().toLowerCase());
-  const value = (name: string) => values.find((part) => part.startsWith(`${name}=`))?.slice(name.length + 1) ?? null;
+  const value = (name: string) =>
+    values.find((part) => part.startsWith(`${name}=`))?.slice(name.length + 1) ?? null;
   const representation = value('return');
   const resolution = value('resolution');
   return {
     representation:
-      representation === 'representation' || representation === 'minimal' || representation === 'headers-only'
+      representation === 'representation' ||
+      representation === 'minimal' ||
+      representation === 'headers-only'
         ? representation
         : null,
-    resolution: resolution === 'merge-duplicates' ? 'merge' : resolution === 'ignore-duplicates' ? 'ignore' : null,
+    resolution:
+      resolution === 'merge-duplicates'
+        ? 'merge'
+        : resolution === 'ignore-duplicates'
+          ? 'ignore'
+          : null,
     missingDefault: value('missing') === 'default',
     count: value('count') !== null,
   };
@@ -43,7 +51,11 @@ export function readAccept(ctx: RequestContext): AcceptedForm {
     if (type === 'application/vnd.pgrst.object+json' || type === 'application/vnd.pgrst.object') {
       return { single: true, stripNulls };
     }
-    if (['application/json', 'application/vnd.pgrst.array+json', '*/*', 'application/*'].includes(type)) {
+    if (
+      ['application/json', 'application/vnd.pgrst.array+json', '*/*', 'application/*'].includes(
+        type,
+      )
+    ) {
       return { single: false, stripNulls };
     }
   }
@@ -51,7 +63,12 @@ export function readAccept(ctx: RequestContext): AcceptedForm {
 }
 
 export function singleRowError(count: number): DatabaseError {
-  return new DatabaseError(406, 'PGRST116', 'Cannot coerce the result to a single JSON object', `The result contains ${count} rows`);
+  return new DatabaseError(
+    406,
+    'PGRST116',
+    'Cannot coerce the result to a single JSON object',
+    `The result contains ${count} rows`,
+  );
 }
 
 export function sendDatabaseError(ctx: RequestContext, error: DatabaseError): void {

@@ -1,4 +1,10 @@
-import { BodyTooLargeError, InvalidJsonError, sendEmpty, sendJson, type RequestContext } from '../http/context';
+import {
+  BodyTooLargeError,
+  InvalidJsonError,
+  sendEmpty,
+  sendJson,
+  type RequestContext,
+} from '../http/context';
 import { hasValidApiKey, refuseApiKey } from '../http/gateway';
 import { requesterId, resolveRequester } from '../http/requester';
 import type { Procedures } from '../rpc/procedures';
@@ -7,7 +13,13 @@ import { findTable, type StoredRow, type TableSpec } from '../store/publicTables
 import { toApiRow } from '../store/values';
 import type { WriteFailures } from '../testing/writeFailures';
 import { parseRestQuery, type RestQuery } from './queryParams';
-import { readAccept, readPreferences, sendDatabaseError, singleRowError, type AcceptedForm } from './restResponse';
+import {
+  readAccept,
+  readPreferences,
+  sendDatabaseError,
+  singleRowError,
+  type AcceptedForm,
+} from './restResponse';
 import { project } from './rowFilters';
 import type { TableAccess } from './tableAccess';
 
@@ -21,7 +33,11 @@ export interface RestDeps {
 
 const invalidJson = () => new DatabaseError(400, 'PGRST102', 'Empty or invalid json');
 
-export async function handleRest(ctx: RequestContext, subPath: string, deps: RestDeps): Promise<void> {
+export async function handleRest(
+  ctx: RequestContext,
+  subPath: string,
+  deps: RestDeps,
+): Promise<void> {
   if (!hasValidApiKey(ctx, deps.anonKey)) {
     refuseApiKey(ctx);
     return;
@@ -41,7 +57,11 @@ export async function handleRest(ctx: RequestContext, subPath: string, deps: Res
     }
     const table = findTable(name);
     if (!table) {
-      throw new DatabaseError(404, 'PGRST205', `Could not find the table 'public.${name}' in the schema cache`);
+      throw new DatabaseError(
+        404,
+        'PGRST205',
+        `Could not find the table 'public.${name}' in the schema cache`,
+      );
     }
     await handleTable(ctx, table, userId, deps);
   } catch (error) {
@@ -52,16 +72,26 @@ export async function handleRest(ctx: RequestContext, subPath: string, deps: Res
   }
 }
 
-async function callProcedure(ctx: RequestContext, name: string, userId: string | null, deps: RestDeps): Promise<void> {
+async function callProcedure(
+  ctx: RequestContext,
+  name: string,
+  userId: string | null,
+  deps: RestDeps,
+): Promise<void> {
   if (!deps.procedures.has(name)) {
-    throw new DatabaseError(404, 'PGRST202', `Could not find the function public.${name} without parameters in the schema cache`);
+    throw new DatabaseError(
+      404,
+      'PGRST202',
+      `Could not find the function public.${name} without parameters in the schema cache`,
+    );
   }
   if (ctx.method !== 'POST' && ctx.method !== 'GET') {
     throw new DatabaseError(405, 'PGRST101', 'Only GET and POST are allowed for functions');
   }
   if (ctx.method === 'POST') {
     const args = await ctx.readJson();
-    if (args !== undefined && (typeof args !== 'object' || args === null || Array.isArray(args))) throw invalidJson();
+    if (args !== undefined && (typeof args !== 'object' || args === null || Array.isArray(args)))
+      throw invalidJson();
     const names = Object.keys((args as Record<string, unknown>) ?? {});
     if (names.length > 0) {
       throw new DatabaseError(
@@ -80,7 +110,10 @@ function answerRows(table: TableSpec, rows: StoredRow[], query: RestQuery, form:
   return form.single ? shaped[0] : shaped;
 }
 
-async function readWriteBody(ctx: RequestContext, allowArray: boolean): Promise<Record<string, unknown>[]> {
+async function readWriteBody(
+  ctx: RequestContext,
+  allowArray: boolean,
+): Promise<Record<string, unknown>[]> {
   const body = await ctx.readJson();
   const items = Array.isArray(body) && allowArray ? body : [body];
   if (items.length === 0 && allowArray) return [];
@@ -90,7 +123,12 @@ async function readWriteBody(ctx: RequestContext, allowArray: boolean): Promise<
   return items as Record<string, unknown>[];
 }
 
-async function handleTable(ctx: RequestContext, table: TableSpec, userId: string | null, deps: RestDeps) {
+async function handleTable(
+  ctx: RequestContext,
+  table: TableSpec,
+  userId: string | null,
+  deps: RestDeps,
+) {
   const query = parseRestQuery(table, ctx.url.searchParams);
   const form = readAccept(ctx);
   const prefer = readPreferences(ctx);
@@ -117,7 +155,11 @@ async function handleTable(ctx: RequestContext, table: TableSpec, userId: string
   }
   if (failure) throw new DatabaseError(failure.status, failure.code, failure.message);
   if (ctx.method !== 'POST' && query.filters.length === 0) {
-    throw new DatabaseError(400, '21000', `${ctx.method === 'PATCH' ? 'UPDATE' : 'DELETE'} requires a WHERE clause`);
+    throw new DatabaseError(
+      400,
+      '21000',
+      `${ctx.method === 'PATCH' ? 'UPDATE' : 'DELETE'} requires a WHERE clause`,
+    );
   }
 
   const written = tables.transaction(() => {
@@ -148,6 +190,8 @@ async function handleTable(ctx: RequestContext, table: TableSpec, userId: string
   if (prefer.representation === 'representation') {
     sendJson(ctx.res, status, answerRows(table, written, query, form));
   } else {
-    sendEmpty(ctx.res, ctx.method === 'POST' ? 201 : 204, { 'Content-Range': `*/${prefer.count ? written.length : '*'}` });
+    sendEmpty(ctx.res, ctx.method === 'POST' ? 201 : 204, {
+      'Content-Range': `*/${prefer.count ? written.length : '*'}`,
+    });
   }
 }

@@ -41,7 +41,8 @@ function compile(filter: Filter): Predicate {
     }
     case 'in': {
       const values = (filter.value as string[]).map((text) => literal(column, text));
-      return (row) => (row[name] === null ? null : values.some((value) => compare(row[name]!, value) === 0));
+      return (row) =>
+        row[name] === null ? null : values.some((value) => compare(row[name]!, value) === 0);
     }
     case 'like':
     case 'ilike': {
@@ -59,7 +60,8 @@ function compile(filter: Filter): Predicate {
         lte: (order) => order <= 0,
       };
       const check = test[filter.operator]!;
-      return (row) => (row[name] === null || value === null ? null : check(compare(row[name]!, value)));
+      return (row) =>
+        row[name] === null || value === null ? null : check(compare(row[name]!, value));
     }
   }
 }
@@ -94,7 +96,11 @@ export function sortRows(rows: StoredRow[], order: readonly OrderTerm[]): Stored
 }
 
 /** Picks the selected columns of an answered row (already in API form). */
-export function project(row: Record<string, unknown>, select: readonly SelectedColumn[], stripNulls: boolean) {
+export function project(
+  row: Record<string, unknown>,
+  select: readonly SelectedColumn[],
+  stripNulls: boolean,
+) {
   const result: Record<string, unknown> = {};
   for (const { column, alias } of select) {
     const value = row[column.name];

@@ -18,7 +18,11 @@ export interface InsertOptions {
 type InputRow = Record<string, unknown>;
 
 function unknownColumn(table: TableSpec, name: string): DatabaseError {
-  return new DatabaseError(400, 'PGRST204', `Could not find the '${name}' column of '${table.name}' in the schema cache`);
+  return new DatabaseError(
+    400,
+    'PGRST204',
+    `Could not find the '${name}' column of '${table.name}' in the schema cache`,
+  );
 }
 
 function keyOf(row: StoredRow, columns: readonly string[]): string {
@@ -37,15 +41,27 @@ export class TableAccess {
     return this.rows.transaction(work);
   }
 
-  select(table: TableSpec, query: RestQuery, userId: string | null): { rows: StoredRow[]; total: number } {
+  select(
+    table: TableSpec,
+    query: RestQuery,
+    userId: string | null,
+  ): { rows: StoredRow[]; total: number } {
     const matches = compileFilters(query.filters);
     const canRead = this.policies.reader(table, userId);
-    const found = sortRows(this.rows.all(table).filter((row) => canRead(row) && matches(row)), query.order);
+    const found = sortRows(
+      this.rows.all(table).filter((row) => canRead(row) && matches(row)),
+      query.order,
+    );
     const end = query.limit === null ? undefined : query.offset + query.limit;
     return { rows: found.slice(query.offset, end), total: found.length };
   }
 
-  insert(table: TableSpec, input: InputRow[], options: InsertOptions, userId: string | null): StoredRow[] {
+  insert(
+    table: TableSpec,
+    input: InputRow[],
+    options: InsertOptions,
+    userId: string | null,
+  ): StoredRow[] {
     const conflictColumns = options.onConflict ?? ['id'];
     const keys = [['id'], ...table.uniqueKeys];
     if (options.onConflict && !keys.some((key) => key.join(',') === conflictColumns.join(','))) {
@@ -59,7 +75,8 @@ export class TableAccess {
       const written: StoredRow[] = [];
       for (const item of input) {
         const given = options.columns ?? Object.keys(item);
-        for (const name of Object.keys(item)) if (!findColumn(table, name)) throw unknownColumn(table, name);
+        for (const name of Object.keys(item))
+          if (!findColumn(table, name)) throw unknownColumn(table, name);
         const candidate: StoredRow = {};
         for (const column of table.columns) {
           const named = given.includes(column.name);
@@ -71,13 +88,16 @@ export class TableAccess {
               : defaultValue(column, userId);
         }
         const existing = this.findByKey(table, conflictColumns, candidate);
-        if (existing && options.resolution === null) throw this.duplicate(table, conflictColumns, candidate);
+        if (existing && options.resolution === null)
+          throw this.duplicate(table, conflictColumns, candidate);
         if (existing && options.resolution === 'ignore') continue;
         if (existing) {
-          if (!this.policies.canChange(table, existing, userId)) throw this.policies.refusal(table, userId, 'using');
+          if (!this.policies.canChange(table, existing, userId))
+            throw this.policies.refusal(table, userId, 'using');
           const merged: StoredRow = { ...existing };
           for (const name of given) {
-            if (findColumn(table, name) && item[name] !== undefined) merged[name] = candidate[name] ?? null;
+            if (findColumn(table, name) && item[name] !== undefined)
+              merged[name] = candidate[name] ?? null;
           }
           this.write(table, existing, merged, userId);
           written.push(merged);
@@ -91,14 +111,17 @@ export class TableAccess {
   }
 
   update(table: TableSpec, query: RestQuery, patch: InputRow, userId: string | null): StoredRow[] {
-    for (const name of Object.keys(patch)) if (!findColumn(table, name)) throw unknownColumn(table, name);
+    for (const name of Object.keys(patch))
+      if (!findColumn(table, name)) throw unknownColumn(table, name);
     const changes: StoredRow = {};
     for (const [name, value] of Object.entries(patch)) {
       if (value !== undefined) changes[name] = toStoredValue(findColumn(table, name)!, value);
     }
     const matches = compileFilters(query.filters);
     return this.rows.transaction(() => {
-      const targets = this.rows.all(table).filter((row) => this.policies.canChange(table, row, userId) && matches(row));
+      const targets = this.rows
+        .all(table)
+        .filter((row) => this.policies.canChange(table, row, userId) && matches(row));
       return targets.map((row) => {
         const next = { ...row, ...changes };
         this.write(table, row, next, userId);
@@ -110,15 +133,23 @@ export class TableAccess {
   delete(table: TableSpec, query: RestQuery, userId: string | null): StoredRow[] {
     const matches = compileFilters(query.filters);
     return this.rows.transaction(() => {
-      const targets = this.rows.all(table).filter((row) => this.policies.canChange(table, row, userId) && matches(row));
+      const targets = this.rows
+        .all(table)
+        .filter((row) => this.policies.canChange(table, row, userId) && matches(row));
       for (const row of targets) this.rows.delete(table, row);
       return targets;
     });
   }
 
   /** Stores a new or changed row after the owner rule, the constraints and the unique keys. */
-  private write(table: TableSpec, before: StoredRow | null, after: StoredRow, userId: string | null): void {
-    if (!this.policies.canChange(table, after, userId)) throw this.policies.refusal(table, userId, 'check');
+  private write(
+    table: TableSpec,
+    before: StoredRow | null,
+    after: StoredRow,
+    userId: string | null,
+  ): void {
+    if (!this.policies.canChange(table, after, userId))
+      throw this.policies.refusal(table, userId, 'check');
     checkConstraints(table, after);
     for (const key of [['id'], ...table.uniqueKeys]) {
       const clash = this.findByKey(table, key, after);
@@ -128,7 +159,11 @@ export class TableAccess {
     else this.rows.insert(table, after);
   }
 
-  private findByKey(table: TableSpec, columns: readonly string[], row: StoredRow): StoredRow | undefined {
+  private findByKey(
+    table: TableSpec,
+    columns: readonly string[],
+    row: StoredRow,
+  ): StoredRow | undefined {
     if (columns.length === 1 && columns[0] === 'id') {
       return row.id === null ? undefined : this.rows.get(table, String(row.id));
     }
@@ -138,7 +173,10 @@ export class TableAccess {
   }
 
   private duplicate(table: TableSpec, columns: readonly string[], row: StoredRow): DatabaseError {
-    const name = columns.length === 1 && columns[0] === 'id' ? `${table.name}_pkey` : `${table.name}_${columns.join('_')}_key`;
+    const name =
+      columns.length === 1 && columns[0] === 'id'
+        ? `${table.name}_pkey`
+        : `${table.name}_${columns.join('_')}_key`;
     return new DatabaseError(
       409,
       '23505',

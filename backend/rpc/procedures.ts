@@ -21,7 +21,11 @@ export class Procedures {
       }
       return this.deleteAccountData(userId);
     }
-    throw new DatabaseError(404, 'PGRST202', `Could not find the function public.${name} without parameters in the schema cache`);
+    throw new DatabaseError(
+      404,
+      'PGRST202',
+      `Could not find the function public.${name} without parameters in the schema cache`,
+    );
   }
 
   /** Deletes every row the user owns; the profile goes with the sign-in account. */

@@ -17,5 +17,9 @@ export class DatabaseError extends Error {
 }
 
 export function invalidInput(typeName: string, value: unknown): DatabaseError {
-  return new DatabaseError(400, '22P02', `invalid input syntax for type ${typeName}: "${String(value)}"`);
+  return new DatabaseError(
+    400,
+    '22P02',
+    `invalid input syntax for type ${typeName}: "${String(value)}"`,
+  );
 }

@@ -29,7 +29,12 @@ const timestamps: ColumnSpec[] = [
 ];
 
 const idColumn: ColumnSpec = { name: 'id', type: 'text', notNull: true, default: 'random_uuid' };
-const ownerColumn: ColumnSpec = { name: 'user_id', type: 'uuid', notNull: true, default: 'requester' };
+const ownerColumn: ColumnSpec = {
+  name: 'user_id',
+  type: 'uuid',
+  notNull: true,
+  default: 'requester',
+};
 
 export const PUBLIC_TABLES: readonly TableSpec[] = [
   {
@@ -45,7 +50,13 @@ export const PUBLIC_TABLES: readonly TableSpec[] = [
       { name: 'context', type: 'text' },
       ...timestamps,
       ownerColumn,
-      { name: 'status', type: 'text', notNull: true, default: 'active', oneOf: ['active', 'trash'] },
+      {
+        name: 'status',
+        type: 'text',
+        notNull: true,
+        default: 'active',
+        oneOf: ['active', 'trash'],
+      },
       { name: 'is_favorite', type: 'boolean', notNull: true, default: false },
       { name: 'is_shared', type: 'boolean', notNull: true, default: false },
     ],
@@ -82,7 +93,12 @@ export const PUBLIC_TABLES: readonly TableSpec[] = [
     name: 'tags',
     ownerColumn: 'user_id',
     uniqueKeys: [],
-    columns: [idColumn, { name: 'name', type: 'text', notNull: true }, { name: 'color', type: 'text' }, ownerColumn],
+    columns: [
+      idColumn,
+      { name: 'name', type: 'text', notNull: true },
+      { name: 'color', type: 'text' },
+      ownerColumn,
+    ],
   },
   {
     name: 'user_settings',

@@ -38,7 +38,9 @@ export class RowStore {
     return {
       all: this.db.prepare(`SELECT * FROM ${name} ORDER BY rowid`),
       byId: this.db.prepare(`SELECT * FROM ${name} WHERE id = ?`),
-      byOwner: this.db.prepare(`SELECT * FROM ${name} WHERE "${table.ownerColumn}" = ? ORDER BY rowid`),
+      byOwner: this.db.prepare(
+        `SELECT * FROM ${name} WHERE "${table.ownerColumn}" = ? ORDER BY rowid`,
+      ),
       insert: this.db.prepare(
         `INSERT INTO ${name} (${columns.join(', ')}) VALUES (${columns.map((column) => `@${column.slice(1, -1)}`).join(', ')})`,
       ),

@@ -8,7 +8,8 @@ const FALSE_WORDS = new Set(['f', 'false', 'n', 'no', 'off', '0']);
 const INT32_MIN = -2147483648;
 const INT32_MAX = 2147483647;
 // Dates only: a full ISO form, or "YYYY-MM-DD[ T]HH:MM[:SS[.fff]][zone]".
-const TIMESTAMP_PATTERN = /^\d{4}-\d{2}-\d{2}([ T]\d{2}:\d{2}(:\d{2}(\.\d{1,9})?)?\s*(Z|[+-]\d{2}(:?\d{2})?)?)?$/i;
+const TIMESTAMP_PATTERN =
+  /^\d{4}-\d{2}-\d{2}([ T]\d{2}:\d{2}(:\d{2}(\.\d{1,9})?)?\s*(Z|[+-]\d{2}(:?\d{2})?)?)?$/i;
 
 export function isUuid(value: string): boolean {
   return UUID_PATTERN.test(value);
@@ -51,9 +52,16 @@ export function parseUuid(value: unknown): string {
 
 export function parseTimestamp(value: unknown): string {
   const text = scalarText(value).trim();
-  const date = typeof value === 'string' && TIMESTAMP_PATTERN.test(text) ? new Date(text.replace(' ', 'T')) : null;
+  const date =
+    typeof value === 'string' && TIMESTAMP_PATTERN.test(text)
+      ? new Date(text.replace(' ', 'T'))
+      : null;
   if (!date || Number.isNaN(date.getTime())) {
-    throw new DatabaseError(400, '22007', `invalid input syntax for type timestamp with time zone: "${text}"`);
+    throw new DatabaseError(
+      400,
+      '22007',
+      `invalid input syntax for type timestamp with time zone: "${text}"`,
+    );
   }
   return date.toISOString();
 }
@@ -69,7 +77,8 @@ export function parseTextList(value: unknown): string {
   }
   const items = value.map((item) => {
     if (item === null) return null;
-    if (typeof item === 'object') throw new DatabaseError(400, '22P02', `malformed array literal: "${JSON.stringify(value)}"`);
+    if (typeof item === 'object')
+      throw new DatabaseError(400, '22P02', `malformed array literal: "${JSON.stringify(value)}"`);
     return scalarText(item);
   });
   return JSON.stringify(items);
@@ -95,7 +104,10 @@ export function toStoredValue(column: ColumnSpec, value: unknown): string | numb
 }
 
 /** The column's default for a new row, or null when it has none. */
-export function defaultValue(column: ColumnSpec, requesterId: string | null): string | number | null {
+export function defaultValue(
+  column: ColumnSpec,
+  requesterId: string | null,
+): string | number | null {
   const fallback = column.default;
   if (fallback === undefined || fallback === null) return null;
   if (fallback === 'now') return new Date().toISOString();

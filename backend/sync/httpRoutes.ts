@@ -1,5 +1,10 @@
 import { once } from 'node:events';
-import { BodyTooLargeError, InvalidJsonError, sendJson, type RequestContext } from '../http/context';
+import {
+  BodyTooLargeError,
+  InvalidJsonError,
+  sendJson,
+  type RequestContext,
+} from '../http/context';
 import { SyncAuthError, syncErrorBody } from './syncAuth';
 import type { SyncService } from './syncService';
 import { SyncRequestError } from './streamRequest';
@@ -26,7 +31,11 @@ export async function handleSyncStream(ctx: RequestContext, sync: SyncService): 
     throw error;
   }
   const { res } = ctx;
-  res.writeHead(200, { 'Content-Type': 'application/x-ndjson', 'Cache-Control': 'no-store', 'X-Accel-Buffering': 'no' });
+  res.writeHead(200, {
+    'Content-Type': 'application/x-ndjson',
+    'Cache-Control': 'no-store',
+    'X-Accel-Buffering': 'no',
+  });
   res.flushHeaders();
   const untrack = sync.hub.trackStream(() => session.close());
   res.on('close', () => session.close());

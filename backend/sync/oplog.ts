@@ -70,7 +70,8 @@ export class Oplog {
 
   /** Appends the operations that one row change means for the sync stream; returns the users touched. */
   recordChange(table: TableSpec, before: StoredRow | null, after: StoredRow | null): string[] {
-    const owner = (row: StoredRow | null) => (row ? (row[table.ownerColumn] as string | null) : null);
+    const owner = (row: StoredRow | null) =>
+      row ? (row[table.ownerColumn] as string | null) : null;
     const touched: string[] = [];
     const beforeOwner = owner(before);
     const afterOwner = owner(after);
@@ -79,13 +80,25 @@ export class Oplog {
       touched.push(beforeOwner);
     }
     if (after && afterOwner) {
-      this.append(bucketForUser(afterOwner), 'PUT', table.name, String(after.id), syncData(table, after));
+      this.append(
+        bucketForUser(afterOwner),
+        'PUT',
+        table.name,
+        String(after.id),
+        syncData(table, after),
+      );
       touched.push(afterOwner);
     }
     return touched;
   }
 
-  private append(bucket: string, op: OpType, objectType: string, objectId: string, data: string | null): void {
+  private append(
+    bucket: string,
+    op: OpType,
+    objectType: string,
+    objectId: string,
+    data: string | null,
+  ): void {
     const opId = Number(this.insertOp.run(bucket, op, objectType, objectId, data).lastInsertRowid);
     const checksum = opChecksum([opId, bucket, op, objectType, objectId, data]);
     this.setChecksum.run(checksum, opId);
@@ -112,6 +125,8 @@ export class Oplog {
 
   /** Forgets every operation and bucket; op ids still continue from where they were. */
   clear(): void {
-    this.db.exec('DELETE FROM sync_oplog; DELETE FROM sync_buckets; DELETE FROM sync_write_checkpoints;');
+    this.db.exec(
+      'DELETE FROM sync_oplog; DELETE FROM sync_buckets; DELETE FROM sync_write_checkpoints;',
+    );
   }
 }

@@ -1,7 +1,16 @@
 import type { IncomingMessage } from 'node:http';
 import type { Duplex } from 'node:stream';
 import { BSON } from 'bson';
-import { ErrorCodes, RSocketError, RSocketServer, type Closeable, type OnExtensionSubscriber, type OnNextSubscriber, type OnTerminalSubscriber, type Payload } from 'rsocket-core';
+import {
+  ErrorCodes,
+  RSocketError,
+  RSocketServer,
+  type Closeable,
+  type OnExtensionSubscriber,
+  type OnNextSubscriber,
+  type OnTerminalSubscriber,
+  type Payload,
+} from 'rsocket-core';
 import { WebsocketServerTransport } from 'rsocket-websocket-server';
 import { WebSocketServer } from 'ws';
 import { SyncAuthError } from './syncAuth';
@@ -13,7 +22,8 @@ type StreamSubscriber = OnNextSubscriber & OnTerminalSubscriber & OnExtensionSub
 function parseJson(buffer: Buffer | null | undefined): Record<string, unknown> {
   if (!buffer || buffer.length === 0) return {};
   const value: unknown = JSON.parse(buffer.toString('utf8'));
-  if (!value || typeof value !== 'object' || Array.isArray(value)) throw new SyncRequestError('Expected a JSON object');
+  if (!value || typeof value !== 'object' || Array.isArray(value))
+    throw new SyncRequestError('Expected a JSON object');
   return value as Record<string, unknown>;
 }
 
@@ -62,7 +72,12 @@ export class RSocketSyncTransport {
     this.wss.handleUpgrade(req, socket, head, (ws) => this.wss.emit('connection', ws, req));
   }
 
-  private stream(authorization: string | undefined, payload: Payload, initialN: number, subscriber: StreamSubscriber) {
+  private stream(
+    authorization: string | undefined,
+    payload: Payload,
+    initialN: number,
+    subscriber: StreamSubscriber,
+  ) {
     let credits = initialN;
     let pumping = false;
     let finished = false;
@@ -106,7 +121,10 @@ export class RSocketSyncTransport {
             return;
           }
           credits -= 1;
-          subscriber.onNext({ data: Buffer.from(BSON.serialize(line)), metadata: undefined }, false);
+          subscriber.onNext(
+            { data: Buffer.from(BSON.serialize(line)), metadata: undefined },
+            false,
+          );
         }
       } catch (error) {
         untrack();

@@ -8,7 +8,8 @@ export interface ParsedStreamRequest {
 /** Reads the body of a sync stream request: the client id and its position in each bucket. */
 export function parseStreamRequest(body: unknown): ParsedStreamRequest {
   if (body === undefined || body === null) return { clientId: null, positions: new Map() };
-  if (typeof body !== 'object' || Array.isArray(body)) throw new SyncRequestError('The request must be a JSON object');
+  if (typeof body !== 'object' || Array.isArray(body))
+    throw new SyncRequestError('The request must be a JSON object');
   const record = body as Record<string, unknown>;
   const positions = new Map<string, number>();
   const buckets = record.buckets ?? [];
@@ -21,6 +22,7 @@ export function parseStreamRequest(body: unknown): ParsedStreamRequest {
     }
     positions.set(item.name, Number(after));
   }
-  const clientId = typeof record.client_id === 'string' && record.client_id !== '' ? record.client_id : null;
+  const clientId =
+    typeof record.client_id === 'string' && record.client_id !== '' ? record.client_id : null;
   return { clientId, positions };
 }

@@ -32,6 +32,9 @@ export function authenticateSync(authorization: string | undefined, secret: Buff
   return { userId: claims.sub, expiresAt: claims.exp! };
 }
 
-export function syncErrorBody(status: number, error: SyncAuthError | { code: string; message: string }) {
+export function syncErrorBody(
+  status: number,
+  error: SyncAuthError | { code: string; message: string },
+) {
   return { error: { code: error.code, status, description: error.message } };
 }

@@ -39,7 +39,8 @@ async function readLines(
   return lines;
 }
 
-const completes = (count: number) => (lines: Line[]) => lines.filter((line) => 'checkpoint_complete' in line).length >= count;
+const completes = (count: number) => (lines: Line[]) =>
+  lines.filter((line) => 'checkpoint_complete' in line).length >= count;
 
 describe('sync protocol', () => {
   let backend: TestBackend;
@@ -51,10 +52,21 @@ describe('sync protocol', () => {
   });
 
   it('sends a checkpoint whose checksum is the 32-bit sum of every op, in chunks, then diffs', async () => {
-    const snippets = Array.from({ length: 130 }, (_, i) => ({ id: `s${i}`, title: `Snippet ${i}` }));
-    const { session, user } = await seedUser(backend, { email: 'ada@example.com', rows: { snippets } });
+    const snippets = Array.from({ length: 130 }, (_, i) => ({
+      id: `s${i}`,
+      title: `Snippet ${i}`,
+    }));
+    const { session, user } = await seedUser(backend, {
+      email: 'ada@example.com',
+      rows: { snippets },
+    });
     // Two changes to one row: the older op becomes a MOVE but keeps counting in the checksum.
-    await backend.api('/rest/v1/snippets?id=eq.s0', { method: 'PATCH', token: session.access_token, body: JSON.stringify({ title: 'v2' }), headers: { 'Content-Type': 'application/json' } });
+    await backend.api('/rest/v1/snippets?id=eq.s0', {
+      method: 'PATCH',
+      token: session.access_token,
+      body: JSON.stringify({ title: 'v2' }),
+      headers: { 'Content-Type': 'application/json' },
+    });
 
     const lines = await readLines(backend, { token: session.access_token }, completes(1));
     const checkpoint = lines.find((line) => 'checkpoint' in line)!.checkpoint as {
@@ -64,14 +76,24 @@ describe('sync protocol', () => {
     expect(checkpoint.buckets).toHaveLength(1);
     const bucket = checkpoint.buckets[0]!;
     expect(bucket.bucket).toBe(`user_data["${user.id}"]`);
-    const data = lines.filter((line) => 'data' in line).map((line) => line.data as { has_more: boolean; data: { op: string; op_id: string; checksum: number; data: string | null }[] });
+    const data = lines
+      .filter((line) => 'data' in line)
+      .map(
+        (line) =>
+          line.data as {
+            has_more: boolean;
+            data: { op: string; op_id: string; checksum: number; data: string | null }[];
+          },
+      );
     expect(data.length).toBeGreaterThan(1);
     expect(data.slice(0, -1).every((chunk) => chunk.has_more)).toBe(true);
     expect(data.at(-1)!.has_more).toBe(false);
     const ops = data.flatMap((chunk) => chunk.data);
     expect(ops.length).toBe(bucket.count);
     expect(ops.reduce((sum, op) => (sum + op.checksum) >>> 0, 0)).toBe(bucket.checksum);
-    expect(ops.every((op) => Number.isInteger(op.checksum) && op.checksum >= 0 && op.checksum < 2 ** 32)).toBe(true);
+    expect(
+      ops.every((op) => Number.isInteger(op.checksum) && op.checksum >= 0 && op.checksum < 2 ** 32),
+    ).toBe(true);
     const ids = ops.map((op) => Number(op.op_id));
     expect(ids).toEqual([...ids].sort((a, b) => a - b));
     expect(ops.filter((op) => op.op === 'MOVE')).toHaveLength(1);
@@ -82,8 +104,10 @@ describe('sync protocol', () => {
 
   it('pushes a diff with the new write checkpoint when the client asks for one', async () => {
     const { session } = await seedUser(backend, { email: 'bea@example.com' });
-    const stream = readLines(backend, { token: session.access_token, body: { buckets: [], client_id: 'client-a' } }, (lines) =>
-      lines.some((line) => 'checkpoint_diff' in line),
+    const stream = readLines(
+      backend,
+      { token: session.access_token, body: { buckets: [], client_id: 'client-a' } },
+      (lines) => lines.some((line) => 'checkpoint_diff' in line),
     );
     await new Promise((resolve) => setTimeout(resolve, 150));
     const first = await backend.api('/write-checkpoint2.json?client_id=client-a', {
@@ -91,7 +115,10 @@ describe('sync protocol', () => {
     });
     expect(await first.json()).toEqual({ data: { write_checkpoint: '1' } });
     const lines = await stream;
-    const diff = lines.find((line) => 'checkpoint_diff' in line)!.checkpoint_diff as Record<string, unknown>;
+    const diff = lines.find((line) => 'checkpoint_diff' in line)!.checkpoint_diff as Record<
+      string,
+      unknown
+    >;
     expect(diff.write_checkpoint).toBe('1');
     // Numbers keep increasing per user and client.
     const second = await backend.api('/write-checkpoint2.json?client_id=client-a', {
@@ -105,12 +132,21 @@ describe('sync protocol', () => {
   });
 
   it("never streams another user's rows", async () => {
-    const ada = await seedUser(backend, { email: 'ada@example.com', rows: { snippets: [{ id: 'a1', title: 'Ada only' }] } });
-    const bea = await seedUser(backend, { email: 'bea@example.com', rows: { snippets: [{ id: 'b1', title: 'Bea only' }] } });
+    const ada = await seedUser(backend, {
+      email: 'ada@example.com',
+      rows: { snippets: [{ id: 'a1', title: 'Ada only' }] },
+    });
+    const bea = await seedUser(backend, {
+      email: 'bea@example.com',
+      rows: { snippets: [{ id: 'b1', title: 'Bea only' }] },
+    });
     // Bea asks for Ada's bucket by name: she still gets only her own.
     const lines = await readLines(
       backend,
-      { token: bea.session.access_token, body: { buckets: [{ name: `user_data["${ada.user.id}"]`, after: '0' }] } },
+      {
+        token: bea.session.access_token,
+        body: { buckets: [{ name: `user_data["${ada.user.id}"]`, after: '0' }] },
+      },
       completes(1),
     );
     const text = JSON.stringify(lines);
@@ -121,11 +157,18 @@ describe('sync protocol', () => {
 
   it('tells the client to renew its token when the token runs out, and keeps the stream alive meanwhile', async () => {
     const { user } = await seedUser(backend, { email: 'cy@example.com' });
-    const { access_token } = await backend.control<{ access_token: string }>('POST', 'token', { user_id: user.id, expires_in: 2 });
+    const { access_token } = await backend.control<{ access_token: string }>('POST', 'token', {
+      user_id: user.id,
+      expires_in: 2,
+    });
     const started = Date.now();
-    const lines = await readLines(backend, { token: access_token }, (all) => all.some((line) => line.token_expires_in === 0));
+    const lines = await readLines(backend, { token: access_token }, (all) =>
+      all.some((line) => line.token_expires_in === 0),
+    );
     expect(Date.now() - started).toBeGreaterThanOrEqual(1000);
-    const keepalives = lines.filter((line) => typeof line.token_expires_in === 'number' && line.token_expires_in > 0);
+    const keepalives = lines.filter(
+      (line) => typeof line.token_expires_in === 'number' && line.token_expires_in > 0,
+    );
     expect(keepalives.length).toBeGreaterThanOrEqual(2);
     expect(lines.at(-1)).toEqual({ token_expires_in: 0 });
   });
@@ -146,7 +189,10 @@ describe('sync protocol', () => {
 
   it('refuses expired and forged tokens, and malformed requests', async () => {
     const { user, session } = await seedUser(backend, { email: 'dee@example.com' });
-    const expired = await backend.control<{ access_token: string }>('POST', 'token', { user_id: user.id, expires_in: -10 });
+    const expired = await backend.control<{ access_token: string }>('POST', 'token', {
+      user_id: user.id,
+      expires_in: -10,
+    });
     const other = await startTestBackend();
     const foreign = await seedUser(other, { email: 'dee@example.com' });
     await other.close();
@@ -170,7 +216,9 @@ describe('sync protocol', () => {
       body: '{"buckets": [',
     });
     expect(badJson.status).toBe(400);
-    const noClient = await backend.api('/write-checkpoint2.json', { headers: { Authorization: `Token ${session.access_token}` } });
+    const noClient = await backend.api('/write-checkpoint2.json', {
+      headers: { Authorization: `Token ${session.access_token}` },
+    });
     expect(noClient.status).toBe(400);
     const anonymous = await backend.api('/write-checkpoint2.json?client_id=x');
     expect(anonymous.status).toBe(401);

@@ -30,7 +30,12 @@ export class SyncService {
     const request = parseStreamRequest(body);
     const session: SyncSession = new SyncSession(
       { oplog: this.oplog, hub: this.hub, writeCheckpoints: this.writeCheckpoints },
-      { userId: identity.userId, clientId: request.clientId, positions: request.positions, tokenExpiresAt: identity.expiresAt },
+      {
+        userId: identity.userId,
+        clientId: request.clientId,
+        positions: request.positions,
+        tokenExpiresAt: identity.expiresAt,
+      },
       { ...this.options, onClose: () => this.open.delete(session) },
     );
     this.open.add(session);
@@ -52,7 +57,8 @@ export class SyncService {
   /** How many streams are open now, per user. */
   openStreams(): { userId: string; count: number }[] {
     const counts = new Map<string, number>();
-    for (const session of this.open) counts.set(session.stats.userId, (counts.get(session.stats.userId) ?? 0) + 1);
+    for (const session of this.open)
+      counts.set(session.stats.userId, (counts.get(session.stats.userId) ?? 0) + 1);
     return [...counts].map(([userId, count]) => ({ userId, count }));
   }
 

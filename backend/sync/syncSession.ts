@@ -74,7 +74,9 @@ export class SyncSession {
     this.stats = {
       userId: request.userId,
       clientId: request.clientId,
-      startPositions: Object.fromEntries([...request.positions].map(([bucket, after]) => [bucket, String(after)])),
+      startPositions: Object.fromEntries(
+        [...request.positions].map(([bucket, after]) => [bucket, String(after)]),
+      ),
       opsSent: 0,
       checkpointsSent: 0,
       openedAt: new Date().toISOString(),
@@ -115,7 +117,10 @@ export class SyncSession {
     return {
       lastOpId: this.services.oplog.lastOpId(),
       state: this.services.oplog.bucketState(this.bucket),
-      writeCheckpoint: this.services.writeCheckpoints.current(this.request.userId, this.request.clientId),
+      writeCheckpoint: this.services.writeCheckpoints.current(
+        this.request.userId,
+        this.request.clientId,
+      ),
     };
   }
 
@@ -130,8 +135,16 @@ export class SyncSession {
     while (!this.closed) {
       this.dirty = false;
       const snapshot = this.snapshot();
-      const bucketLine = { bucket: this.bucket, checksum: snapshot.state.checksum, count: snapshot.state.count, priority: PRIORITY };
-      const writeCheckpoint = snapshot.writeCheckpoint === null ? {} : { write_checkpoint: String(snapshot.writeCheckpoint) };
+      const bucketLine = {
+        bucket: this.bucket,
+        checksum: snapshot.state.checksum,
+        count: snapshot.state.count,
+        priority: PRIORITY,
+      };
+      const writeCheckpoint =
+        snapshot.writeCheckpoint === null
+          ? {}
+          : { write_checkpoint: String(snapshot.writeCheckpoint) };
       const changed =
         !sent ||
         sent.state.checksum !== snapshot.state.checksum ||
@@ -147,11 +160,25 @@ export class SyncSession {
                 removed_buckets: [],
               },
             }
-          : { checkpoint: { last_op_id: String(snapshot.lastOpId), ...writeCheckpoint, buckets: [bucketLine] } };
+          : {
+              checkpoint: {
+                last_op_id: String(snapshot.lastOpId),
+                ...writeCheckpoint,
+                buckets: [bucketLine],
+              },
+            };
         sent = { state: snapshot.state, writeCheckpoint: snapshot.writeCheckpoint };
         while (position < snapshot.lastOpId && !this.closed) {
-          const ops = this.services.oplog.readOps(this.bucket, position, snapshot.lastOpId, this.options.opsPerDataLine);
-          const nextAfter = ops.length === this.options.opsPerDataLine ? ops[ops.length - 1]!.op_id : snapshot.lastOpId;
+          const ops = this.services.oplog.readOps(
+            this.bucket,
+            position,
+            snapshot.lastOpId,
+            this.options.opsPerDataLine,
+          );
+          const nextAfter =
+            ops.length === this.options.opsPerDataLine
+              ? ops[ops.length - 1]!.op_id
+              : snapshot.lastOpId;
           if (ops.length > 0) {
             this.stats.opsSent += ops.length;
             yield {

@@ -1,6 +1,12 @@
 import { SyncStreamConnectionMethod } from '@powersync/node';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { backendClient, eventually, seedUser, startTestBackend, type TestBackend } from '../testing/harness';
+import {
+  backendClient,
+  eventually,
+  seedUser,
+  startTestBackend,
+  type TestBackend,
+} from '../testing/harness';
 import { openSyncClient, type SyncClient } from '../testing/syncClient';
 
 const methods = [
@@ -24,7 +30,10 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
   async function signedInClient(email: string, rows: Record<string, unknown[]> = {}) {
     const seeded = await seedUser(backend, { email, rows });
     const supabase = backendClient(backend.url);
-    await supabase.auth.setSession({ access_token: seeded.session.access_token, refresh_token: seeded.session.refresh_token });
+    await supabase.auth.setSession({
+      access_token: seeded.session.access_token,
+      refresh_token: seeded.session.refresh_token,
+    });
     client = await openSyncClient({ url: backend.url, supabase });
     return { seeded, supabase, client };
   }
@@ -36,24 +45,43 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
     });
     await client.connect(method);
     const snippet = await eventually(
-      () => client.db.getOptional<Record<string, unknown>>('SELECT * FROM snippets WHERE id = ?', ['s1']),
+      () =>
+        client.db.getOptional<Record<string, unknown>>('SELECT * FROM snippets WHERE id = ?', [
+          's1',
+        ]),
       (row) => row !== null,
     );
-    expect(snippet).toMatchObject({ title: 'Hello', tags: '["t1"]', is_favorite: 1, is_shared: 0, user_id: seeded.user.id });
+    expect(snippet).toMatchObject({
+      title: 'Hello',
+      tags: '["t1"]',
+      is_favorite: 1,
+      is_shared: 0,
+      user_id: seeded.user.id,
+    });
     expect(await client.db.getAll('SELECT name FROM tags')).toEqual([{ name: 'greeting' }]);
-    expect(await client.db.getAll('SELECT email FROM profiles')).toEqual([{ email: 'ada@example.com' }]);
+    expect(await client.db.getAll('SELECT email FROM profiles')).toEqual([
+      { email: 'ada@example.com' },
+    ]);
 
     // A change made through the REST tables (as by another device) streams in.
-    const { error } = await supabase.from('snippets').update({ title: 'Changed elsewhere' }).eq('id', 's1');
+    const { error } = await supabase
+      .from('snippets')
+      .update({ title: 'Changed elsewhere' })
+      .eq('id', 's1');
     expect(error).toBeNull();
     await eventually(
       () => client.db.get<{ title: string }>('SELECT title FROM snippets WHERE id = ?', ['s1']),
       (row) => row.title === 'Changed elsewhere',
     );
-    await supabase.from('fragments').insert({ id: 'f1', snippet_id: 's1', title: 'main', content: 'x', order_index: 0 });
+    await supabase
+      .from('fragments')
+      .insert({ id: 'f1', snippet_id: 's1', title: 'main', content: 'x', order_index: 0 });
     await supabase.from('tags').delete().eq('id', 't1');
     await eventually(
-      async () => [await client.db.getAll('SELECT id FROM fragments'), await client.db.getAll('SELECT id FROM tags')],
+      async () => [
+        await client.db.getAll('SELECT id FROM fragments'),
+        await client.db.getAll('SELECT id FROM tags'),
+      ],
       ([fragments, tags]) => fragments!.length === 1 && tags!.length === 0,
     );
   });
@@ -64,16 +92,36 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
     await eventually(() => client.db.currentStatus.hasSynced === true, Boolean);
     await client.db.execute(
       'INSERT INTO snippets (id, title, description, folder_id, tags, status, is_favorite, is_shared, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)',
-      ['s2', 'Local', '', null, '["x"]', 'active', 0, 0, '2025-01-31T09:05:07.123Z', '2025-01-31T09:05:07.123Z'],
+      [
+        's2',
+        'Local',
+        '',
+        null,
+        '["x"]',
+        'active',
+        0,
+        0,
+        '2025-01-31T09:05:07.123Z',
+        '2025-01-31T09:05:07.123Z',
+      ],
     );
     // The uploaded row comes back with the owner the backend gave it.
     await eventually(
-      () => client.db.getOptional<{ user_id: string | null }>('SELECT user_id FROM snippets WHERE id = ?', ['s2']),
+      () =>
+        client.db.getOptional<{ user_id: string | null }>(
+          'SELECT user_id FROM snippets WHERE id = ?',
+          ['s2'],
+        ),
       (row) => row?.user_id === seeded.user.id,
     );
     expect(await client.db.getAll('SELECT * FROM ps_crud')).toEqual([]);
-    const rows = await backend.control<{ id: string; tags: unknown; user_id: string }[]>('GET', 'rows/snippets');
-    expect(rows).toEqual([expect.objectContaining({ id: 's2', tags: ['x'], user_id: seeded.user.id })]);
+    const rows = await backend.control<{ id: string; tags: unknown; user_id: string }[]>(
+      'GET',
+      'rows/snippets',
+    );
+    expect(rows).toEqual([
+      expect.objectContaining({ id: 's2', tags: ['x'], user_id: seeded.user.id }),
+    ]);
     expect(client.uploads).toEqual(['PUT snippets s2 ok']);
   });
 
@@ -81,7 +129,11 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
     const other = await startTestBackend();
     const foreign = await seedUser(other, { email: 'eve@example.com' });
     await other.close();
-    client = await openSyncClient({ url: backend.url, supabase: backendClient(backend.url), token: foreign.session.access_token });
+    client = await openSyncClient({
+      url: backend.url,
+      supabase: backendClient(backend.url),
+      token: foreign.session.access_token,
+    });
     await client.connect(method);
     await eventually(
       () => client!.db.currentStatus.dataFlowStatus.downloadError,
@@ -96,11 +148,19 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
       folders: [{ id: 'fo1', name: 'Work' }],
     });
     await client.connect(method);
-    await eventually(() => client.db.getAll('SELECT id FROM folders'), (rows) => rows.length === 1);
+    await eventually(
+      () => client.db.getAll('SELECT id FROM folders'),
+      (rows) => rows.length === 1,
+    );
     await backend.control('POST', 'drop-sync');
     await supabase.from('folders').insert({ id: 'fo2', name: 'Home' });
-    await eventually(() => client.db.getAll('SELECT id FROM folders ORDER BY id'), (rows) => rows.length === 2);
-    const log = await backend.control<{ startPositions: Record<string, string>; opsSent: number }[]>('GET', 'sync-log');
+    await eventually(
+      () => client.db.getAll('SELECT id FROM folders ORDER BY id'),
+      (rows) => rows.length === 2,
+    );
+    const log = await backend.control<
+      { startPositions: Record<string, string>; opsSent: number }[]
+    >('GET', 'sync-log');
     expect(log.length).toBeGreaterThanOrEqual(2);
     const [first, second] = log;
     expect(first!.startPositions).toEqual({});

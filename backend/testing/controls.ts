@@ -43,7 +43,8 @@ class ControlError extends Error {
 async function body(ctx: RequestContext): Promise<Record<string, unknown>> {
   const json = await ctx.readJson();
   if (json === undefined) return {};
-  if (!json || typeof json !== 'object' || Array.isArray(json)) throw new ControlError(400, 'Expected a JSON object');
+  if (!json || typeof json !== 'object' || Array.isArray(json))
+    throw new ControlError(400, 'Expected a JSON object');
   return json as Record<string, unknown>;
 }
 
@@ -52,14 +53,20 @@ function text(value: unknown): string | undefined {
 }
 
 /** Controls for tests under /__test; the server answers them only when started in test mode. */
-export async function handleTestControl(ctx: RequestContext, subPath: string, deps: TestControlDeps): Promise<void> {
+export async function handleTestControl(
+  ctx: RequestContext,
+  subPath: string,
+  deps: TestControlDeps,
+): Promise<void> {
   try {
     await route(ctx, subPath, deps);
   } catch (error) {
     if (error instanceof ControlError) sendJson(ctx.res, error.status, { error: error.message });
     else if (error instanceof DatabaseError) sendJson(ctx.res, error.status, error.toJSON());
-    else if (error instanceof AuthError) sendJson(ctx.res, error.status, { error: error.message, code: error.errorCode });
-    else if (error instanceof InvalidJsonError) sendJson(ctx.res, 400, { error: `Invalid JSON: ${error.message}` });
+    else if (error instanceof AuthError)
+      sendJson(ctx.res, error.status, { error: error.message, code: error.errorCode });
+    else if (error instanceof InvalidJsonError)
+      sendJson(ctx.res, 400, { error: `Invalid JSON: ${error.message}` });
     else throw error;
   }
 }
@@ -96,8 +103,16 @@ async function route(ctx: RequestContext, subPath: string, deps: TestControlDeps
     sendJson(ctx.res, 200, { reset: true });
   } else if (ctx.method === 'GET' && subPath.startsWith('/rows/')) {
     const table = findTable(decodeURIComponent(subPath.slice('/rows/'.length)));
-    if (!table) throw new ControlError(404, `Unknown table; known: ${PUBLIC_TABLES.map((t) => t.name).join(', ')}`);
-    sendJson(ctx.res, 200, deps.rows.all(table).map((row) => toApiRow(table, row)));
+    if (!table)
+      throw new ControlError(
+        404,
+        `Unknown table; known: ${PUBLIC_TABLES.map((t) => t.name).join(', ')}`,
+      );
+    sendJson(
+      ctx.res,
+      200,
+      deps.rows.all(table).map((row) => toApiRow(table, row)),
+    );
   } else if (ctx.method === 'POST' && subPath.startsWith('/oauth/')) {
     sendJson(ctx.res, 200, oauth(subPath.slice('/oauth/'.length), await body(ctx), deps));
   } else if (key === 'POST /token') {
@@ -121,14 +136,23 @@ async function seed(input: Record<string, unknown>, deps: TestControlDeps) {
   if (user) {
     user.encrypted_password = passwordHash;
     user.user_metadata = { ...user.user_metadata, ...metadata };
-    user.email_confirmed_at = confirmed ? (user.email_confirmed_at ?? new Date().toISOString()) : null;
+    user.email_confirmed_at = confirmed
+      ? (user.email_confirmed_at ?? new Date().toISOString())
+      : null;
     deps.users.save(user);
   } else {
-    user = deps.users.create({ email, passwordHash, provider: 'email', userMetadata: metadata, confirmed });
+    user = deps.users.create({
+      email,
+      passwordHash,
+      provider: 'email',
+      userMetadata: metadata,
+      confirmed,
+    });
   }
   const userId = user.id;
   const rows = (input.rows ?? {}) as Record<string, unknown>;
-  if (typeof rows !== 'object' || Array.isArray(rows)) throw new ControlError(400, 'rows must map table names to row lists');
+  if (typeof rows !== 'object' || Array.isArray(rows))
+    throw new ControlError(400, 'rows must map table names to row lists');
   deps.tables.transaction(() => {
     for (const [name, list] of Object.entries(rows)) {
       const table = findTable(name);
@@ -154,9 +178,11 @@ function oauth(provider: string, input: Record<string, unknown>, deps: TestContr
     const location = new URL(deps.auth.authorize(new URL(url).searchParams).location);
     state = location.searchParams.get('state') ?? undefined;
   }
-  if (!state) throw new ControlError(400, 'Give the authorize url or the state of the provider page');
+  if (!state)
+    throw new ControlError(400, 'Give the authorize url or the state of the provider page');
   const decision = text(input.decision) ?? 'approve';
-  if (decision !== 'approve' && decision !== 'refuse') throw new ControlError(400, 'decision is approve or refuse');
+  if (decision !== 'approve' && decision !== 'refuse')
+    throw new ControlError(400, 'decision is approve or refuse');
   return deps.auth.completeOAuth({
     state,
     provider,
@@ -172,12 +198,18 @@ function token(input: Record<string, unknown>, deps: TestControlDeps) {
   const user = userId ? deps.users.byId(userId) : undefined;
   if (!user) throw new ControlError(404, 'Unknown user_id');
   const expiresIn = Number(input.expires_in ?? 3600);
-  if (!Number.isFinite(expiresIn)) throw new ControlError(400, 'expires_in must be a number of seconds');
+  if (!Number.isFinite(expiresIn))
+    throw new ControlError(400, 'expires_in must be a number of seconds');
   const iat = Math.floor(Date.now() / 1000);
   const access = deps.sessions.start(user, 'password');
-  const claims = JSON.parse(Buffer.from(access.access_token.split('.')[1]!, 'base64url').toString('utf8'));
+  const claims = JSON.parse(
+    Buffer.from(access.access_token.split('.')[1]!, 'base64url').toString('utf8'),
+  );
   return {
-    access_token: signJwt({ ...claims, iss: deps.issuer(), iat, exp: iat + Math.trunc(expiresIn) }, deps.secret),
+    access_token: signJwt(
+      { ...claims, iss: deps.issuer(), iat, exp: iat + Math.trunc(expiresIn) },
+      deps.secret,
+    ),
     refresh_token: access.refresh_token,
   };
 }

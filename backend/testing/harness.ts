@@ -3,7 +3,12 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
-import { DEFAULT_ANON_KEY, startBackend, type BackendOptions, type RunningBackend } from '../server';
+import {
+  DEFAULT_ANON_KEY,
+  startBackend,
+  type BackendOptions,
+  type RunningBackend,
+} from '../server';
 
 export const ANON_KEY = DEFAULT_ANON_KEY;
 
@@ -11,11 +16,19 @@ export interface TestBackend extends RunningBackend {
   /** Calls a test control and returns its JSON answer. */
   control<T = unknown>(method: string, control: string, body?: unknown): Promise<T>;
   /** A raw request with the API key set, for answers the client library would hide. */
-  api(pathAndQuery: string, init?: RequestInit & { token?: string; noApiKey?: boolean }): Promise<Response>;
+  api(
+    pathAndQuery: string,
+    init?: RequestInit & { token?: string; noApiKey?: boolean },
+  ): Promise<Response>;
 }
 
 export async function startTestBackend(options: BackendOptions = {}): Promise<TestBackend> {
-  const backend = await startBackend({ memory: true, testMode: true, logError: () => {}, ...options });
+  const backend = await startBackend({
+    memory: true,
+    testMode: true,
+    logError: () => {},
+    ...options,
+  });
   return {
     ...backend,
     async control<T>(method: string, control: string, body?: unknown): Promise<T> {
@@ -74,7 +87,12 @@ export function temporaryFolder(prefix: string): { path: string; remove(): void 
 
 export interface SeededUser {
   user: { id: string; email: string };
-  session: { access_token: string; refresh_token: string; expires_at: number; user: { id: string } };
+  session: {
+    access_token: string;
+    refresh_token: string;
+    expires_at: number;
+    user: { id: string };
+  };
 }
 
 export function seedUser(backend: TestBackend, body: Record<string, unknown>): Promise<SeededUser> {
@@ -82,11 +100,16 @@ export function seedUser(backend: TestBackend, body: Record<string, unknown>): P
 }
 
 /** Polls until `accept` holds; returns the last value read. */
-export async function eventually<T>(read: () => Promise<T> | T, accept: (value: T) => boolean, timeoutMs = 15_000): Promise<T> {
+export async function eventually<T>(
+  read: () => Promise<T> | T,
+  accept: (value: T) => boolean,
+  timeoutMs = 15_000,
+): Promise<T> {
   const deadline = Date.now() + timeoutMs;
   let value = await read();
   while (!accept(value)) {
-    if (Date.now() > deadline) throw new Error(`Timed out waiting; last value: ${JSON.stringify(value)}`);
+    if (Date.now() > deadline)
+      throw new Error(`Timed out waiting; last value: ${JSON.stringify(value)}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
     value = await read();
   }

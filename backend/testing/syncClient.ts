@@ -1,6 +1,13 @@
 // The real sync client (@powersync/node) with the application's schema and an upload path like the
 // application's connector, for the sync tests.
-import { column, PowerSyncDatabase, Schema, SyncStreamConnectionMethod, Table, type AbstractPowerSyncDatabase } from '@powersync/node';
+import {
+  column,
+  PowerSyncDatabase,
+  Schema,
+  SyncStreamConnectionMethod,
+  Table,
+  type AbstractPowerSyncDatabase,
+} from '@powersync/node';
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { temporaryFolder } from './harness';
 
@@ -18,7 +25,12 @@ export const appSchema = new Schema({
     is_favorite: column.integer,
     is_shared: column.integer,
   }),
-  folders: new Table({ name: column.text, icon: column.text, parent_id: column.text, user_id: column.text }),
+  folders: new Table({
+    name: column.text,
+    icon: column.text,
+    parent_id: column.text,
+    user_id: column.text,
+  }),
   fragments: new Table({
     snippet_id: column.text,
     title: column.text,
@@ -94,7 +106,8 @@ export async function openSyncClient(options: {
       if (!transaction) return;
       for (const entry of transaction.crud) {
         const record: Record<string, unknown> = { ...(entry.opData ?? {}) };
-        if (entry.table === 'snippets' && typeof record.tags === 'string') record.tags = JSON.parse(record.tags);
+        if (entry.table === 'snippets' && typeof record.tags === 'string')
+          record.tags = JSON.parse(record.tags);
         const table = options.supabase.from(entry.table);
         const result =
           entry.op === 'PUT'
@@ -102,8 +115,11 @@ export async function openSyncClient(options: {
             : entry.op === 'PATCH'
               ? await table.update(record).eq('id', entry.id)
               : await table.delete().eq('id', entry.id);
-        uploads.push(`${entry.op} ${entry.table} ${entry.id} ${result.error ? result.error.code : 'ok'}`);
-        if (result.error) throw Object.assign(new Error(result.error.message), { code: result.error.code });
+        uploads.push(
+          `${entry.op} ${entry.table} ${entry.id} ${result.error ? result.error.code : 'ok'}`,
+        );
+        if (result.error)
+          throw Object.assign(new Error(result.error.message), { code: result.error.code });
       }
       await transaction.complete();
     },
@@ -112,7 +128,11 @@ export async function openSyncClient(options: {
     db,
     uploads,
     connect: (method = SyncStreamConnectionMethod.HTTP) =>
-      db.connect(connector, { connectionMethod: method, retryDelayMs: 300, crudUploadThrottleMs: 50 }),
+      db.connect(connector, {
+        connectionMethod: method,
+        retryDelayMs: 300,
+        crudUploadThrottleMs: 50,
+      }),
     async close() {
       await db.disconnect();
       await db.close();

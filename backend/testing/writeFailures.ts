@@ -32,11 +32,13 @@ export class WriteFailures {
   }): WriteFailure {
     const count = Number(input.count ?? 1);
     const skip = Number(input.skip ?? 0);
-    if (!Number.isInteger(count) || count < 0) throw new Error('count must be a non-negative integer');
+    if (!Number.isInteger(count) || count < 0)
+      throw new Error('count must be a non-negative integer');
     if (!Number.isInteger(skip) || skip < 0) throw new Error('skip must be a non-negative integer');
     const code = typeof input.code === 'string' ? input.code : 'XX000';
     const status = input.status === undefined ? statusForCode(code) : Number(input.status);
-    if (!Number.isInteger(status) || status < 100 || status > 599) throw new Error('status must be an HTTP status');
+    if (!Number.isInteger(status) || status < 100 || status > 599)
+      throw new Error('status must be an HTTP status');
     this.skip = skip;
     this.remaining = count;
     this.failure = {
