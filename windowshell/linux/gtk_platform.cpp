@@ -404,10 +404,13 @@ gboolean GtkNativeWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
     const std::string uri = webkit_uri_request_get_uri(request);
     const bool local = uri.rfind("app://localhost/", 0) == 0 || uri == "app://localhost";
     if (local && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    // Other addresses (and new windows) never enter the application's view.
+    // Other addresses (and new windows) never enter the application's view; only what the user
+    // clicked is handed on, never a frame or script that navigates by itself.
     webkit_policy_decision_ignore(decision);
     auto* window = static_cast<GtkNativeWindow*>(self);
-    if (!local && window->handlers_.on_external_navigation) window->handlers_.on_external_navigation(uri);
+    if (!local && webkit_navigation_action_is_user_gesture(action) && window->handlers_.on_external_navigation) {
+        window->handlers_.on_external_navigation(uri);
+    }
     return TRUE;
 }
 
