@@ -86,13 +86,14 @@ export class AuthService {
     checkPasswordStrength(password);
     const challenge = readCodeChallenge(body.code_challenge, body.code_challenge_method);
     const metadata = metadataOf(body.data);
+    // Hashed first: from the lookup on nothing awaits, so two sign-ups cannot both create the user.
+    const passwordHash = await hashPassword(password);
     let user = this.users.byEmail(email);
     if (user?.email_confirmed_at) {
       // Do not reveal that the address is taken: answer like a fresh sign-up, without identities.
       const fake = this.users.toJson({ ...user, id: crypto.randomUUID(), user_metadata: metadata });
       return { ...fake, identities: [], email_confirmed_at: undefined, confirmed_at: undefined };
     }
-    const passwordHash = await hashPassword(password);
     if (user) {
       user.encrypted_password = passwordHash;
       user.user_metadata = { ...user.user_metadata, ...metadata };

@@ -7,6 +7,8 @@ import type { SignInMethod } from './sessions';
 const AUTH_CODE_SECONDS = 300;
 // An OAuth attempt left on the provider page longer than this is refused.
 const PENDING_FLOW_SECONDS = 3600;
+// Flows never finished (a mail not followed, a page left open) are forgotten after a day.
+const FORGET_FLOW_SECONDS = 86400;
 
 export interface FlowState {
   id: string;
@@ -76,6 +78,9 @@ export class FlowStates {
       auth_code_issued_at: null,
       created_at: new Date().toISOString(),
     };
+    this.db
+      .prepare('DELETE FROM auth_flow_states WHERE created_at < ?')
+      .run(new Date(Date.now() - FORGET_FLOW_SECONDS * 1000).toISOString());
     this.db
       .prepare(
         `INSERT INTO auth_flow_states (id, user_id, provider, authentication_method, code_challenge, code_challenge_method,

@@ -39,6 +39,9 @@ export class Mailer {
     const token = (input.flow_state_id ? 'pkce_' : '') + crypto.randomBytes(28).toString('hex');
     this.db.transaction(() => {
       this.db
+        .prepare('DELETE FROM auth_one_time_tokens WHERE created_at < ?')
+        .run(new Date(Date.now() - LINK_SECONDS * 1000).toISOString());
+      this.db
         .prepare(
           'DELETE FROM auth_one_time_tokens WHERE user_id = ? AND token_type = ? AND used_at IS NULL',
         )

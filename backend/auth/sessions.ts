@@ -69,6 +69,10 @@ export class SessionService {
   }
 
   refresh(refreshToken: string): TokenAnswer {
+    // Rotated-out tokens are kept a day to recognise a replay, then forgotten.
+    this.db
+      .prepare('DELETE FROM auth_refresh_tokens WHERE revoked_at IS NOT NULL AND revoked_at < ?')
+      .run(new Date(Date.now() - 86_400_000).toISOString());
     const row = this.db
       .prepare('SELECT * FROM auth_refresh_tokens WHERE token_hash = ?')
       .get(hashToken(refreshToken)) as RefreshRow | undefined;
