@@ -15,3 +15,10 @@ grep -q "error while running the Tavrin window shell application: cannot open th
   { echo "FAIL: the fatal report is missing"; cat "$work/err"; exit 1; }
 [ -s "$work/out" ] && { echo "FAIL: standard output was not empty"; exit 1; }
 echo "PASS: without a display the host reports the failure and exits with 101"
+
+# With both standard streams closed the report is dropped and nothing else changes.
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" NO_AT_BRIDGE=1 \
+  DBUS_SESSION_BUS_ADDRESS=disabled: timeout 60 "$host" >&- 2>&-
+code=$?
+[ "$code" = 101 ] || { echo "FAIL: exit code $code with closed standard streams, expected 101"; exit 1; }
+echo "PASS: with no standard streams the host still ends with 101"
