@@ -67,6 +67,7 @@ export function createServices(settings: ServiceSettings): Services {
   const sync = new SyncService(oplog, hub, writeCheckpoints, secret, {
     keepaliveMs: settings.syncKeepaliveMs,
     opsPerDataLine: 100,
+    bytesPerDataLine: 1024 * 1024,
   });
   return {
     db,

@@ -102,6 +102,22 @@ describe('sync protocol', () => {
     expect(JSON.parse(puts[0]!.data!)).not.toHaveProperty('id');
   });
 
+  it('keeps data lines near a megabyte however large the rows', async () => {
+    const fragments = [0, 1, 2].map((n) => ({
+      id: `f${n}`,
+      snippet_id: 's',
+      content: 'x'.repeat(600 * 1024),
+    }));
+    const { session } = await seedUser(backend, { email: 'big@example.com', rows: { fragments } });
+    const lines = await readLines(backend, { token: session.access_token }, completes(1));
+    const data = lines
+      .filter((line) => 'data' in line)
+      .map((line) => line.data as { data: unknown[] });
+    expect(data.length).toBeGreaterThanOrEqual(2);
+    expect(data.every((chunk) => JSON.stringify(chunk).length < 1.3 * 1024 * 1024)).toBe(true);
+    expect(data.flatMap((chunk) => chunk.data)).toHaveLength(4);
+  });
+
   it('pushes a diff with the new write checkpoint when the client asks for one', async () => {
     const { session } = await seedUser(backend, { email: 'bea@example.com' });
     const stream = readLines(

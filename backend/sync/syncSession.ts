@@ -14,6 +14,8 @@ export interface SyncStreamRequest {
 export interface SyncSessionOptions {
   keepaliveMs: number;
   opsPerDataLine: number;
+  /** A data line stops growing past this many bytes of row data (it always carries one op). */
+  bytesPerDataLine: number;
   onClose?: () => void;
 }
 
@@ -48,6 +50,17 @@ function opLine(entry: OplogEntry) {
     checksum: entry.checksum,
     subkey: null,
   };
+}
+
+function withinBytes(ops: OplogEntry[], budget: number): OplogEntry[] {
+  let used = 0;
+  let count = 0;
+  for (const op of ops) {
+    used += op.data?.length ?? 0;
+    if (count > 0 && used > budget) break;
+    count += 1;
+  }
+  return ops.slice(0, count);
 }
 
 /**
@@ -169,14 +182,16 @@ export class SyncSession {
             };
         sent = { state: snapshot.state, writeCheckpoint: snapshot.writeCheckpoint };
         while (position < snapshot.lastOpId && !this.closed) {
-          const ops = this.services.oplog.readOps(
+          const read = this.services.oplog.readOps(
             this.bucket,
             position,
             snapshot.lastOpId,
             this.options.opsPerDataLine,
           );
+          const ops = withinBytes(read, this.options.bytesPerDataLine);
+          // A full page (by count or by size) may have more behind it; a short one reaches the end.
           const nextAfter =
-            ops.length === this.options.opsPerDataLine
+            ops.length < read.length || read.length === this.options.opsPerDataLine
               ? ops[ops.length - 1]!.op_id
               : snapshot.lastOpId;
           if (ops.length > 0) {

@@ -125,6 +125,27 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
     expect(client.uploads).toEqual(['PUT snippets s2 ok']);
   });
 
+  it('delivers large rows, several data lines to a checkpoint', async () => {
+    const content = (n: number) => `// fragment ${n}\n${'x'.repeat(600 * 1024)}`;
+    const { client } = await signedInClient('big@example.com', {
+      fragments: [0, 1, 2].map((n) => ({
+        id: `f${n}`,
+        snippet_id: 's',
+        content: content(n),
+        order_index: n,
+      })),
+    });
+    await client.connect(method);
+    const rows = await eventually(
+      () =>
+        client.db.getAll<{ id: string; content: string }>(
+          'SELECT id, content FROM fragments ORDER BY id',
+        ),
+      (found) => found.length === 3,
+    );
+    expect(rows.map((row) => row.content)).toEqual([0, 1, 2].map(content));
+  });
+
   it('refuses a token signed with another secret and opens no stream', async () => {
     const other = await startTestBackend();
     const foreign = await seedUser(other, { email: 'eve@example.com' });
