@@ -6,6 +6,9 @@ import { AuthContext, type AuthContextValue } from '@/accounts/authContext';
 import { AIChatMount } from '@/shell/AIChatMount';
 import { AppRoutes } from './AppRoutes';
 
+// The workspace itself needs the local store; here only its place in the route table matters.
+vi.mock('@/shell/layout/AppLayout', () => ({ AppLayout: () => <main data-testid="workspace" /> }));
+
 const session = { access_token: 't', user: { id: 'u1', email: 'a@b.c' } } as unknown as Session;
 
 function auth(value: Partial<AuthContextValue>): AuthContextValue {
