@@ -78,10 +78,15 @@ Url parse_url_or_throw(std::string_view text) {
 }
 
 std::string Url::serialize() const {
-    std::string text = scheme + ":";
+    std::string text = scheme;
+    text += ':';
     if (has_authority) {
-        text += "//" + host;
-        if (port) text += ":" + std::to_string(*port);
+        text += "//";
+        text += host;
+        if (port) {
+            text += ':';
+            text += std::to_string(*port);
+        }
     }
     text += path;
     if (query) text += "?" + *query;

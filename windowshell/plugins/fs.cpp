@@ -28,7 +28,8 @@ WriteOptions write_options(const InvokeRequest& request) {
     options.append = optional_arg<bool>(json, "append", false);
     options.create = optional_arg<bool>(json, "create", true);
     options.create_new = optional_arg<bool>(json, "createNew", false);
-    if (json.contains("mode") && !json.at("mode").is_null()) options.mode = required_arg<unsigned>(json, "mode");
+    // Permission bits only: no set-user-id, set-group-id or sticky bit from the page.
+    if (json.contains("mode") && !json.at("mode").is_null()) options.mode = required_arg<unsigned>(json, "mode") & 0777u;
     return options;
 }
 
