@@ -1,0 +1,49 @@
+import type { Browser } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import { launchBrowser } from './support/browser';
+import { eventually, StandIn } from './support/standIn';
+
+const baseUrl = inject('baseUrl');
+const standIn = new StandIn(baseUrl);
+// The analytics client drops events from user agents that name a headless browser.
+const DESKTOP_USER_AGENT =
+  'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Safari/537.36';
+
+describe('analytics', () => {
+  let browser: Browser;
+  beforeAll(async () => {
+    browser = await launchBrowser();
+  });
+  afterAll(async () => {
+    await browser.close();
+  });
+
+  it('reports page views and uncaught exceptions to the configured endpoint only', async () => {
+    await standIn.reset();
+    const context = await browser.newContext({ userAgent: DESKTOP_USER_AGENT });
+    // ...and from automated browsers, which this one announces.
+    await context.addInitScript(() => Object.defineProperty(navigator, 'webdriver', { get: () => false }));
+    const page = await context.newPage();
+    const foreignRequests: string[] = [];
+    page.on('request', (request) => {
+      if (!request.url().startsWith(baseUrl)) foreignRequests.push(request.url());
+    });
+    await page.goto(`${baseUrl}/auth`);
+    await page.getByTestId('auth-page').waitFor();
+    await page.evaluate(() => {
+      setTimeout(() => {
+        throw new Error('analytics probe failure');
+      });
+    });
+    const events = await eventually(
+      () => standIn.analytics<{ event: string; properties?: Record<string, unknown> }>(),
+      (list) => list.some((e) => e.event === '$exception'),
+    );
+    expect(events.map((e) => e.event)).toContain('$pageview');
+    const exception = events.find((e) => e.event === '$exception')!;
+    expect(JSON.stringify(exception.properties)).toContain('analytics probe failure');
+    // Nothing comes from the analytics service's own servers: no scripts, no remote config.
+    expect(foreignRequests).toEqual([]);
+    await context.close();
+  });
+});
