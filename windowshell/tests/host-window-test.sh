@@ -44,8 +44,11 @@ echo "PASS: the embedded web application rendered (screenshot $artifacts/host-wi
 
 # Shrinking below the minimum width stops at 350; the height has no minimum of its own.
 xdotool windowsize "$id" 200 300
-sleep 0.5
-shrunk=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+for _ in $(seq 1 30); do
+  shrunk=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  [ "$shrunk" = "350x300" ] && break
+  sleep 0.1
+done
 [ "$shrunk" = "350x300" ] || fail "window shrank to $shrunk, expected 350x300"
 echo "PASS: window main shrinks to a width of 350 and no less"
 
