@@ -39,8 +39,8 @@ export class RowPolicies {
 
   private sharedTagKeys(): Set<string> {
     const keys = new Set<string>();
-    for (const snippet of this.rows.all(snippets)) {
-      if (snippet.is_shared !== 1 || !snippet.tags) continue;
+    for (const snippet of this.rows.where(snippets, 'is_shared', 1)) {
+      if (!snippet.tags) continue;
       for (const tagId of JSON.parse(String(snippet.tags)) as (string | null)[]) {
         if (tagId !== null) keys.add(`${snippet.user_id}\u0000${tagId}`);
       }

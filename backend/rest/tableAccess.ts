@@ -4,6 +4,7 @@ import type { RowStore } from '../store/rowStore';
 import { checkConstraints, defaultValue, toStoredValue } from '../store/values';
 import type { RowPolicies } from './policies';
 import type { RestQuery } from './queryParams';
+import { candidateRows } from './candidateRows';
 import { compileFilters, sortRows } from './rowFilters';
 
 export type Resolution = 'merge' | 'ignore' | null;
@@ -49,7 +50,9 @@ export class TableAccess {
     const matches = compileFilters(query.filters);
     const canRead = this.policies.reader(table, userId);
     const found = sortRows(
-      this.rows.all(table).filter((row) => canRead(row) && matches(row)),
+      candidateRows(this.rows, table, query.filters, userId, 'read').filter(
+        (row) => canRead(row) && matches(row),
+      ),
       query.order,
     );
     const end = query.limit === null ? undefined : query.offset + query.limit;
@@ -119,9 +122,9 @@ export class TableAccess {
     }
     const matches = compileFilters(query.filters);
     return this.rows.transaction(() => {
-      const targets = this.rows
-        .all(table)
-        .filter((row) => this.policies.canChange(table, row, userId) && matches(row));
+      const targets = candidateRows(this.rows, table, query.filters, userId, 'change').filter(
+        (row) => this.policies.canChange(table, row, userId) && matches(row),
+      );
       return targets.map((row) => {
         const next = { ...row, ...changes };
         this.write(table, row, next, userId);
@@ -133,9 +136,9 @@ export class TableAccess {
   delete(table: TableSpec, query: RestQuery, userId: string | null): StoredRow[] {
     const matches = compileFilters(query.filters);
     return this.rows.transaction(() => {
-      const targets = this.rows
-        .all(table)
-        .filter((row) => this.policies.canChange(table, row, userId) && matches(row));
+      const targets = candidateRows(this.rows, table, query.filters, userId, 'change').filter(
+        (row) => this.policies.canChange(table, row, userId) && matches(row),
+      );
       for (const row of targets) this.rows.delete(table, row);
       return targets;
     });
@@ -169,7 +172,9 @@ export class TableAccess {
     }
     if (columns.some((name) => row[name] === null || row[name] === undefined)) return undefined;
     const wanted = keyOf(row, columns);
-    return this.rows.all(table).find((candidate) => keyOf(candidate, columns) === wanted);
+    return this.rows
+      .where(table, columns[0]!, row[columns[0]!]!)
+      .find((candidate) => keyOf(candidate, columns) === wanted);
   }
 
   private duplicate(table: TableSpec, columns: readonly string[], row: StoredRow): DatabaseError {

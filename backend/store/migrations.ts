@@ -132,6 +132,10 @@ const MIGRATIONS: ((db: Database.Database) => void)[] = [
     db.exec(ANALYTICS_TABLES);
     for (const table of PUBLIC_TABLES) db.exec(publicTableDdl(table));
   },
+  (db) => {
+    // Fragments are read by snippet on every open snippet and public page.
+    db.exec('CREATE INDEX IF NOT EXISTS public_fragments_snippet ON public_fragments (snippet_id)');
+  },
 ];
 
 export function applyMigrations(db: Database.Database): void {

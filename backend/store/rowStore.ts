@@ -22,6 +22,7 @@ interface TableStatements {
  */
 export class RowStore {
   private readonly statements = new Map<string, TableStatements>();
+  private readonly whereStatements = new Map<string, Statement>();
   private pendingNotifications: string[] | null = null;
 
   constructor(
@@ -66,6 +67,22 @@ export class RowStore {
 
   ownedBy(table: TableSpec, userId: string): StoredRow[] {
     return this.for(table).byOwner.all(userId) as StoredRow[];
+  }
+
+  /** Rows whose column equals a value; the column must be one of the table's own. */
+  where(table: TableSpec, column: string, value: string | number): StoredRow[] {
+    if (!table.columns.some((spec) => spec.name === column)) {
+      throw new Error(`Unknown column ${table.name}.${column}`);
+    }
+    const key = `${table.name}.${column}`;
+    let statement = this.whereStatements.get(key);
+    if (!statement) {
+      statement = this.db.prepare(
+        `SELECT * FROM "${storageTableName(table)}" WHERE "${column}" = ? ORDER BY rowid`,
+      );
+      this.whereStatements.set(key, statement);
+    }
+    return statement.all(value) as StoredRow[];
   }
 
   insert(table: TableSpec, row: StoredRow): void {

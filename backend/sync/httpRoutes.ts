@@ -1,4 +1,4 @@
-import { once } from 'node:events';
+import type { ServerResponse } from 'node:http';
 import {
   BodyTooLargeError,
   InvalidJsonError,
@@ -17,6 +17,18 @@ function refuse(ctx: RequestContext, error: unknown): boolean {
     sendJson(ctx.res, 413, syncErrorBody(413, { code: 'PSYNC_S2003', message: error.message }));
   } else return false;
   return true;
+}
+
+function drainedOrClosed(res: ServerResponse): Promise<void> {
+  return new Promise((resolve) => {
+    const done = () => {
+      res.off('drain', done);
+      res.off('close', done);
+      resolve();
+    };
+    res.on('drain', done);
+    res.on('close', done);
+  });
 }
 
 /** `POST /sync/stream` as newline-delimited JSON. */
@@ -43,9 +55,7 @@ export async function handleSyncStream(ctx: RequestContext, sync: SyncService): 
     for (;;) {
       const line = await session.next();
       if (line === null || res.destroyed) break;
-      if (!res.write(`${JSON.stringify(line)}\n`)) {
-        await Promise.race([once(res, 'drain'), once(res, 'close')]);
-      }
+      if (!res.write(`${JSON.stringify(line)}\n`)) await drainedOrClosed(res);
     }
   } finally {
     untrack();
