@@ -1,6 +1,8 @@
 #include "lib.hpp"
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <optional>
 
 #include "tavrin/windowshell/builder.hpp"
@@ -18,7 +20,29 @@ void run() {
     run_with({shell::make_platform, &shell::system_thread_launcher(), config::build_app_context});
 }
 
+namespace {
+
+// An error nobody caught (one thrown through the event loop's C frames, say) is still fatal
+// with exit code 101, like every other failure of the host.
+[[noreturn]] void terminate_with_101() {
+    std::string message = "unknown error";
+    if (const auto current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& error) {
+            message = error.what();
+        } catch (...) {
+        }
+    }
+    std::fprintf(stderr, "fatal error in the Tavrin host: %s\n", message.c_str());
+    std::fflush(stderr);
+    std::_Exit(101);
+}
+
+}  // namespace
+
 void run_with(HostParts parts) {
+    std::set_terminate(terminate_with_101);
     std::unique_ptr<shell::Platform> platform = parts.make_platform();
     shell::Platform& system = *platform;
 
