@@ -39,6 +39,10 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
   }
 
   it('delivers the first sync and then server-side changes', async () => {
+    const bea = await seedUser(backend, {
+      email: 'bea@example.com',
+      rows: { snippets: [{ id: 'b1', title: 'Not for Ada', is_shared: true }] },
+    });
     const { seeded, supabase, client } = await signedInClient('ada@example.com', {
       snippets: [{ id: 's1', title: 'Hello', tags: ['t1'], is_favorite: true }],
       tags: [{ id: 't1', name: 'greeting', color: 'bg-blue-200' }],
@@ -84,6 +88,20 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
       ],
       ([fragments, tags]) => fragments!.length === 1 && tags!.length === 0,
     );
+    // Another user's rows, even shared ones and later changes to them, never reach this device.
+    const beaClient = backendClient(backend.url);
+    await beaClient.auth.setSession({
+      access_token: bea.session.access_token,
+      refresh_token: bea.session.refresh_token,
+    });
+    await beaClient.from('snippets').update({ title: 'Still not for Ada' }).eq('id', 'b1');
+    await supabase.from('folders').insert({ id: 'marker', name: 'after Bea' });
+    await eventually(
+      () => client.db.getAll('SELECT id FROM folders'),
+      (rows) => rows.length === 1,
+    );
+    expect(await client.db.getAll('SELECT id FROM snippets')).toEqual([{ id: 's1' }]);
+    expect(await client.db.getAll('SELECT id FROM profiles')).toEqual([{ id: seeded.user.id }]);
   });
 
   it('uploads a local change and applies the checkpoint that includes it', async () => {
