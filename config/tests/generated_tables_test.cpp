@@ -74,3 +74,23 @@ TEST(GeneratedAppTable, HoldsTheWebApplicationBuild) {
     for (const auto& entry : table.entries()) stored += entry.data_size;
     EXPECT_GT(stored, 0u);
 }
+
+#ifdef __linux__
+// The compressed streams are the program's read-only data, not copies made at start.
+TEST(GeneratedAppTable, StreamsLieInReadOnlyMemory) {
+    const config::EmbeddedAssetTable table(config::embedded_asset_data());
+    const auto address = reinterpret_cast<std::uintptr_t>(table.entries()[0].data);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    bool found = false;
+    while (std::getline(maps, line)) {
+        std::uintptr_t from = 0, to = 0;
+        char permissions[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, permissions) != 3) continue;
+        if (address < from || address >= to) continue;
+        found = true;
+        EXPECT_EQ(permissions[1], '-') << line;  // not writable
+    }
+    EXPECT_TRUE(found);
+}
+#endif
