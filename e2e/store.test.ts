@@ -303,4 +303,18 @@ describe('local store against the stand-in backend', () => {
     );
     expect(await countLocal(page, 'fragments')).toBe(1);
   });
+
+  it.each([
+    ['text that is not JSON', '{not json'],
+    ['a record without tokens', JSON.stringify({ user: { id: 'x' }, expires_at: 1 })],
+  ])('treats a stored session of %s as signed out without crashing', async (_label, stored) => {
+    const opened = await openPage(browser);
+    page = opened.page;
+    await page.goto(`${baseUrl}/auth`);
+    await page.evaluate((value) => localStorage.setItem('tavrin_auth_token', value), stored);
+    await page.goto(`${baseUrl}/app`);
+    await page.waitForURL(`${baseUrl}/auth`);
+    await page.getByTestId('auth-page').waitFor();
+    expect(opened.consoleLines.filter((l) => l.type === 'pageerror')).toEqual([]);
+  });
 });
