@@ -168,8 +168,10 @@ async function main() {
       // Reopen the plain page before growing the library further.
       await open();
     }
-    console.log('\nsummary (medians of warm runs):');
-    console.table(summary);
+    if (summary.length > 0) {
+      console.log('\nsummary (medians of warm runs):');
+      console.table(summary);
+    }
   } finally {
     await context.close();
     server.close();

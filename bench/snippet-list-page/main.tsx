@@ -130,6 +130,10 @@ async function measureList(runs: number) {
     let jsonChars = 0;
     for (const row of rows) jsonChars += (row.fragments?.length ?? 0) + (row.tags?.length ?? 0);
     if (snippets.length !== rows.length) throw new Error('conversion lost rows');
+    // The computed `tags` column must win over the stored id array of the same name.
+    if (snippets.some((snippet) => snippet.tags.some((tag) => typeof tag?.name !== 'string'))) {
+      throw new Error('stored tag ids came through instead of tag records');
+    }
     results.push({ statementMs: fetched - started, toSnippetMs: converted - fetched, rows: rows.length, jsonMB: jsonChars / 1e6 });
     await sleep(200);
   }
@@ -156,11 +160,17 @@ async function measureBreakdown(cacheKb?: number) {
   const [cache] = await originalGetAll<{ cache_size: number }>('PRAGMA cache_size');
   const parts: { part: string; ms: number; rows: number }[] = [];
   for (const [part, sql] of BREAKDOWN) {
-    // One run to fill the cache as far as it goes, then the timed one.
+    // One run to fill the cache as far as it goes, then the median of three timed ones.
     await originalGetAll(sql);
-    const started = performance.now();
-    const rows = await originalGetAll(sql);
-    parts.push({ part, ms: performance.now() - started, rows: rows.length });
+    const times: number[] = [];
+    let rows = 0;
+    for (let run = 0; run < 3; run += 1) {
+      const started = performance.now();
+      rows = (await originalGetAll(sql)).length;
+      times.push(performance.now() - started);
+      await sleep(100);
+    }
+    parts.push({ part, ms: times.sort((a, b) => a - b)[1]!, rows });
   }
   return { fileMB: ((pages?.page_count ?? 0) * (size?.page_size ?? 0)) / 1e6, cacheSize: cache?.cache_size, parts };
 }
