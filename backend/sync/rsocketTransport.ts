@@ -5,17 +5,16 @@ import {
   ErrorCodes,
   RSocketError,
   RSocketServer,
-  type Closeable,
   type OnExtensionSubscriber,
   type OnNextSubscriber,
   type OnTerminalSubscriber,
   type Payload,
 } from 'rsocket-core';
-import { WebsocketServerTransport } from 'rsocket-websocket-server';
 import { WebSocketServer } from 'ws';
 import { SyncAuthError } from './syncAuth';
 import type { SyncService } from './syncService';
 import { SyncRequestError } from './streamRequest';
+import { UpgradeTransport } from './upgradeTransport';
 
 type StreamSubscriber = OnNextSubscriber & OnTerminalSubscriber & OnExtensionSubscriber;
 
@@ -34,21 +33,13 @@ function parseJson(buffer: Buffer | null | undefined): Record<string, unknown> {
  */
 export class RSocketSyncTransport {
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: 4 * 1024 * 1024 });
-  private server: Closeable | null = null;
+  private readonly transport = new UpgradeTransport();
 
   constructor(private readonly sync: SyncService) {}
 
   async start(): Promise<void> {
-    const wss = this.wss;
-    const transport = new WebsocketServerTransport({
-      wsCreator: () => {
-        // Already attached to the HTTP server through upgrade(); report it ready at once.
-        setImmediate(() => wss.emit('listening'));
-        return wss;
-      },
-    });
     const rsocketServer = new RSocketServer({
-      transport,
+      transport: this.transport,
       acceptor: {
         accept: async (setup) => {
           let authorization: string | undefined;
@@ -58,18 +49,29 @@ export class RSocketSyncTransport {
           } catch {
             authorization = undefined;
           }
+          // The server calls the responder's close when the connection ends: cancel its streams.
+          const streams = new Set<{ cancel(): void }>();
           return {
-            requestStream: (payload: Payload, initialN: number, subscriber: StreamSubscriber) =>
-              this.stream(authorization, payload, initialN, subscriber),
+            requestStream: (payload: Payload, initialN: number, subscriber: StreamSubscriber) => {
+              const stream = this.stream(authorization, payload, initialN, subscriber, () =>
+                streams.delete(stream),
+              );
+              streams.add(stream);
+              return stream;
+            },
+            close: () => {
+              for (const stream of [...streams]) stream.cancel();
+              streams.clear();
+            },
           };
         },
       },
     });
-    this.server = await rsocketServer.bind();
+    await rsocketServer.bind();
   }
 
   upgrade(req: IncomingMessage, socket: Duplex, head: Buffer): void {
-    this.wss.handleUpgrade(req, socket, head, (ws) => this.wss.emit('connection', ws, req));
+    this.wss.handleUpgrade(req, socket, head, (ws) => this.transport.accept(ws));
   }
 
   private stream(
@@ -77,6 +79,7 @@ export class RSocketSyncTransport {
     payload: Payload,
     initialN: number,
     subscriber: StreamSubscriber,
+    onEnd: () => void,
   ) {
     let credits = initialN;
     let pumping = false;
@@ -84,6 +87,7 @@ export class RSocketSyncTransport {
     const fail = (error: unknown) => {
       if (finished) return;
       finished = true;
+      onEnd();
       const message =
         error instanceof SyncAuthError
           ? `[${error.code}] ${error.message}`
@@ -116,6 +120,7 @@ export class RSocketSyncTransport {
           if (finished) return;
           if (line === null) {
             finished = true;
+            onEnd();
             untrack();
             subscriber.onComplete();
             return;
@@ -143,6 +148,7 @@ export class RSocketSyncTransport {
       },
       cancel() {
         finished = true;
+        onEnd();
         untrack();
         session.close();
       },
@@ -150,13 +156,9 @@ export class RSocketSyncTransport {
     };
   }
 
-  /** Ends every web-socket connection and the RSocket server. */
+  /** Ends every web-socket connection. */
   close(): void {
-    for (const client of this.wss.clients) client.terminate();
-    // Closing the RSocket server closes the web-socket server with it; the transport's own listener
-    // would then close the server a second time.
-    this.wss.removeAllListeners('close');
-    this.server?.close();
-    this.server = null;
+    this.transport.close();
+    this.wss.close();
   }
 }

@@ -164,6 +164,18 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
     expect(rows.map((row) => row.content)).toEqual([0, 1, 2].map(content));
   });
 
+  it('ends the server side of a stream the client leaves, also when it reconnects at once', async () => {
+    const { seeded, client } = await signedInClient('gil@example.com');
+    void client.connect(method);
+    void client.connect(method);
+    const open = () => backend.control<{ userId: string; count: number }[]>('GET', 'sync-streams');
+    await eventually(open, (streams) => streams.length === 1);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    expect(await open()).toEqual([{ userId: seeded.user.id, count: 1 }]);
+    await client.db.disconnect();
+    await eventually(open, (streams) => streams.length === 0);
+  });
+
   it('refuses a token signed with another secret and opens no stream', async () => {
     const other = await startTestBackend();
     const foreign = await seedUser(other, { email: 'eve@example.com' });
