@@ -101,10 +101,7 @@ async function dispatch(ctx: RequestContext, runtime: Runtime): Promise<void> {
   if (path.startsWith('/emoji-data/')) return handleEmojiData(ctx, subPath(path, '/emoji-data'));
   if (path.startsWith('/__test/')) {
     if (!runtime.options.testMode) return sendJson(ctx.res, 404, { error: 'Not found' });
-    return handleTestControl(ctx, subPath(path, '/__test'), {
-      ...services,
-      auth: services.auth,
-    });
+    return handleTestControl(ctx, subPath(path, '/__test'), services);
   }
   const isApi =
     /^\/(auth\/v1|rest\/v1|functions\/v1|realtime\/v1|storage\/v1|graphql\/v1|sync)(\/|$)/.test(

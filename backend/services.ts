@@ -1,6 +1,7 @@
 import { AnalyticsEvents } from './analytics/eventStore';
 import { AuthService } from './auth/authService';
 import { FlowStates } from './auth/flowStates';
+import { OAuthService } from './auth/oauthService';
 import { Mailer } from './auth/mailer';
 import { SessionService } from './auth/sessions';
 import { UserStore } from './auth/userStore';
@@ -39,6 +40,7 @@ export interface Services {
   flows: FlowStates;
   mailer: Mailer;
   auth: AuthService;
+  oauth: OAuthService;
   tables: TableAccess;
   procedures: Procedures;
   analytics: AnalyticsEvents;
@@ -58,11 +60,13 @@ export function createServices(settings: ServiceSettings): Services {
   const sessions = new SessionService(db, users, secret, issuer);
   const flows = new FlowStates(db);
   const mailer = new Mailer(db);
-  const auth = new AuthService(users, sessions, flows, mailer, {
+  const authSettings = {
     publicUrl: settings.publicUrl,
     redirects: { siteUrl: settings.siteUrl, extraOrigins: settings.redirectOrigins },
     autoConfirm: settings.autoConfirm,
-  });
+  };
+  const auth = new AuthService(users, sessions, flows, mailer, authSettings);
+  const oauth = new OAuthService(users, sessions, flows, authSettings);
   const writeCheckpoints = new WriteCheckpoints(db);
   const sync = new SyncService(oplog, hub, writeCheckpoints, secret, {
     keepaliveMs: settings.syncKeepaliveMs,
@@ -81,6 +85,7 @@ export function createServices(settings: ServiceSettings): Services {
     flows,
     mailer,
     auth,
+    oauth,
     tables: new TableAccess(rows, new RowPolicies(rows)),
     procedures: new Procedures(rows),
     analytics: new AnalyticsEvents(db),

@@ -8,8 +8,6 @@ import type { SessionService, SignInMethod, TokenAnswer } from './sessions';
 import { normaliseEmail, type UserRecord, type UserStore } from './userStore';
 
 export const MIN_PASSWORD_LENGTH = 6;
-export const OAUTH_PROVIDERS = ['google', 'github'] as const;
-export type OAuthProvider = (typeof OAUTH_PROVIDERS)[number];
 
 const EMAIL_PATTERN = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
@@ -62,6 +60,19 @@ export interface RedirectAnswer {
   location: string;
 }
 
+/** The implicit flow's answer: the tokens in the fragment of the address. */
+export function implicitRedirect(target: string, answer: TokenAnswer, type: string): string {
+  return withFragment(target, {
+    access_token: answer.access_token,
+    expires_at: String(answer.expires_at),
+    expires_in: String(answer.expires_in),
+    refresh_token: answer.refresh_token,
+    token_type: 'bearer',
+    type,
+  });
+}
+
+/** Accounts with passwords: sign-up and its confirmation mail, sign-in, recovery, user updates. */
 export class AuthService {
   constructor(
     private readonly users: UserStore,
@@ -269,107 +280,7 @@ export class AuthService {
         location: withQuery(target, { code: this.flows.issueCode(record.flow_state_id, user.id) }),
       };
     }
-    return { location: this.implicitRedirect(target, this.sessions.start(user, method), type) };
-  }
-
-  private implicitRedirect(target: string, answer: TokenAnswer, type: string): string {
-    return withFragment(target, {
-      access_token: answer.access_token,
-      expires_at: String(answer.expires_at),
-      expires_in: String(answer.expires_in),
-      refresh_token: answer.refresh_token,
-      token_type: 'bearer',
-      type,
-    });
-  }
-
-  /** Starts an OAuth sign-in: remembers the attempt and sends the browser to the stand-in provider page. */
-  authorize(query: URLSearchParams): RedirectAnswer {
-    const provider = query.get('provider') ?? '';
-    if (!(OAUTH_PROVIDERS as readonly string[]).includes(provider)) {
-      throw new AuthError(
-        400,
-        'validation_failed',
-        'Unsupported provider: provider is not enabled',
-      );
-    }
-    const challenge = readCodeChallenge(
-      query.get('code_challenge'),
-      query.get('code_challenge_method'),
-    );
-    const redirectTo = acceptedRedirect(this.settings.redirects, query.get('redirect_to'));
-    const flow = this.flows.create({
-      userId: null,
-      provider,
-      method: 'oauth',
-      // The implicit flow has no verifier; an empty challenge never gets a code to exchange.
-      challenge: challenge ?? { challenge: '', method: 'plain' },
-      redirectTo,
-    });
-    const page = new URL(`/auth/v1/provider/${provider}`, this.settings.publicUrl());
-    page.searchParams.set('state', flow.id);
-    return { location: page.toString() };
-  }
-
-  /** The person (or a test) answered the provider page. */
-  completeOAuth(input: {
-    state: string;
-    provider: string;
-    approve: boolean;
-    email?: string;
-    fullName?: string;
-  }): RedirectAnswer {
-    const flow = this.flows.pending(input.state);
-    if (!flow || flow.provider !== input.provider) {
-      throw new AuthError(
-        404,
-        'flow_state_not_found',
-        'This sign-in attempt is unknown or has expired',
-      );
-    }
-    const target = flow.redirect_to ?? this.settings.redirects.siteUrl();
-    if (!input.approve) {
-      return {
-        location: withQuery(target, {
-          error: 'access_denied',
-          error_code: 'access_denied',
-          error_description: 'The user refused the sign-in request',
-        }),
-      };
-    }
-    const email = checkEmail(input.email ?? '');
-    const fullName = (input.fullName ?? '').trim() || email.split('@')[0]!;
-    const providerId = `${input.provider}-${email}`;
-    const identityData = {
-      full_name: fullName,
-      name: fullName,
-      email,
-      email_verified: true,
-      provider_id: providerId,
-    };
-    let user = this.users.byEmail(email);
-    if (!user) {
-      user = this.users.create({
-        email,
-        passwordHash: null,
-        provider: input.provider,
-        userMetadata: { ...identityData, iss: `https://${input.provider}.local`, sub: providerId },
-        confirmed: true,
-        providerId,
-      });
-    } else {
-      const providers = new Set(user.app_metadata.providers ?? []);
-      providers.add(input.provider);
-      user.app_metadata = { ...user.app_metadata, providers: [...providers] };
-      if (!user.email_confirmed_at) user.email_confirmed_at = new Date().toISOString();
-      user.user_metadata = { ...identityData, ...user.user_metadata };
-      this.users.addIdentity(user, input.provider, providerId, identityData);
-      this.users.save(user);
-    }
-    if (flow.code_challenge) {
-      return { location: withQuery(target, { code: this.flows.issueCode(flow.id, user.id) }) };
-    }
-    return { location: this.implicitRedirect(target, this.sessions.start(user, 'oauth'), 'oauth') };
+    return { location: implicitRedirect(target, this.sessions.start(user, method), type) };
   }
 
   async updateUser(user: UserRecord, body: Body): Promise<Record<string, unknown>> {

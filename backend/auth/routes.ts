@@ -9,14 +9,16 @@ import {
 } from '../http/context';
 import { hasValidApiKey, refuseApiKey } from '../http/gateway';
 import { AuthError, sendAuthError, sendAuthJson } from './authError';
-import { OAUTH_PROVIDERS, type AuthService } from './authService';
+import type { AuthService } from './authService';
 import type { FlowStates } from './flowStates';
+import { OAUTH_PROVIDERS, type OAuthService } from './oauthService';
 import { providerPage } from './providerPage';
 import type { SessionService } from './sessions';
 import type { UserStore } from './userStore';
 
 export interface AuthRouteDeps {
   service: AuthService;
+  oauth: OAuthService;
   sessions: SessionService;
   flows: FlowStates;
   users: UserStore;
@@ -106,7 +108,7 @@ async function route(ctx: RequestContext, subPath: string, deps: AuthRouteDeps):
       redirect(ctx.res, 303, service.verifyLink(ctx.url.searchParams).location);
       return;
     case 'GET /authorize':
-      redirect(ctx.res, 302, service.authorize(ctx.url.searchParams).location);
+      redirect(ctx.res, 302, deps.oauth.authorize(ctx.url.searchParams).location);
       return;
     case 'GET /user':
     case 'PUT /user': {
@@ -186,7 +188,7 @@ async function handleProviderPage(
   const form = await readForm(ctx);
   const approve = form.decision === 'approve';
   try {
-    const answer = deps.service.completeOAuth({
+    const answer = deps.oauth.completeOAuth({
       state: form.state ?? '',
       provider,
       approve,

@@ -1,4 +1,4 @@
-import type { AuthService } from '../auth/authService';
+import type { OAuthService } from '../auth/oauthService';
 import { AuthError } from '../auth/authError';
 import { hashPassword } from '../auth/passwords';
 import { signJwt } from '../auth/jwt';
@@ -17,7 +17,7 @@ import type { SyncService } from '../sync/syncService';
 import type { WriteFailures } from './writeFailures';
 
 export interface TestControlDeps {
-  auth: AuthService;
+  oauth: OAuthService;
   users: UserStore;
   sessions: SessionService;
   mailer: Mailer;
@@ -175,7 +175,7 @@ function oauth(provider: string, input: Record<string, unknown>, deps: TestContr
   const url = text(input.url);
   if (!state && url) {
     // The authorize address the client built: start the attempt as the browser would.
-    const location = new URL(deps.auth.authorize(new URL(url).searchParams).location);
+    const location = new URL(deps.oauth.authorize(new URL(url).searchParams).location);
     state = location.searchParams.get('state') ?? undefined;
   }
   if (!state)
@@ -183,7 +183,7 @@ function oauth(provider: string, input: Record<string, unknown>, deps: TestContr
   const decision = text(input.decision) ?? 'approve';
   if (decision !== 'approve' && decision !== 'refuse')
     throw new ControlError(400, 'decision is approve or refuse');
-  return deps.auth.completeOAuth({
+  return deps.oauth.completeOAuth({
     state,
     provider,
     approve: decision === 'approve',
