@@ -97,6 +97,12 @@ describe('server options', () => {
     );
   });
 
+  it('reports a taken port', async () => {
+    const first = await startBackend({ memory: true });
+    await expect(startBackend({ memory: true, port: first.port })).rejects.toThrow(/EADDRINUSE/);
+    await first.close();
+  });
+
   it('resets everything from the test controls', async () => {
     const backend = await startTestBackend();
     await seedUser(backend, { email: 'ada@example.com', rows: { snippets: [{ id: 's1' }] } });

@@ -152,13 +152,20 @@ export async function startBackend(options: BackendOptions = {}): Promise<Runnin
     else socket.destroy();
   });
 
-  await new Promise<void>((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(port, host, () => {
-      server.off('error', reject);
-      resolve();
+  try {
+    await new Promise<void>((resolve, reject) => {
+      server.once('error', reject);
+      server.listen(port, host, () => {
+        server.off('error', reject);
+        resolve();
+      });
     });
-  });
+  } catch (error) {
+    // A taken port: leave nothing open behind.
+    rsocket.close();
+    services.db.close();
+    throw error;
+  }
   const actualPort = (server.address() as AddressInfo).port;
   publicUrl = `http://${host}:${actualPort}`;
 
