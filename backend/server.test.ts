@@ -97,6 +97,12 @@ describe('server options', () => {
     );
   });
 
+  it('publishes no update', async () => {
+    const backend = await startBackend({ memory: true });
+    expect((await fetch(`${backend.url}/updates/latest.json`)).status).toBe(204);
+    await backend.close();
+  });
+
   it('reports a taken port', async () => {
     const first = await startBackend({ memory: true });
     await expect(startBackend({ memory: true, port: first.port })).rejects.toThrow(/EADDRINUSE/);

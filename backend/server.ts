@@ -3,7 +3,7 @@ import type { AddressInfo } from 'node:net';
 import { handleAnalytics } from './analytics/routes';
 import { handleAuth } from './auth/routes';
 import { handleFunction } from './functions/routes';
-import { createContext, sendJson, type RequestContext } from './http/context';
+import { createContext, sendEmpty, sendJson, type RequestContext } from './http/context';
 import { applyCors } from './http/cors';
 import { handleRest } from './rest/routes';
 import { createServices, type Services } from './services';
@@ -99,6 +99,10 @@ async function dispatch(ctx: RequestContext, runtime: Runtime): Promise<void> {
   if (path.startsWith('/analytics/'))
     return handleAnalytics(ctx, subPath(path, '/analytics'), services.analytics);
   if (path.startsWith('/emoji-data/')) return handleEmojiData(ctx, subPath(path, '/emoji-data'));
+  if (path === '/updates/latest.json') {
+    // The local stand-in publishes no releases: "no update", as update servers say it.
+    return sendEmpty(ctx.res, 204);
+  }
   if (path.startsWith('/__test/')) {
     if (!runtime.options.testMode) return sendJson(ctx.res, 404, { error: 'Not found' });
     return handleTestControl(ctx, subPath(path, '/__test'), services);
