@@ -60,6 +60,15 @@ interface Runtime {
   anonKey: string;
 }
 
+function isWellFormedPath(path: string): boolean {
+  try {
+    decodeURIComponent(path);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 function subPath(path: string, prefix: string): string {
   return path.slice(prefix.length) || '/';
 }
@@ -139,6 +148,10 @@ export async function startBackend(options: BackendOptions = {}): Promise<Runnin
   const server = http.createServer((req, res) => {
     const ctx = createContext(req, res, maxBodyBytes);
     if (applyCors(req, res, ctx.path)) return;
+    if (!isWellFormedPath(ctx.path)) {
+      sendJson(res, 400, { message: 'The address is not valid percent-encoding' });
+      return;
+    }
     dispatch(ctx, runtime).catch((error: unknown) => {
       // Only the method and path: queries and bodies may carry tokens or passwords.
       logError(

@@ -89,6 +89,12 @@ describe('the web application and the emoji data', () => {
     expect(response.body).not.toContain('root:');
   });
 
+  it('refuses addresses with malformed percent-encoding', async () => {
+    for (const target of ['/rest/v1/%E0%A4%A', '/functions/v1/%ZZ', '/app/%E0']) {
+      expect((await rawGet(backend.port, target)).status, target).toBe(400);
+    }
+  });
+
   it('answers unknown API paths with JSON, not the page', async () => {
     for (const target of [
       '/realtime/v1/websocket',

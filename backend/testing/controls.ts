@@ -174,6 +174,7 @@ function oauth(provider: string, input: Record<string, unknown>, deps: TestContr
   let state = text(input.state);
   const url = text(input.url);
   if (!state && url) {
+    if (!URL.canParse(url)) throw new ControlError(400, 'url is not an address');
     // The authorize address the client built: start the attempt as the browser would.
     const location = new URL(deps.oauth.authorize(new URL(url).searchParams).location);
     state = location.searchParams.get('state') ?? undefined;
