@@ -41,7 +41,7 @@ async function jsonBody(ctx: RequestContext): Promise<Body> {
 }
 
 // Reached from a browser (mail links, the provider redirect and page), so no API key is asked for.
-const OPEN_PATHS = new Set(['/verify', '/authorize', '/health', '/callback']);
+const OPEN_PATHS = new Set(['/verify', '/authorize', '/health']);
 
 export async function handleAuth(
   ctx: RequestContext,
