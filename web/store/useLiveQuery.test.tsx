@@ -138,4 +138,57 @@ describe('useLiveQuery', () => {
     });
     await waitFor(() => expect(result.current.data).toEqual([{ n: 1 }]));
   });
+
+  it('runs the statement once when a writer invalidates its key after the change was reported', async () => {
+    const sql = 'SELECT name FROM tags ORDER BY name';
+    const fetchSpy = vi.spyOn(db.database, 'getAll');
+    const { result } = renderHook(() => useLiveQuery(['tags'], sql, []), { wrapper });
+    await waitFor(() => expect(result.current.data).toEqual([]));
+    await waitFor(() =>
+      expect(fetchSpy.mock.calls.some((c) => String(c[0]).startsWith('EXPLAIN'))).toBe(true),
+    );
+    await new Promise((r) => setTimeout(r, 50));
+    const before = fetchSpy.mock.calls.filter((c) => c[0] === sql).length;
+
+    await act(async () => {
+      await db.database.execute('INSERT INTO tags (id, name) VALUES (?, ?)', ['t1', 'shell']);
+      // In the page the change is reported as the write commits; the Node engine reports it a moment later.
+      await new Promise((r) => setTimeout(r, 5));
+      await queryClient.invalidateQueries({ queryKey: ['tags'] });
+    });
+    await waitFor(() => expect(result.current.data).toEqual([{ name: 'shell' }]));
+    await new Promise((r) => setTimeout(r, LIVE_QUERY_THROTTLE_MS * 4));
+    expect(fetchSpy.mock.calls.filter((c) => c[0] === sql).length - before).toBe(1);
+  });
+
+  it('does not keep a result read before a change that arrived while it was running', async () => {
+    const sql = 'SELECT name FROM folders ORDER BY name';
+    const realGetAll = db.database.getAll.bind(db.database);
+    let holdNext = false;
+    let release: () => void = () => {};
+    vi.spyOn(db.database, 'getAll').mockImplementation(
+      async (statement: string, params?: unknown[]) => {
+        const rows = await realGetAll(statement, params);
+        if (statement === sql && holdNext) {
+          holdNext = false;
+          await new Promise<void>((r) => (release = r));
+        }
+        return rows as never;
+      },
+    );
+    const { result } = renderHook(() => useLiveQuery(['folders'], sql, []), { wrapper });
+    await waitFor(() => expect(result.current.data).toEqual([]));
+    await new Promise((r) => setTimeout(r, 50));
+
+    // A refresh reads the table, then a change lands before that read is delivered.
+    holdNext = true;
+    await act(async () => {
+      void queryClient.invalidateQueries({ queryKey: ['folders'] });
+      await new Promise((r) => setTimeout(r, 10));
+      await db.database.execute('INSERT INTO folders (id, name) VALUES (?, ?)', ['f1', 'Work']);
+      await new Promise((r) => setTimeout(r, LIVE_QUERY_THROTTLE_MS * 2));
+      release();
+    });
+    await waitFor(() => expect(result.current.data).toEqual([{ name: 'Work' }]));
+  });
 });

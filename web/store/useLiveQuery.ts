@@ -16,6 +16,9 @@ export type LiveQueryOptions<TRow, TResult> = Omit<
   'queryKey' | 'queryFn'
 >;
 
+// When each query's latest fetch started, shared by every component reading the same key.
+const fetchStarts = new WeakMap<object, number>();
+
 // Start-up timing for benchmarks: when the page's first live query had its rows.
 let firstResultMarked = false;
 function markFirstResult(): void {
@@ -60,7 +63,7 @@ export function useLiveQuery<TRow = Record<string, unknown>, TResult = TRow[]>(
     const removeListener = database.registerListener({
       schemaChanged: () => {
         void resolve();
-        void queryClient.invalidateQueries({ queryKey: stableKey });
+        void queryClient.invalidateQueries({ queryKey: stableKey, exact: true });
       },
     });
     return () => {
@@ -71,16 +74,40 @@ export function useLiveQuery<TRow = Record<string, unknown>, TResult = TRow[]>(
 
   useEffect(() => {
     if (!tables || tables.length === 0) return;
-    return database.onChange(
-      { onChange: () => void queryClient.invalidateQueries({ queryKey: stableKey }) },
-      { tables, throttleMs: LIVE_QUERY_THROTTLE_MS },
+    let lastChangeAt = 0;
+    let refresh: ReturnType<typeof setTimeout> | null = null;
+    const removeListener = database.onChange(
+      {
+        onChange: () => {
+          lastChangeAt = performance.now();
+          refresh ??= setTimeout(() => {
+            refresh = null;
+            // A fetch that started after the last change already reads it (a mutation's own
+            // invalidation, or another component on the same key): keep its result.
+            const query = queryClient.getQueryCache().find({ queryKey: stableKey, exact: true });
+            const readsTheChange =
+              query !== undefined &&
+              (fetchStarts.get(query) ?? -1) > lastChangeAt &&
+              (query.state.fetchStatus === 'fetching' || query.state.status === 'success');
+            if (readsTheChange) return;
+            void queryClient.invalidateQueries({ queryKey: stableKey, exact: true });
+          }, LIVE_QUERY_THROTTLE_MS);
+        },
+      },
+      { tables, throttleMs: 0 },
     );
+    return () => {
+      removeListener();
+      if (refresh) clearTimeout(refresh);
+    };
   }, [database, queryClient, tables, stableKey]);
 
   return useQuery<TRow[], Error, TResult>({
     ...options,
     queryKey: stableKey,
     queryFn: async () => {
+      const query = queryClient.getQueryCache().find({ queryKey: stableKey, exact: true });
+      if (query) fetchStarts.set(query, performance.now());
       const rows = await database.getAll<TRow>(sql, stableParameters);
       markFirstResult();
       return rows;
