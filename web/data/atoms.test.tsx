@@ -22,7 +22,9 @@ import {
 import { useSettingsDialog } from './useSettingsDialog';
 
 let store: ReturnType<typeof createStore>;
-const wrapper = ({ children }: { children: ReactNode }) => <Provider store={store}>{children}</Provider>;
+const wrapper = ({ children }: { children: ReactNode }) => (
+  <Provider store={store}>{children}</Provider>
+);
 
 beforeEach(() => {
   store = createStore();
@@ -72,7 +74,11 @@ describe('in-memory atoms', () => {
 
   it('hands out the selection once, then empties it and leaves selection mode', () => {
     const { result } = renderHook(
-      () => ({ take: useSetAtom(takeSnippetSelectionAtom), toggle: useSetAtom(toggleSnippetSelectionAtom), ids: useAtomValue(selectedSnippetIdListAtom) }),
+      () => ({
+        take: useSetAtom(takeSnippetSelectionAtom),
+        toggle: useSetAtom(toggleSnippetSelectionAtom),
+        ids: useAtomValue(selectedSnippetIdListAtom),
+      }),
       { wrapper },
     );
     store.set(multiSelectModeAtom, true);
@@ -100,7 +106,8 @@ describe('in-memory atoms', () => {
 });
 
 describe('stored selection atoms', () => {
-  const mount = (atom: typeof selectedSnippetIdAtom) => renderHook(() => useAtom(atom), { wrapper });
+  const mount = (atom: typeof selectedSnippetIdAtom) =>
+    renderHook(() => useAtom(atom), { wrapper });
 
   it.each([
     ['an id', '"s-1"', 's-1'],
@@ -132,7 +139,9 @@ describe('stored selection atoms', () => {
     const { result } = mount(selectedSnippetIdAtom);
     const fromOtherPage = (key: string | null, newValue: string | null) =>
       act(() => {
-        window.dispatchEvent(new StorageEvent('storage', { key, newValue, storageArea: localStorage }));
+        window.dispatchEvent(
+          new StorageEvent('storage', { key, newValue, storageArea: localStorage }),
+        );
       });
     fromOtherPage('selectedSnippetId', '"other"');
     expect(result.current[0]).toBe('other');
@@ -146,19 +155,25 @@ describe('stored selection atoms', () => {
   });
 
   it.each([
-    ['storage refuses reads and writes', () => {
-      vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
-        throw new DOMException('denied', 'SecurityError');
-      });
-      vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
-        throw new DOMException('full', 'QuotaExceededError');
-      });
-    }],
-    ['storage cannot be reached at all', () => {
-      vi.spyOn(window, 'localStorage', 'get').mockImplementation(() => {
-        throw new DOMException('denied', 'SecurityError');
-      });
-    }],
+    [
+      'storage refuses reads and writes',
+      () => {
+        vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
+          throw new DOMException('denied', 'SecurityError');
+        });
+        vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+          throw new DOMException('full', 'QuotaExceededError');
+        });
+      },
+    ],
+    [
+      'storage cannot be reached at all',
+      () => {
+        vi.spyOn(window, 'localStorage', 'get').mockImplementation(() => {
+          throw new DOMException('denied', 'SecurityError');
+        });
+      },
+    ],
   ])('works in memory when %s', (_case, breakStorage) => {
     breakStorage();
     const { result } = mount(selectedSnippetIdAtom);

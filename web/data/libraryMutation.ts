@@ -18,7 +18,11 @@ export interface LibraryMutation<TInput, TResult> {
 /** The message of a failure: its own when it has one, otherwise `fallback` or its text form. */
 export function errorMessage(error: unknown, fallback?: string): string {
   if (error instanceof Error) return error.message;
-  if (typeof error === 'object' && error !== null && typeof (error as { message?: unknown }).message === 'string') {
+  if (
+    typeof error === 'object' &&
+    error !== null &&
+    typeof (error as { message?: unknown }).message === 'string'
+  ) {
     return (error as { message: string }).message;
   }
   return fallback ?? String(error);

@@ -44,7 +44,9 @@ export async function openLibraryHarness(): Promise<LibraryHarness> {
     <QueryClientProvider client={queryClient}>
       <AtomProvider store={store}>
         <PowerSyncContext.Provider value={db.database}>
-          <BackendConnectorContext.Provider value={connector}>{children}</BackendConnectorContext.Provider>
+          <BackendConnectorContext.Provider value={connector}>
+            {children}
+          </BackendConnectorContext.Provider>
         </PowerSyncContext.Provider>
       </AtomProvider>
     </QueryClientProvider>
@@ -59,9 +61,16 @@ export async function openLibraryHarness(): Promise<LibraryHarness> {
     },
     render: (hook) => renderHook(hook, { wrapper }),
     async queue() {
-      const rows = await db.database.getAll<{ tx_id: number; data: string }>('SELECT tx_id, data FROM ps_crud ORDER BY id');
+      const rows = await db.database.getAll<{ tx_id: number; data: string }>(
+        'SELECT tx_id, data FROM ps_crud ORDER BY id',
+      );
       return rows.map((row) => {
-        const entry = JSON.parse(row.data) as { op: QueuedEntry['op']; type: string; id: string; data?: Record<string, unknown> };
+        const entry = JSON.parse(row.data) as {
+          op: QueuedEntry['op'];
+          type: string;
+          id: string;
+          data?: Record<string, unknown>;
+        };
         return { txId: row.tx_id, op: entry.op, type: entry.type, id: entry.id, data: entry.data };
       });
     },

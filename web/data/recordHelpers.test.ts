@@ -39,10 +39,13 @@ describe('toSnippet', () => {
     expect([snippet.isFavorite, snippet.isShared]).toEqual([expected, expected]);
   });
 
-  it.each([null, '', '{not json', '{"id":"x"}'])('reads the computed column %j as an empty list', (text) => {
-    const snippet = toSnippet(row({ tags: text, fragments: text }));
-    expect([snippet.tags, snippet.fragments]).toEqual([[], []]);
-  });
+  it.each([null, '', '{not json', '{"id":"x"}'])(
+    'reads the computed column %j as an empty list',
+    (text) => {
+      const snippet = toSnippet(row({ tags: text, fragments: text }));
+      expect([snippet.tags, snippet.fragments]).toEqual([[], []]);
+    },
+  );
 });
 
 describe('isDefaultSnippetTitle', () => {
@@ -89,7 +92,8 @@ describe('randomTagColor', () => {
 describe('ids, time and messages', () => {
   it('makes version-4 UUIDs in lower-case hex', () => {
     const ids = Array.from({ length: 200 }, newId);
-    for (const id of ids) expect(id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    for (const id of ids)
+      expect(id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
     expect(new Set(ids).size).toBe(ids.length);
   });
 

@@ -31,7 +31,10 @@ vi.mock('@/store/backendClient', async () => {
     const configured = backend.replies[`${request.method} ${table}`];
     if (!configured) throw new TypeError('fetch failed');
     const reply = typeof configured === 'function' ? configured(request) : configured;
-    return new Response(JSON.stringify(reply.body), { status: reply.status, headers: { 'Content-Type': 'application/json' } });
+    return new Response(JSON.stringify(reply.body), {
+      status: reply.status,
+      headers: { 'Content-Type': 'application/json' },
+    });
   };
   return {
     backendClient: createClient('http://backend.test', 'anon-key', {
@@ -56,14 +59,42 @@ const SNIPPET_ROW = {
   user_id: 'owner',
 };
 const FRAGMENT_ROWS = [
-  { id: 'f0', snippet_id: 's1', title: 'a', content: 'x', language: 'bash', order_index: 0, created_at: null, updated_at: null, user_id: 'owner' },
-  { id: 'f1', snippet_id: 's1', title: 'b', content: 'y', language: 'go', order_index: 1, created_at: null, updated_at: null, user_id: 'owner' },
+  {
+    id: 'f0',
+    snippet_id: 's1',
+    title: 'a',
+    content: 'x',
+    language: 'bash',
+    order_index: 0,
+    created_at: null,
+    updated_at: null,
+    user_id: 'owner',
+  },
+  {
+    id: 'f1',
+    snippet_id: 's1',
+    title: 'b',
+    content: 'y',
+    language: 'go',
+    order_index: 1,
+    created_at: null,
+    updated_at: null,
+    user_id: 'owner',
+  },
 ];
 const TAG_ROWS = [
   { id: 't2', name: 'sql', color: 'bg-teal-200', user_id: 'owner' },
   { id: 't1', name: 'shell', color: 'bg-blue-200', user_id: 'owner' },
 ];
-const NO_ROW = { status: 406, body: { code: 'PGRST116', message: 'JSON object requested, multiple (or no) rows returned', details: 'The result contains 0 rows', hint: null } };
+const NO_ROW = {
+  status: 406,
+  body: {
+    code: 'PGRST116',
+    message: 'JSON object requested, multiple (or no) rows returned',
+    details: 'The result contains 0 rows',
+    hint: null,
+  },
+};
 
 const EXPECTED_SNIPPET = {
   id: 's1',
@@ -75,8 +106,26 @@ const EXPECTED_SNIPPET = {
     { id: 't1', name: 'shell', color: 'bg-blue-200', userId: 'owner' },
   ],
   fragments: [
-    { id: 'f0', snippetId: 's1', title: 'a', content: 'x', language: 'bash', orderIndex: 0, createdAt: null, updatedAt: null },
-    { id: 'f1', snippetId: 's1', title: 'b', content: 'y', language: 'go', orderIndex: 1, createdAt: null, updatedAt: null },
+    {
+      id: 'f0',
+      snippetId: 's1',
+      title: 'a',
+      content: 'x',
+      language: 'bash',
+      orderIndex: 0,
+      createdAt: null,
+      updatedAt: null,
+    },
+    {
+      id: 'f1',
+      snippetId: 's1',
+      title: 'b',
+      content: 'y',
+      language: 'go',
+      orderIndex: 1,
+      createdAt: null,
+      updatedAt: null,
+    },
   ],
   isFavorite: false,
   isShared: true,
@@ -115,9 +164,18 @@ describe('backend reads for the public page', () => {
   });
 
   it('fails with any other backend error', async () => {
-    backend.replies['GET snippets'] = { status: 500, body: { code: 'XX000', message: 'internal error' } };
-    await expect(fetchRemoteSnippet('s1')).rejects.toMatchObject({ code: 'XX000', message: 'internal error' });
-    expect(console.error).toHaveBeenCalledWith('Error fetching snippet:', expect.objectContaining({ code: 'XX000' }));
+    backend.replies['GET snippets'] = {
+      status: 500,
+      body: { code: 'XX000', message: 'internal error' },
+    };
+    await expect(fetchRemoteSnippet('s1')).rejects.toMatchObject({
+      code: 'XX000',
+      message: 'internal error',
+    });
+    expect(console.error).toHaveBeenCalledWith(
+      'Error fetching snippet:',
+      expect.objectContaining({ code: 'XX000' }),
+    );
   });
 
   it('skips the tag read for a snippet without tags and tolerates a failed one', async () => {
@@ -132,9 +190,15 @@ describe('backend reads for the public page', () => {
   });
 
   it('fails when the fragments cannot be read', async () => {
-    backend.replies['GET fragments'] = { status: 401, body: { code: '42501', message: 'permission denied for table fragments' } };
+    backend.replies['GET fragments'] = {
+      status: 401,
+      body: { code: '42501', message: 'permission denied for table fragments' },
+    };
     await expect(fetchRemoteFragments('s1')).rejects.toMatchObject({ code: '42501' });
-    expect(console.error).toHaveBeenCalledWith('Error fetching fragments:', expect.objectContaining({ code: '42501' }));
+    expect(console.error).toHaveBeenCalledWith(
+      'Error fetching fragments:',
+      expect.objectContaining({ code: '42501' }),
+    );
   });
 });
 
@@ -142,7 +206,10 @@ describe('updateRemoteSnippet', () => {
   beforeEach(() => {
     backend.requests.length = 0;
     backend.replies = {
-      'PATCH snippets': (request) => ({ status: 200, body: { ...SNIPPET_ROW, ...(request.body as object) } }),
+      'PATCH snippets': (request) => ({
+        status: 200,
+        body: { ...SNIPPET_ROW, ...(request.body as object) },
+      }),
       'GET fragments': { status: 200, body: FRAGMENT_ROWS },
       'GET tags': { status: 200, body: TAG_ROWS },
     };
@@ -153,24 +220,43 @@ describe('updateRemoteSnippet', () => {
   });
 
   it('changes the given columns by id and reads the whole snippet back', async () => {
-    expect(await updateRemoteSnippet('s1', { is_shared: false })).toEqual({ ...EXPECTED_SNIPPET, isShared: false });
+    expect(await updateRemoteSnippet('s1', { is_shared: false })).toEqual({
+      ...EXPECTED_SNIPPET,
+      isShared: false,
+    });
     const [update] = backend.requests;
-    expect(update).toMatchObject({ method: 'PATCH', table: 'snippets', body: { is_shared: false } });
+    expect(update).toMatchObject({
+      method: 'PATCH',
+      table: 'snippets',
+      body: { is_shared: false },
+    });
     expect(Object.fromEntries(update!.query)).toEqual({ id: 'eq.s1', select: '*' });
   });
 
   it.each([
     ['a row not on the backend yet', NO_ROW, 'PGRST116'],
-    ['a refused change', { status: 403, body: { code: '42501', message: 'new row violates row-level security policy' } }, '42501'],
+    [
+      'a refused change',
+      {
+        status: 403,
+        body: { code: '42501', message: 'new row violates row-level security policy' },
+      },
+      '42501',
+    ],
   ])('fails on %s', async (_case, reply, code) => {
     backend.replies['PATCH snippets'] = reply;
     await expect(updateRemoteSnippet('s1', { is_shared: true })).rejects.toMatchObject({ code });
-    expect(console.error).toHaveBeenCalledWith('Error updating snippet:', expect.objectContaining({ code }));
+    expect(console.error).toHaveBeenCalledWith(
+      'Error updating snippet:',
+      expect.objectContaining({ code }),
+    );
     expect(backend.requests.map((r) => r.table)).toEqual(['snippets']);
   });
 
   it('fails when the backend cannot be reached', async () => {
     delete backend.replies['PATCH snippets'];
-    await expect(updateRemoteSnippet('s1', { is_shared: true })).rejects.toMatchObject({ message: expect.stringContaining('fetch failed') });
+    await expect(updateRemoteSnippet('s1', { is_shared: true })).rejects.toMatchObject({
+      message: expect.stringContaining('fetch failed'),
+    });
   });
 });

@@ -95,7 +95,9 @@ export async function fetchRemoteFragments(snippetId: string): Promise<Fragment[
 }
 
 function tagIdsOf(row: RemoteSnippetRow): string[] {
-  return Array.isArray(row.tags) ? row.tags.filter((id): id is string => typeof id === 'string') : [];
+  return Array.isArray(row.tags)
+    ? row.tags.filter((id): id is string => typeof id === 'string')
+    : [];
 }
 
 async function fetchRemoteTags(tagIds: string[]): Promise<RemoteTag[]> {
@@ -145,8 +147,16 @@ export async function fetchRemoteSnippet(id: string): Promise<RemoteSnippet | nu
 }
 
 /** Changes columns of the backend's snippet row and reads it back in full. */
-export async function updateRemoteSnippet(id: string, changes: RemoteSnippetChanges): Promise<RemoteSnippet> {
-  const { data, error } = await backendClient.from('snippets').update(changes).eq('id', id).select().single();
+export async function updateRemoteSnippet(
+  id: string,
+  changes: RemoteSnippetChanges,
+): Promise<RemoteSnippet> {
+  const { data, error } = await backendClient
+    .from('snippets')
+    .update(changes)
+    .eq('id', id)
+    .select()
+    .single();
   if (error) {
     console.error('Error updating snippet:', error);
     throw error;

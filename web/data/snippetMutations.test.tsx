@@ -3,12 +3,26 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { notify } from '@/kit/notify';
 import { defaultLanguageAtom, selectedFragmentIdAtom, selectedSnippetIdAtom } from './atoms';
 import type { LibraryMutation } from './libraryMutation';
-import { clearQueue, insertRow, openLibraryHarness, OWNER_ID, type LibraryHarness } from './libraryTestHarness';
+import {
+  clearQueue,
+  insertRow,
+  openLibraryHarness,
+  OWNER_ID,
+  type LibraryHarness,
+} from './libraryTestHarness';
 import { updateRemoteSnippet } from './remoteSnippets';
 import { useSnippets } from './useSnippets';
 
 vi.mock('@/kit/notify', () => ({
-  notify: { success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn(), loading: vi.fn(), dismiss: vi.fn(), promise: vi.fn() },
+  notify: {
+    success: vi.fn(),
+    error: vi.fn(),
+    info: vi.fn(),
+    warning: vi.fn(),
+    loading: vi.fn(),
+    dismiss: vi.fn(),
+    promise: vi.fn(),
+  },
 }));
 vi.mock('./remoteSnippets', () => ({ updateRemoteSnippet: vi.fn() }));
 
@@ -18,7 +32,11 @@ const OLD_TIME = '2025-01-01T00:00:00.000Z';
 type Outcome<R> = { result: R } | { error: unknown };
 
 /** Starts a mutation the way screens do and waits for its per-call callback. */
-function run<I, R>(mutation: LibraryMutation<I, R>, input: I, onSuccess?: (result: R) => void): Promise<Outcome<R>> {
+function run<I, R>(
+  mutation: LibraryMutation<I, R>,
+  input: I,
+  onSuccess?: (result: R) => void,
+): Promise<Outcome<R>> {
   return new Promise((resolve) => {
     act(() => {
       mutation.mutate(input, {
@@ -55,17 +73,45 @@ interface StoredSnippet {
 describe('snippet and fragment mutations', () => {
   let h: LibraryHarness;
   let library: () => ReturnType<typeof useSnippets>;
-  const snippetRow = (id: string) => h.db.database.getOptional<StoredSnippet>('SELECT * FROM snippets WHERE id = ?', [id]);
+  const snippetRow = (id: string) =>
+    h.db.database.getOptional<StoredSnippet>('SELECT * FROM snippets WHERE id = ?', [id]);
   const fragmentRows = (snippetId: string) =>
-    h.db.database.getAll<Record<string, unknown>>('SELECT * FROM fragments WHERE snippet_id = ? ORDER BY order_index', [snippetId]);
+    h.db.database.getAll<Record<string, unknown>>(
+      'SELECT * FROM fragments WHERE snippet_id = ? ORDER BY order_index',
+      [snippetId],
+    );
 
   beforeEach(async () => {
     vi.mocked(notify.success).mockClear();
     vi.mocked(notify.error).mockClear();
     h = await openLibraryHarness();
-    await insertRow(h, 'snippets', { id: 's1', title: 'One', description: 'd', tags: '["t1"]', status: 'active', is_favorite: 0, is_shared: 0, created_at: OLD_TIME, updated_at: OLD_TIME });
-    await insertRow(h, 'fragments', { id: 'f0', snippet_id: 's1', title: 'a', content: 'x', language: 'bash', order_index: 0 });
-    await insertRow(h, 'fragments', { id: 'f5', snippet_id: 's1', title: 'b', content: 'y', language: 'bash', order_index: 5 });
+    await insertRow(h, 'snippets', {
+      id: 's1',
+      title: 'One',
+      description: 'd',
+      tags: '["t1"]',
+      status: 'active',
+      is_favorite: 0,
+      is_shared: 0,
+      created_at: OLD_TIME,
+      updated_at: OLD_TIME,
+    });
+    await insertRow(h, 'fragments', {
+      id: 'f0',
+      snippet_id: 's1',
+      title: 'a',
+      content: 'x',
+      language: 'bash',
+      order_index: 0,
+    });
+    await insertRow(h, 'fragments', {
+      id: 'f5',
+      snippet_id: 's1',
+      title: 'b',
+      content: 'y',
+      language: 'bash',
+      order_index: 5,
+    });
     await clearQueue(h);
     const { result } = h.render(() => useSnippets());
     library = () => result.current;
@@ -83,7 +129,10 @@ describe('snippet and fragment mutations', () => {
       const created = resultOf(
         await run(library().createSnippet, input, () => {
           // The hook's own step has run by the time the caller hears of it.
-          seenAtCallback.push(vi.mocked(notify.success).mock.calls.at(-1)?.[0], h.store.get(selectedSnippetIdAtom));
+          seenAtCallback.push(
+            vi.mocked(notify.success).mock.calls.at(-1)?.[0],
+            h.store.get(selectedSnippetIdAtom),
+          );
         }),
       );
 
@@ -115,7 +164,14 @@ describe('snippet and fragment mutations', () => {
         user_id: null,
       });
       expect(await fragmentRows(created.id)).toEqual([
-        expect.objectContaining({ id: fragment.id, title: 'New Fragment', content: '', language: 'python', order_index: 0, user_id: OWNER_ID }),
+        expect.objectContaining({
+          id: fragment.id,
+          title: 'New Fragment',
+          content: '',
+          language: 'python',
+          order_index: 0,
+          user_id: OWNER_ID,
+        }),
       ]);
 
       const queue = await h.queue();
@@ -134,7 +190,13 @@ describe('snippet and fragment mutations', () => {
 
     it('takes defaults for an empty input', async () => {
       const created = resultOf(await run(library().createSnippet, { folder_id: '', status: '' }));
-      expect(await snippetRow(created.id)).toMatchObject({ title: null, description: '', folder_id: null, tags: '[]', status: 'active' });
+      expect(await snippetRow(created.id)).toMatchObject({
+        title: null,
+        description: '',
+        folder_id: null,
+        tags: '[]',
+        status: 'active',
+      });
       expect(created.fragments[0].language).toBe('plaintext');
     });
 
@@ -156,8 +218,13 @@ describe('snippet and fragment mutations', () => {
       });
       const outcome = await run(library().createSnippet, { title: 'Half' });
       expect('error' in outcome).toBe(true);
-      expect(notify.error).toHaveBeenCalledWith('Failed to create snippet: database or disk is full');
-      const rows = await h.db.database.getAll<{ id: string; title: string }>('SELECT id, title FROM snippets WHERE title = ?', ['Half']);
+      expect(notify.error).toHaveBeenCalledWith(
+        'Failed to create snippet: database or disk is full',
+      );
+      const rows = await h.db.database.getAll<{ id: string; title: string }>(
+        'SELECT id, title FROM snippets WHERE title = ?',
+        ['Half'],
+      );
       expect(rows).toHaveLength(1);
       expect(await fragmentRows(rows[0]!.id)).toEqual([]);
       expect((await h.queue()).map((e) => e.type)).toEqual(['snippets']);
@@ -167,17 +234,40 @@ describe('snippet and fragment mutations', () => {
 
   describe('updateSnippet', () => {
     it.each([
-      [{ context: 'more' }, 'UPDATE snippets SET context = ?, updated_at = ? WHERE id = ?', { context: 'more' }],
+      [
+        { context: 'more' },
+        'UPDATE snippets SET context = ?, updated_at = ? WHERE id = ?',
+        { context: 'more' },
+      ],
       [{ tags: [] }, 'UPDATE snippets SET tags = ?, updated_at = ? WHERE id = ?', { tags: '[]' }],
-      [{ folder_id: null }, 'UPDATE snippets SET folder_id = ?, updated_at = ? WHERE id = ?', { folder_id: null }],
+      [
+        { folder_id: null },
+        'UPDATE snippets SET folder_id = ?, updated_at = ? WHERE id = ?',
+        { folder_id: null },
+      ],
       [{}, 'UPDATE snippets SET updated_at = ? WHERE id = ?', {}],
       [
-        { context: null, status: 'trash', tags: ['a', 'b'], folder_id: 'f', description: null, title: 'T' },
+        {
+          context: null,
+          status: 'trash',
+          tags: ['a', 'b'],
+          folder_id: 'f',
+          description: null,
+          title: 'T',
+        },
         'UPDATE snippets SET title = ?, description = ?, folder_id = ?, tags = ?, status = ?, context = ?, updated_at = ? WHERE id = ?',
-        { title: 'T', description: null, folder_id: 'f', tags: '["a","b"]', status: 'trash', context: null },
+        {
+          title: 'T',
+          description: null,
+          folder_id: 'f',
+          tags: '["a","b"]',
+          status: 'trash',
+          context: null,
+        },
       ],
     ])('%j writes only the given columns and renews updated_at', async (fields, sql, stored) => {
       const execute = vi.spyOn(h.db.database, 'execute');
+      // Live queries refresh their own key exactly; the mutation's invalidations are the others.
       const invalidate = vi.spyOn(h.queryClient, 'invalidateQueries');
       const input = { id: 's1', ...fields };
       expect(resultOf(await run(library().updateSnippet, input))).toEqual(input);
@@ -194,7 +284,10 @@ describe('snippet and fragment mutations', () => {
       const uploaded = Object.keys(queue[0]!.data ?? {});
       expect(uploaded).toContain('updated_at');
       expect([...Object.keys(stored), 'updated_at']).toEqual(expect.arrayContaining(uploaded));
-      expect(invalidate.mock.calls.map((c) => c[0]?.queryKey)).toEqual([['snippets'], ['snippet', 's1']]);
+      expect(invalidate.mock.calls.filter((c) => !c[0]?.exact).map((c) => c[0]?.queryKey)).toEqual([
+        ['snippets'],
+        ['snippet', 's1'],
+      ]);
       expect(notify.success).not.toHaveBeenCalled();
     });
   });
@@ -255,7 +348,10 @@ describe('snippet and fragment mutations', () => {
       expect(await snippetRow('s1')).toMatchObject({ is_favorite: 1, updated_at: OLD_TIME });
       await run(library().toggleFavorite, { id: 's1', isFavorite: false });
       expect(await snippetRow('s1')).toMatchObject({ is_favorite: 0 });
-      expect(vi.mocked(notify.success).mock.calls).toEqual([['Favorite status updated'], ['Favorite status updated']]);
+      expect(vi.mocked(notify.success).mock.calls).toEqual([
+        ['Favorite status updated'],
+        ['Favorite status updated'],
+      ]);
     });
 
     it('hands every overlapping call its own callback', async () => {
@@ -265,7 +361,11 @@ describe('snippet and fragment mutations', () => {
         run(library().toggleFavorite, { id: 's1', isFavorite: false }),
       ]);
       expect(outcomes.every((outcome) => 'result' in outcome)).toBe(true);
-      expect((await h.queue()).map((e) => e.data)).toEqual([{ is_favorite: 1 }, { status: 'trash' }, { is_favorite: 0 }]);
+      expect((await h.queue()).map((e) => e.data)).toEqual([
+        { is_favorite: 1 },
+        { status: 'trash' },
+        { is_favorite: 0 },
+      ]);
     });
   });
 
@@ -276,7 +376,9 @@ describe('snippet and fragment mutations', () => {
       await run(library().toggleSharing, { id: 's1', isShared: true });
       expect(updateRemoteSnippet).toHaveBeenCalledWith('s1', { is_shared: true });
       expect(await snippetRow('s1')).toMatchObject({ is_shared: 1, updated_at: OLD_TIME });
-      expect(invalidate.mock.calls.map((c) => c[0]?.queryKey)).toEqual([['snippet', 's1']]);
+      expect(invalidate.mock.calls.filter((c) => !c[0]?.exact).map((c) => c[0]?.queryKey)).toEqual([
+        ['snippet', 's1'],
+      ]);
       expect(notify.success).toHaveBeenLastCalledWith('Snippet is now publicly shared');
 
       await run(library().toggleSharing, { id: 's1', isShared: false });
@@ -302,17 +404,41 @@ describe('snippet and fragment mutations', () => {
 
   describe('fragments', () => {
     it('adds a fragment after the highest position, with defaults stored and no timestamps', async () => {
-      const created = resultOf(await run(library().createFragment, { snippetId: 's1', title: 'c' }));
-      expect(created).toEqual({ id: expect.any(String), snippetId: 's1', title: 'c', content: undefined, language: undefined, orderIndex: 6 });
+      const created = resultOf(
+        await run(library().createFragment, { snippetId: 's1', title: 'c' }),
+      );
+      expect(created).toEqual({
+        id: expect.any(String),
+        snippetId: 's1',
+        title: 'c',
+        content: undefined,
+        language: undefined,
+        orderIndex: 6,
+      });
       const row = (await fragmentRows('s1')).at(-1);
-      expect(row).toMatchObject({ id: created.id, order_index: 6, content: '', language: 'plaintext', user_id: OWNER_ID, created_at: null, updated_at: null });
+      expect(row).toMatchObject({
+        id: created.id,
+        order_index: 6,
+        content: '',
+        language: 'plaintext',
+        user_id: OWNER_ID,
+        created_at: null,
+        updated_at: null,
+      });
       expect(h.store.get(selectedFragmentIdAtom)).toBe(created.id);
       expect(await snippetRow('s1')).toMatchObject({ updated_at: OLD_TIME });
       expect(notify.success).not.toHaveBeenCalled();
       expect((await h.queue()).map((e) => [e.op, e.type])).toEqual([['PUT', 'fragments']]);
 
       await insertRow(h, 'snippets', { id: 'empty', title: 'E', status: 'active', tags: '[]' });
-      const first = resultOf(await run(library().createFragment, { snippetId: 'empty', title: 't', content: 'c', language: 'go' }));
+      const first = resultOf(
+        await run(library().createFragment, {
+          snippetId: 'empty',
+          title: 't',
+          content: 'c',
+          language: 'go',
+        }),
+      );
       expect(first.orderIndex).toBe(0);
     });
 
@@ -327,12 +453,18 @@ describe('snippet and fragment mutations', () => {
       const execute = vi.spyOn(h.db.database, 'execute');
       await run(library().updateFragment, { id: 'f0', snippetId: 's1', content: 'new code' });
       expect(execute.mock.calls[0]![0]).toBe('UPDATE fragments SET content = ? WHERE id = ?');
-      expect((await fragmentRows('s1'))[0]).toMatchObject({ title: 'a', content: 'new code', language: 'bash' });
+      expect((await fragmentRows('s1'))[0]).toMatchObject({
+        title: 'a',
+        content: 'new code',
+        language: 'bash',
+      });
       await waitFor(() => expect(library().snippets[0]!.fragments[0]!.content).toBe('new code'));
 
       const outcome = await run(library().updateFragment, { id: 'f0', snippetId: 's1' });
       expect('error' in outcome).toBe(true);
-      expect(vi.mocked(notify.error).mock.calls[0]![0]).toMatch(/^Failed to update fragment: .*syntax error/);
+      expect(vi.mocked(notify.error).mock.calls[0]![0]).toMatch(
+        /^Failed to update fragment: .*syntax error/,
+      );
       expect(await snippetRow('s1')).toMatchObject({ updated_at: OLD_TIME });
     });
 
@@ -340,15 +472,24 @@ describe('snippet and fragment mutations', () => {
       await run(library().deleteFragment, { id: 'f0', snippetId: 's1' });
       const last = resultOf(await run(library().deleteFragment, { id: 'f5', snippetId: 's1' }));
       expect(last).toEqual({ snippetId: 's1' });
-      await waitFor(() => expect(library().snippets.map((s) => [s.id, s.fragments])).toEqual([['s1', []]]));
+      await waitFor(() =>
+        expect(library().snippets.map((s) => [s.id, s.fragments])).toEqual([['s1', []]]),
+      );
       expect(notify.success).not.toHaveBeenCalled();
     });
 
     it('renumbers fragments in list order, one upload per fragment', async () => {
       await insertRow(h, 'fragments', { id: 'f9', snippet_id: 's1', title: 'z', order_index: 9 });
       await clearQueue(h);
-      await run(library().updateFragmentsOrder, { snippetId: 's1', fragmentIds: ['f9', 'f0', 'f5'] });
-      expect((await fragmentRows('s1')).map((f) => [f.id, f.order_index])).toEqual([['f9', 0], ['f0', 1], ['f5', 2]]);
+      await run(library().updateFragmentsOrder, {
+        snippetId: 's1',
+        fragmentIds: ['f9', 'f0', 'f5'],
+      });
+      expect((await fragmentRows('s1')).map((f) => [f.id, f.order_index])).toEqual([
+        ['f9', 0],
+        ['f0', 1],
+        ['f5', 2],
+      ]);
       const queue = await h.queue();
       expect(queue.map((e) => [e.id, e.data])).toEqual([
         ['f9', { order_index: 0 }],
@@ -366,10 +507,19 @@ describe('snippet and fragment mutations', () => {
         if (parameters?.[1] === 'f0') throw new Error('constraint failed');
         return execute(sql, parameters);
       });
-      await run(library().updateFragmentsOrder, { snippetId: 's1', fragmentIds: ['f5', 'f0', 'f9'] });
-      expect(notify.error).toHaveBeenCalledWith('Failed to update fragment order: constraint failed');
+      await run(library().updateFragmentsOrder, {
+        snippetId: 's1',
+        fragmentIds: ['f5', 'f0', 'f9'],
+      });
+      expect(notify.error).toHaveBeenCalledWith(
+        'Failed to update fragment order: constraint failed',
+      );
       // The statement after the failed one still ran.
-      expect((await fragmentRows('s1')).map((f) => [f.id, f.order_index])).toEqual([['f0', 0], ['f5', 0], ['f9', 2]]);
+      expect((await fragmentRows('s1')).map((f) => [f.id, f.order_index])).toEqual([
+        ['f0', 0],
+        ['f5', 0],
+        ['f9', 2],
+      ]);
     });
   });
 });

@@ -34,7 +34,10 @@ export interface NewFragmentRecord {
   created_at: string;
 }
 
-export type CreateSnippetResult = CreateSnippetInput & { id: string; fragments: [NewFragmentRecord] };
+export type CreateSnippetResult = CreateSnippetInput & {
+  id: string;
+  fragments: [NewFragmentRecord];
+};
 
 export interface UpdateSnippetInput {
   id: string;
@@ -114,7 +117,8 @@ export function useSnippetMutations(): SnippetMutations {
   const queryClient = useQueryClient();
   const store = useStore();
 
-  const invalidateLists = () => void queryClient.invalidateQueries({ queryKey: snippetQueryKeys.all });
+  const invalidateLists = () =>
+    void queryClient.invalidateQueries({ queryKey: snippetQueryKeys.all });
   const invalidateSnippet = (id: string) =>
     void queryClient.invalidateQueries({ queryKey: snippetQueryKeys.one(id) });
   const failWith = (prefix: string) => (error: unknown) => notifyFailure(prefix, error);
@@ -127,7 +131,18 @@ export function useSnippetMutations(): SnippetMutations {
       const ownerId = requireOwnerId(connector);
       await database.execute(
         'INSERT INTO snippets (id, title, description, folder_id, tags, status, is_favorite, is_shared, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)',
-        [id, input.title ?? null, input.description ?? '', input.folder_id || null, tagText, input.status || 'active', 0, 0, time, time],
+        [
+          id,
+          input.title ?? null,
+          input.description ?? '',
+          input.folder_id || null,
+          tagText,
+          input.status || 'active',
+          0,
+          0,
+          time,
+          time,
+        ],
       );
       const fragment: NewFragmentRecord = {
         id: newId(),
@@ -178,7 +193,10 @@ export function useSnippetMutations(): SnippetMutations {
       }
       assignments.push('updated_at = ?');
       parameters.push(nowIso(), input.id);
-      await database.execute(`UPDATE snippets SET ${assignments.join(', ')} WHERE id = ?`, parameters);
+      await database.execute(
+        `UPDATE snippets SET ${assignments.join(', ')} WHERE id = ?`,
+        parameters,
+      );
       return input;
     },
     onSuccess: (input) => {
@@ -235,7 +253,10 @@ export function useSnippetMutations(): SnippetMutations {
 
   const toggleFavorite = useLibraryMutation<FavoriteInput, FavoriteInput>({
     run: async (input) => {
-      await database.execute('UPDATE snippets SET is_favorite = ? WHERE id = ?', [input.isFavorite ? 1 : 0, input.id]);
+      await database.execute('UPDATE snippets SET is_favorite = ? WHERE id = ?', [
+        input.isFavorite ? 1 : 0,
+        input.id,
+      ]);
       return input;
     },
     onSuccess: (input) => {
@@ -250,12 +271,17 @@ export function useSnippetMutations(): SnippetMutations {
     run: async (input) => {
       // The backend decides first; the local flag changes only once the public page can serve it.
       await updateRemoteSnippet(input.id, { is_shared: input.isShared });
-      await database.execute('UPDATE snippets SET is_shared = ? WHERE id = ?', [input.isShared ? 1 : 0, input.id]);
+      await database.execute('UPDATE snippets SET is_shared = ? WHERE id = ?', [
+        input.isShared ? 1 : 0,
+        input.id,
+      ]);
       return input;
     },
     onSuccess: (input) => {
       invalidateSnippet(input.id);
-      notify.success(input.isShared ? 'Snippet is now publicly shared' : 'Snippet is no longer shared');
+      notify.success(
+        input.isShared ? 'Snippet is now publicly shared' : 'Snippet is no longer shared',
+      );
     },
     onError: failWith('Failed to update sharing status: '),
   });
@@ -271,7 +297,15 @@ export function useSnippetMutations(): SnippetMutations {
       const orderIndex = max_order === null || max_order === undefined ? 0 : max_order + 1;
       await database.execute(
         'INSERT INTO fragments (id, snippet_id, title, content, language, order_index, user_id) VALUES (?, ?, ?, ?, ?, ?, ?)',
-        [id, input.snippetId, input.title, input.content ?? '', input.language || 'plaintext', orderIndex, ownerId],
+        [
+          id,
+          input.snippetId,
+          input.title,
+          input.content ?? '',
+          input.language || 'plaintext',
+          orderIndex,
+          ownerId,
+        ],
       );
       return {
         id,
@@ -300,7 +334,10 @@ export function useSnippetMutations(): SnippetMutations {
         parameters.push(input[column]);
       }
       // With nothing to set the statement is invalid and the database refuses it.
-      await database.execute(`UPDATE fragments SET ${assignments.join(', ')} WHERE id = ?`, [...parameters, input.id]);
+      await database.execute(`UPDATE fragments SET ${assignments.join(', ')} WHERE id = ?`, [
+        ...parameters,
+        input.id,
+      ]);
       return input;
     },
     onSuccess: (input) => {

@@ -6,7 +6,15 @@ import type { Snippet } from './snippetTypes';
 import { useSnippets } from './useSnippets';
 
 vi.mock('@/kit/notify', () => ({
-  notify: { success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn(), loading: vi.fn(), dismiss: vi.fn(), promise: vi.fn() },
+  notify: {
+    success: vi.fn(),
+    error: vi.fn(),
+    info: vi.fn(),
+    warning: vi.fn(),
+    loading: vi.fn(),
+    dismiss: vi.fn(),
+    promise: vi.fn(),
+  },
 }));
 
 const QUOTED_TAG = `it's "quoted"`;
@@ -17,17 +25,68 @@ async function seed(h: LibraryHarness) {
   await insertRow(h, 'tags', { id: 't2', name: 'sql', color: 'bg-teal-200' });
   await insertRow(h, 'tags', { id: QUOTED_TAG, name: 'quoted', color: 'bg-pink-200' });
   const snippets = [
-    { id: 'a', title: 'A', status: 'active', tags: '["t2","missing","t1","t2"]', updated_at: '2025-01-03T00:00:00.000Z', folder_id: 'f1', description: 'about a', context: 'ctx', is_favorite: 1 },
-    { id: 'b', title: 'B', status: 'trash', tags: '["t1"]', updated_at: '2025-01-05T00:00:00.000Z', is_favorite: 1 },
-    { id: 'c', title: 'C', status: null, tags: JSON.stringify([QUOTED_TAG]), updated_at: '2025-01-04T00:00:00.000Z', folder_id: 'f1', is_shared: 1 },
-    { id: 'd', title: null, status: 'active', tags: null, updated_at: '2025-01-02T00:00:00.000Z', is_favorite: 0 },
-    { id: 'e', title: 'E', status: 'active', tags: 'not json', updated_at: '2025-01-01T00:00:00.000Z' },
-    { id: 'g', title: 'G', status: 'active', tags: '{"x":"t1"}', updated_at: '2025-01-01T00:00:00.000Z' },
+    {
+      id: 'a',
+      title: 'A',
+      status: 'active',
+      tags: '["t2","missing","t1","t2"]',
+      updated_at: '2025-01-03T00:00:00.000Z',
+      folder_id: 'f1',
+      description: 'about a',
+      context: 'ctx',
+      is_favorite: 1,
+    },
+    {
+      id: 'b',
+      title: 'B',
+      status: 'trash',
+      tags: '["t1"]',
+      updated_at: '2025-01-05T00:00:00.000Z',
+      is_favorite: 1,
+    },
+    {
+      id: 'c',
+      title: 'C',
+      status: null,
+      tags: JSON.stringify([QUOTED_TAG]),
+      updated_at: '2025-01-04T00:00:00.000Z',
+      folder_id: 'f1',
+      is_shared: 1,
+    },
+    {
+      id: 'd',
+      title: null,
+      status: 'active',
+      tags: null,
+      updated_at: '2025-01-02T00:00:00.000Z',
+      is_favorite: 0,
+    },
+    {
+      id: 'e',
+      title: 'E',
+      status: 'active',
+      tags: 'not json',
+      updated_at: '2025-01-01T00:00:00.000Z',
+    },
+    {
+      id: 'g',
+      title: 'G',
+      status: 'active',
+      tags: '{"x":"t1"}',
+      updated_at: '2025-01-01T00:00:00.000Z',
+    },
   ];
   for (const snippet of snippets) await insertRow(h, 'snippets', snippet);
   // Written out of order; every query lists them by position.
   for (const position of [2, 0, 1]) {
-    await insertRow(h, 'fragments', { id: `a-${position}`, snippet_id: 'a', title: `part ${position}`, content: `code ${position}`, language: 'bash', order_index: position });
+    await insertRow(h, 'fragments', {
+      id: `a-${position}`,
+      snippet_id: 'a',
+      title: `part ${position}`,
+      content: `code ${position}`,
+      language: 'bash',
+      order_index: position,
+    });
   }
 }
 
@@ -78,7 +137,16 @@ describe('snippet queries on a real database', () => {
       })),
     });
     const d = result.current.snippets[1]!;
-    expect(d).toMatchObject({ title: null, description: null, context: null, folderId: null, isFavorite: false, isShared: false, tags: [], fragments: [] });
+    expect(d).toMatchObject({
+      title: null,
+      description: null,
+      context: null,
+      folderId: null,
+      isFavorite: false,
+      isShared: false,
+      tags: [],
+      fragments: [],
+    });
     expect(result.current.snippets[2]!.tags).toEqual([]);
     expect(result.current.snippets[3]!.tags).toEqual([]);
   });
@@ -97,7 +165,15 @@ describe('snippet queries on a real database', () => {
     });
     await waitFor(() => {
       const r = result.current;
-      for (const q of [r.active, r.trash, r.folder, r.byTags, r.quoted, r.library.getFavoriteSnippets, r.library.getSharedSnippets]) {
+      for (const q of [
+        r.active,
+        r.trash,
+        r.folder,
+        r.byTags,
+        r.quoted,
+        r.library.getFavoriteSnippets,
+        r.library.getSharedSnippets,
+      ]) {
         expect(q.isSuccess).toBe(true);
       }
     });
@@ -108,7 +184,10 @@ describe('snippet queries on a real database', () => {
     expect(ids(r.byTags.data)).toEqual(['b', 'a']);
     expect(ids(r.quoted.data)).toEqual(['c']);
     // A trashed favourite is a favourite.
-    expect(r.library.getFavoriteSnippets.data?.map((s) => [s.id, s.status])).toEqual([['b', 'trash'], ['a', 'active']]);
+    expect(r.library.getFavoriteSnippets.data?.map((s) => [s.id, s.status])).toEqual([
+      ['b', 'trash'],
+      ['a', 'active'],
+    ]);
     expect(ids(r.library.getSharedSnippets.data)).toEqual(['c']);
     expect(r.byTags.data?.[1]?.fragments.map((f) => f.orderIndex)).toEqual([0, 1, 2]);
   });
@@ -129,7 +208,9 @@ describe('snippet queries on a real database', () => {
     expect(result.current.folder.data).toBeUndefined();
     expect(result.current.tags.data).toBeUndefined();
     expect(result.current.one).toEqual({ data: null, isLoading: false });
-    const statements = getAll.mock.calls.map((call) => String(call[0])).filter((sql) => sql.startsWith('SELECT s.*'));
+    const statements = getAll.mock.calls
+      .map((call) => String(call[0]))
+      .filter((sql) => sql.startsWith('SELECT s.*'));
     // Only the three lists every call of the hook keeps running.
     expect(new Set(statements)).toEqual(new Set([MAIN_LIST_SQL, FAVORITES_SQL, SHARED_SQL]));
   });
@@ -142,7 +223,12 @@ describe('snippet queries on a real database', () => {
     expect(result.current.c).toEqual({ data: null, isLoading: true });
     await waitFor(() => expect(result.current.c.isLoading).toBe(false));
     await waitFor(() => expect(result.current.missing.isLoading).toBe(false));
-    expect(result.current.c.data).toMatchObject({ id: 'c', status: null, isShared: true, tags: [{ id: QUOTED_TAG }] });
+    expect(result.current.c.data).toMatchObject({
+      id: 'c',
+      status: null,
+      isShared: true,
+      tags: [{ id: QUOTED_TAG }],
+    });
     expect(result.current.missing.data).toBeNull();
   });
 
@@ -151,7 +237,10 @@ describe('snippet queries on a real database', () => {
     await waitFor(() => expect(result.current.snippets).toHaveLength(4));
     await new Promise((resolve) => setTimeout(resolve, 50));
     await act(async () => {
-      await h.db.database.execute('UPDATE fragments SET content = ? WHERE id = ?', ['changed', 'a-1']);
+      await h.db.database.execute('UPDATE fragments SET content = ? WHERE id = ?', [
+        'changed',
+        'a-1',
+      ]);
     });
     await waitFor(() => expect(result.current.snippets[0]!.fragments[1]!.content).toBe('changed'));
   });
@@ -165,7 +254,9 @@ describe('snippet queries on a real database', () => {
       throw new Error('disk I/O error');
     });
     const { result } = h.render(() => useSnippets());
-    await waitFor(() => expect(result.current.error?.message).toBe('disk I/O error'), { timeout: 6000 });
+    await waitFor(() => expect(result.current.error?.message).toBe('disk I/O error'), {
+      timeout: 6000,
+    });
     expect(attempts).toHaveLength(3);
     const gaps = [attempts[1]! - attempts[0]!, attempts[2]! - attempts[1]!];
     expect(gaps[0]).toBeGreaterThanOrEqual(990);

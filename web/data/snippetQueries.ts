@@ -35,11 +35,21 @@ export function useMainSnippetList(): SnippetListResult {
 }
 
 export function useSnippetsByStatus(status: string): SnippetListResult {
-  return useSnippetList(snippetQueryKeys.byStatus(status), BY_STATUS_SQL, [status], Boolean(status));
+  return useSnippetList(
+    snippetQueryKeys.byStatus(status),
+    BY_STATUS_SQL,
+    [status],
+    Boolean(status),
+  );
 }
 
 export function useSnippetsByFolder(folderId: string): SnippetListResult {
-  return useSnippetList(snippetQueryKeys.byFolder(folderId), BY_FOLDER_SQL, [folderId], Boolean(folderId));
+  return useSnippetList(
+    snippetQueryKeys.byFolder(folderId),
+    BY_FOLDER_SQL,
+    [folderId],
+    Boolean(folderId),
+  );
 }
 
 /** Snippets carrying any of the tags; an empty list runs nothing. */
@@ -67,10 +77,15 @@ export interface SnippetByIdResult {
 
 /** One snippet, or null when the id is empty or has no row. */
 export function useSnippetById(id: string): SnippetByIdResult {
-  const result = useLiveQuery<SnippetStatementRow, Snippet | null>(snippetQueryKeys.one(id), BY_ID_SQL, [id], {
-    ...libraryQueryOptions,
-    enabled: Boolean(id),
-    select: firstRowToSnippet,
-  });
+  const result = useLiveQuery<SnippetStatementRow, Snippet | null>(
+    snippetQueryKeys.one(id),
+    BY_ID_SQL,
+    [id],
+    {
+      ...libraryQueryOptions,
+      enabled: Boolean(id),
+      select: firstRowToSnippet,
+    },
+  );
   return { data: result.data ?? null, isLoading: result.isLoading };
 }

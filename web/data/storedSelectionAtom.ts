@@ -6,7 +6,11 @@ interface SelectionStorage {
   getItem(key: string, initialValue: Selection): Selection;
   setItem(key: string, value: Selection): void;
   removeItem(key: string): void;
-  subscribe(key: string, callback: (value: Selection) => void, initialValue: Selection): (() => void) | undefined;
+  subscribe(
+    key: string,
+    callback: (value: Selection) => void,
+    initialValue: Selection,
+  ): (() => void) | undefined;
 }
 
 function pageStorage(): Storage | null {
@@ -62,7 +66,8 @@ const selectionStorage: SelectionStorage = {
       const storage = pageStorage();
       if (!storage || event.storageArea !== storage) return;
       // A null key means the other page cleared the whole storage.
-      if (event.key === key || event.key === null) callback(parseSelection(event.key ? event.newValue : null));
+      if (event.key === key || event.key === null)
+        callback(parseSelection(event.key ? event.newValue : null));
     };
     window.addEventListener('storage', onStorage);
     return () => window.removeEventListener('storage', onStorage);

@@ -50,13 +50,10 @@ export function useFolders() {
         parent_id: input.parentId ?? null,
         user_id: ownerId,
       };
-      await database.execute('INSERT INTO folders (id, name, icon, parent_id, user_id) VALUES (?, ?, ?, ?, ?)', [
-        folder.id,
-        folder.name,
-        folder.icon,
-        folder.parent_id,
-        folder.user_id,
-      ]);
+      await database.execute(
+        'INSERT INTO folders (id, name, icon, parent_id, user_id) VALUES (?, ?, ?, ?, ?)',
+        [folder.id, folder.name, folder.icon, folder.parent_id, folder.user_id],
+      );
       return { ...folder, silent: input.silent };
     },
     onSuccess: (result) => {
@@ -69,13 +66,10 @@ export function useFolders() {
   const updateFolder = useLibraryMutation<UpdateFolderInput, UpdateFolderInput>({
     run: async (input) => {
       const ownerId = requireOwnerId(connector);
-      await database.execute('UPDATE folders SET name = ?, parent_id = ?, icon = ? WHERE id = ? AND user_id = ?', [
-        input.name ?? null,
-        input.parentId ?? null,
-        input.icon ?? null,
-        input.id,
-        ownerId,
-      ]);
+      await database.execute(
+        'UPDATE folders SET name = ?, parent_id = ?, icon = ? WHERE id = ? AND user_id = ?',
+        [input.name ?? null, input.parentId ?? null, input.icon ?? null, input.id, ownerId],
+      );
       return input;
     },
     onSuccess: () => {

@@ -59,7 +59,12 @@ export function useTags() {
   const database = usePowerSync();
   const connector = useBackendConnector();
   const queryClient = useQueryClient();
-  const query = useLiveQuery<TagRow>(tagQueryKey, 'SELECT * FROM tags ORDER BY name', [], libraryQueryOptions);
+  const query = useLiveQuery<TagRow>(
+    tagQueryKey,
+    'SELECT * FROM tags ORDER BY name',
+    [],
+    libraryQueryOptions,
+  );
 
   // The duplicate test sees the tags loaded at the moment of the call.
   const loadedTags = () => queryClient.getQueryData<TagRow[]>(tagQueryKey) ?? [];
@@ -67,10 +72,17 @@ export function useTags() {
 
   const createTag = useLibraryMutation<CreateTagInput, CreatedTag>({
     run: async (input) => {
-      if (typeof input.name !== 'string' || input.name.trim() === '') throw new Error(EMPTY_TAG_NAME_MESSAGE);
-      if (loadedTags().some((tag) => sameTagName(tag.name, input.name))) throw new Error(DUPLICATE_TAG_MESSAGE);
+      if (typeof input.name !== 'string' || input.name.trim() === '')
+        throw new Error(EMPTY_TAG_NAME_MESSAGE);
+      if (loadedTags().some((tag) => sameTagName(tag.name, input.name)))
+        throw new Error(DUPLICATE_TAG_MESSAGE);
       const ownerId = requireOwnerId(connector);
-      const tag = { id: newId(), name: input.name, color: input.color || randomTagColor(), userId: ownerId };
+      const tag = {
+        id: newId(),
+        name: input.name,
+        color: input.color || randomTagColor(),
+        userId: ownerId,
+      };
       await database.execute('INSERT INTO tags (id, name, color, user_id) VALUES (?, ?, ?, ?)', [
         tag.id,
         tag.name,
@@ -92,10 +104,17 @@ export function useTags() {
 
   const updateTag = useLibraryMutation<UpdateTagInput, UpdateTagInput>({
     run: async (input) => {
-      if (input.name && loadedTags().some((tag) => tag.id !== input.id && sameTagName(tag.name, input.name))) {
+      if (
+        input.name &&
+        loadedTags().some((tag) => tag.id !== input.id && sameTagName(tag.name, input.name))
+      ) {
         throw new Error(DUPLICATE_TAG_MESSAGE);
       }
-      await database.execute('UPDATE tags SET name = ?, color = ? WHERE id = ?', [input.name, input.color, input.id]);
+      await database.execute('UPDATE tags SET name = ?, color = ? WHERE id = ?', [
+        input.name,
+        input.color,
+        input.id,
+      ]);
       return input;
     },
     onSuccess: () => {
@@ -116,7 +135,10 @@ export function useTags() {
         [id],
       );
       for (const snippet of carriers) {
-        await database.execute('UPDATE snippets SET tags = ? WHERE id = ?', [withoutTagId(snippet.tags, id), snippet.id]);
+        await database.execute('UPDATE snippets SET tags = ? WHERE id = ?', [
+          withoutTagId(snippet.tags, id),
+          snippet.id,
+        ]);
       }
       await database.execute('DELETE FROM tags WHERE id = ?', [id]);
       return id;
