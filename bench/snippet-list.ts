@@ -14,7 +14,7 @@ import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromiumWithProfile } from '../web/test/chromium';
 import { build } from 'vite';
 
 const repoRoot = resolve(fileURLToPath(new URL('..', import.meta.url)));
@@ -33,18 +33,6 @@ const largeRounds = Number(args.get('large-rounds') ?? 1);
 const roundsFor = (size: number) => (size > 10_000 ? largeRounds : rounds);
 // "breakdown": only the parts of the statement, with the store's page cache and with one that holds the file.
 const only = args.get('only');
-
-const CHROMIUM_ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--enable-precise-memory-info',
-];
 
 const CONTENT_TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
@@ -71,7 +59,9 @@ function serve(root: string): Promise<{ server: Server; origin: string }> {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream' });
+    response.writeHead(200, {
+      'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream',
+    });
     createReadStream(file).pipe(response);
   });
   return new Promise((resolveServer) => {
@@ -85,7 +75,8 @@ function serve(root: string): Promise<{ server: Server; origin: string }> {
 }
 
 const round1 = (value: number) => Math.round(value * 10) / 10;
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+const median = (values: number[]) =>
+  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 
 async function main() {
   const outDir = mkdtempSync(join(tmpdir(), 'tavrin-bench-web-'));
@@ -98,11 +89,7 @@ async function main() {
     build: { outDir, emptyOutDir: true },
   });
   const { server, origin } = await serve(outDir);
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: CHROMIUM_ARGS,
-  });
+  const context = await launchChromiumWithProfile(profile);
   const page = context.pages()[0] ?? (await context.newPage());
   page.on('pageerror', (error) => console.error('page error:', error.message));
   page.setDefaultTimeout(30 * 60_000);
@@ -117,27 +104,39 @@ async function main() {
     await open();
     for (const size of sizes) {
       const seeded = await page.evaluate((n) => globalThis.__bench.seedTo(n), size);
-      console.log(`\n=== ${seeded.snippets} snippets (${seeded.snippets * 3} fragments of 2 KB), seeded in ${round1(seeded.ms / 1000)} s`);
+      console.log(
+        `\n=== ${seeded.snippets} snippets (${seeded.snippets * 3} fragments of 2 KB), seeded in ${round1(seeded.ms / 1000)} s`,
+      );
 
       // A fresh page load: the engine's page cache starts empty, as after an app start.
       await open();
       if (only === 'breakdown') {
         const storeCache = await page.evaluate(() => globalThis.__bench.measureBreakdown());
         console.log(`file ${round1(storeCache.fileMB)} MB, page cache ${storeCache.cacheSize}`);
-        for (const part of storeCache.parts) console.log(`  ${part.part}: ${round1(part.ms)} ms (${part.rows} rows)`);
+        for (const part of storeCache.parts)
+          console.log(`  ${part.part}: ${round1(part.ms)} ms (${part.rows} rows)`);
         await open();
-        const bigCache = await page.evaluate((kb) => globalThis.__bench.measureBreakdown(kb), storeCache.fileMB * 1000 * 1.25);
+        const bigCache = await page.evaluate(
+          (kb) => globalThis.__bench.measureBreakdown(kb),
+          storeCache.fileMB * 1000 * 1.25,
+        );
         console.log(`with a page cache of ${bigCache.cacheSize} (holds the file):`);
-        for (const part of bigCache.parts) console.log(`  ${part.part}: ${round1(part.ms)} ms (${part.rows} rows)`);
+        for (const part of bigCache.parts)
+          console.log(`  ${part.part}: ${round1(part.ms)} ms (${part.rows} rows)`);
         continue;
       }
-      const list = await page.evaluate((runs) => globalThis.__bench.measureList(runs), roundsFor(size) + 1);
+      const list = await page.evaluate(
+        (runs) => globalThis.__bench.measureList(runs),
+        roundsFor(size) + 1,
+      );
       const [cold, ...warm] = list;
       console.log(
         `main-list statement: cold ${round1(cold!.statementMs)} ms, warm ${warm.map((r) => round1(r.statementMs)).join(' / ')} ms` +
           ` (${cold!.rows} rows, ${round1(cold!.jsonMB)} MB of JSON)`,
       );
-      console.log(`toSnippet over all rows: ${warm.map((r) => round1(r.toSnippetMs)).join(' / ')} ms`);
+      console.log(
+        `toSnippet over all rows: ${warm.map((r) => round1(r.toSnippetMs)).join(' / ')} ms`,
+      );
 
       const mountMs = await page.evaluate((n) => globalThis.__bench.mountList(n), size);
       console.log(`first main list through useSnippets (mount to commit): ${round1(mountMs)} ms`);
@@ -150,7 +149,9 @@ async function main() {
           `updateFragment -> refreshed main list: ${round1(update.refreshMs)} ms; all refreshes done ${round1(update.settledMs)} ms;` +
             ` longest main-thread block ${round1(update.longestGapMs)} ms (longest long task ${round1(update.longestTaskMs)} ms, ${update.longTasks} long tasks)`,
         );
-        console.log(`  statements: ${update.statements.map((s) => `${s.label} @${s.atMs} ms took ${s.ms} ms`).join('; ')}`);
+        console.log(
+          `  statements: ${update.statements.map((s) => `${s.label} @${s.atMs} ms took ${s.ms} ms`).join('; ')}`,
+        );
       }
       const heap = await page.evaluate(() => globalThis.__bench.memoryMB());
       if (heap !== null) console.log(`JS heap in use: ${Math.round(heap)} MB`);

@@ -22,7 +22,9 @@ describe('analytics', () => {
     await standIn.reset();
     const context = await browser.newContext({ userAgent: DESKTOP_USER_AGENT });
     // ...and from automated browsers, which this one announces.
-    await context.addInitScript(() => Object.defineProperty(navigator, 'webdriver', { get: () => false }));
+    await context.addInitScript(() =>
+      Object.defineProperty(navigator, 'webdriver', { get: () => false }),
+    );
     const page = await context.newPage();
     const foreignRequests: string[] = [];
     page.on('request', (request) => {

@@ -1,5 +1,6 @@
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
+import { SYNCED_TABLES } from '../web/store/appSchema';
 import { pageExecute, pageSql, signInByStorage } from './support/appPage';
 import { launchBrowser, openPage } from './support/browser';
 import { eventually, StandIn, type SeededUser } from './support/standIn';
@@ -113,15 +114,7 @@ describe('local store against the stand-in backend', () => {
 
   it('streams the signed-in user’s rows of all seven tables into the local database', async () => {
     page = await openSignedIn();
-    for (const table of [
-      'snippets',
-      'folders',
-      'fragments',
-      'tags',
-      'user_settings',
-      'api_usage',
-      'profiles',
-    ]) {
+    for (const table of SYNCED_TABLES) {
       await eventually(
         () => countLocal(page, table),
         (n) => n === 1,
@@ -272,16 +265,7 @@ describe('local store against the stand-in backend', () => {
       ).__TAVRIN_TEST_HOOKS__;
       await hooks.database.disconnectAndClear();
     });
-    for (const table of [
-      'snippets',
-      'folders',
-      'fragments',
-      'tags',
-      'user_settings',
-      'api_usage',
-      'profiles',
-      'ps_crud',
-    ]) {
+    for (const table of [...SYNCED_TABLES, 'ps_crud']) {
       expect(await countLocal(page, table)).toBe(0);
     }
     await page.context().setOffline(false);

@@ -3,7 +3,8 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import vm from 'node:vm';
-import { chromium, type BrowserContext } from 'playwright-core';
+import type { BrowserContext } from 'playwright-core';
+import { launchChromiumWithProfile } from '../../web/test/chromium';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
   eventually,
@@ -138,19 +139,7 @@ describe('analytics from the real analytics client in a browser', () => {
       </script></body></html>`,
     );
     backend = await startTestBackend({ webRoot: webRoot.path });
-    browser = await chromium.launchPersistentContext(profile.path, {
-      executablePath: '/usr/bin/chromium',
-      args: [
-        '--headless',
-        '--no-sandbox',
-        '--disable-gpu',
-        '--disable-quic',
-        '--no-first-run',
-        '--disable-background-networking',
-        '--disable-component-update',
-        '--disable-sync',
-      ],
-    });
+    browser = await launchChromiumWithProfile(profile.path, {});
   });
   afterAll(async () => {
     await browser?.close();

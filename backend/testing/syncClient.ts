@@ -1,74 +1,14 @@
 // The real sync client (@powersync/node) with the application's schema and an upload path like the
 // application's connector, for the sync tests.
 import {
-  column,
   PowerSyncDatabase,
-  Schema,
   SyncStreamConnectionMethod,
-  Table,
   type AbstractPowerSyncDatabase,
 } from '@powersync/node';
+// The application's own schema, so the sync tests read the tables the page reads.
+import { appSchema } from '../../web/store/appSchema';
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { temporaryFolder } from './harness';
-
-export const appSchema = new Schema({
-  snippets: new Table({
-    title: column.text,
-    description: column.text,
-    folder_id: column.text,
-    tags: column.text,
-    context: column.text,
-    created_at: column.text,
-    updated_at: column.text,
-    user_id: column.text,
-    status: column.text,
-    is_favorite: column.integer,
-    is_shared: column.integer,
-  }),
-  folders: new Table({
-    name: column.text,
-    icon: column.text,
-    parent_id: column.text,
-    user_id: column.text,
-  }),
-  fragments: new Table({
-    snippet_id: column.text,
-    title: column.text,
-    content: column.text,
-    language: column.text,
-    order_index: column.integer,
-    created_at: column.text,
-    updated_at: column.text,
-    user_id: column.text,
-  }),
-  tags: new Table({ name: column.text, color: column.text, user_id: column.text }),
-  user_settings: new Table({
-    user_id: column.text,
-    llm_provider: column.text,
-    default_language: column.text,
-    lowercase_tags: column.integer,
-    tag_delimiter: column.text,
-    created_at: column.text,
-    updated_at: column.text,
-  }),
-  api_usage: new Table({
-    user_id: column.text,
-    provider: column.text,
-    model_id: column.text,
-    usage_date: column.text,
-    call_count: column.integer,
-    token_count: column.integer,
-    created_at: column.text,
-    updated_at: column.text,
-  }),
-  profiles: new Table({
-    first_name: column.text,
-    last_name: column.text,
-    email: column.text,
-    created_at: column.text,
-    updated_at: column.text,
-  }),
-});
 
 export interface SyncClient {
   db: PowerSyncDatabase;

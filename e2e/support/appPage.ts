@@ -25,33 +25,34 @@ export async function signInByStorage(
   );
 }
 
-/** Runs SQL on the page's own local database. */
+/** Runs one statement on the page's own local database: a read gives its rows, a write nothing. */
+function runInPage(page: Page, kind: 'read' | 'write', sql: string, parameters: unknown[]) {
+  return page.evaluate(
+    async ([how, statement, values]) => {
+      const hooks = (globalThis as unknown as { __TAVRIN_TEST_HOOKS__?: TestHooks })
+        .__TAVRIN_TEST_HOOKS__;
+      if (!hooks) throw new Error('test hooks missing');
+      await hooks.database.waitForReady();
+      if (how === 'read') return hooks.database.getAll(statement as string, values as unknown[]);
+      await hooks.database.execute(statement as string, values as unknown[]);
+      return [];
+    },
+    [kind, sql, parameters] as const,
+  );
+}
+
 export function pageSql<T = Record<string, unknown>>(
   page: Page,
   sql: string,
   parameters: unknown[] = [],
 ): Promise<T[]> {
-  return page.evaluate(
-    async ([statement, values]) => {
-      const hooks = (globalThis as unknown as { __TAVRIN_TEST_HOOKS__?: TestHooks })
-        .__TAVRIN_TEST_HOOKS__;
-      if (!hooks) throw new Error('test hooks missing');
-      await hooks.database.waitForReady();
-      return hooks.database.getAll(statement as string, values as unknown[]);
-    },
-    [sql, parameters] as const,
-  ) as Promise<T[]>;
+  return runInPage(page, 'read', sql, parameters) as Promise<T[]>;
 }
 
-export function pageExecute(page: Page, sql: string, parameters: unknown[] = []): Promise<void> {
-  return page.evaluate(
-    async ([statement, values]) => {
-      const hooks = (globalThis as unknown as { __TAVRIN_TEST_HOOKS__?: TestHooks })
-        .__TAVRIN_TEST_HOOKS__;
-      if (!hooks) throw new Error('test hooks missing');
-      await hooks.database.waitForReady();
-      await hooks.database.execute(statement as string, values as unknown[]);
-    },
-    [sql, parameters] as const,
-  );
+export async function pageExecute(
+  page: Page,
+  sql: string,
+  parameters: unknown[] = [],
+): Promise<void> {
+  await runInPage(page, 'write', sql, parameters);
 }

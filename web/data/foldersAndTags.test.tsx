@@ -14,17 +14,7 @@ import { useFolders } from './useFolders';
 import { useSnippets } from './useSnippets';
 import { useTags } from './useTags';
 
-vi.mock('@/kit/notify', () => ({
-  notify: {
-    success: vi.fn(),
-    error: vi.fn(),
-    info: vi.fn(),
-    warning: vi.fn(),
-    loading: vi.fn(),
-    dismiss: vi.fn(),
-    promise: vi.fn(),
-  },
-}));
+vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
 
 type Outcome<R> = { result: R } | { error: unknown };
 

@@ -13,17 +13,7 @@ import {
 import { updateRemoteSnippet } from './remoteSnippets';
 import { useSnippets } from './useSnippets';
 
-vi.mock('@/kit/notify', () => ({
-  notify: {
-    success: vi.fn(),
-    error: vi.fn(),
-    info: vi.fn(),
-    warning: vi.fn(),
-    loading: vi.fn(),
-    dismiss: vi.fn(),
-    promise: vi.fn(),
-  },
-}));
+vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
 vi.mock('./remoteSnippets', () => ({ updateRemoteSnippet: vi.fn() }));
 
 const ISO_UTC_MS = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;

@@ -5,17 +5,7 @@ import { FAVORITES_SQL, MAIN_LIST_SQL, SHARED_SQL } from './snippetStatement';
 import type { Snippet } from './snippetTypes';
 import { useSnippets } from './useSnippets';
 
-vi.mock('@/kit/notify', () => ({
-  notify: {
-    success: vi.fn(),
-    error: vi.fn(),
-    info: vi.fn(),
-    warning: vi.fn(),
-    loading: vi.fn(),
-    dismiss: vi.fn(),
-    promise: vi.fn(),
-  },
-}));
+vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
 
 const QUOTED_TAG = `it's "quoted"`;
 

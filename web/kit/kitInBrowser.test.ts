@@ -5,7 +5,8 @@ import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
+import { launchChromiumWithProfile } from '@/test/chromium';
 import { createServer, type ViteDevServer } from 'vite';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
@@ -28,20 +29,8 @@ beforeAll(async () => {
   await server.listen();
   previewUrl = new URL('kit/testSupport/kitPreview.html', server.resolvedUrls?.local[0]).href;
   userDataDir = mkdtempSync(join(tmpdir(), 'tavrin-kit-chromium-'));
-  context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
+  context = await launchChromiumWithProfile(userDataDir, {
     viewport: { width: 1280, height: 800 },
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
   });
   page = context.pages()[0] ?? (await context.newPage());
   mkdirSync(artifactsDir, { recursive: true });
@@ -53,7 +42,10 @@ afterAll(async () => {
   if (userDataDir) rmSync(userDataDir, { recursive: true, force: true });
 });
 
-async function openPreview(storage: Record<string, string> = {}, scheme: 'light' | 'dark' = 'light') {
+async function openPreview(
+  storage: Record<string, string> = {},
+  scheme: 'light' | 'dark' = 'light',
+) {
   await page.emulateMedia({ colorScheme: scheme });
   await page.goto(previewUrl);
   await page.evaluate((entries) => {
@@ -78,7 +70,9 @@ const colourOf = (css: string) =>
   }, css);
 
 const styleOf = (testId: string, property: string) =>
-  page.getByTestId(testId).evaluate((element, name) => getComputedStyle(element).getPropertyValue(name), property);
+  page
+    .getByTestId(testId)
+    .evaluate((element, name) => getComputedStyle(element).getPropertyValue(name), property);
 
 /** Waits out the buttons' colour transition from the first render's tokens to the stored ones. */
 async function expectStyle(testId: string, property: string, css: string) {
@@ -105,9 +99,13 @@ describe('theme and accent on the page', () => {
     expect(await rootClasses()).toEqual(['accent-blue', 'dark']);
     await expectStyle('primary-button', 'background-color', 'hsl(222 100% 50%)');
     await expectStyle('primary-button', 'color', '#ffffff');
-    const thumb = await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--scrollbar-thumb').trim());
+    const thumb = await page.evaluate(() =>
+      getComputedStyle(document.documentElement).getPropertyValue('--scrollbar-thumb').trim(),
+    );
     expect(thumb).toBe('222 100% 35%');
-    expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe(await colourOf('hsl(222.2 84% 4.9%)'));
+    expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe(
+      await colourOf('hsl(222.2 84% 4.9%)'),
+    );
     await page.screenshot({ path: join(artifactsDir, 'kit-dark-blue.png') });
   });
 
@@ -196,12 +194,16 @@ describe('resizable panes', () => {
     await dragHandleTo(group.x + 5);
     await expect.poll(async () => (await paneWidths()).list).toBe(0);
     expect((await paneWidths()).detail).toBeGreaterThan(99.5);
-    expect(await page.evaluate(() => window.kitEvents.filter((event) => !event.startsWith('layout')))).toEqual(['collapse']);
+    expect(
+      await page.evaluate(() => window.kitEvents.filter((event) => !event.startsWith('layout'))),
+    ).toEqual(['collapse']);
     expect(await page.getByTestId('list-pane').count()).toBe(0);
 
     await dragHandleTo(group.x + group.width * 0.35);
     await expect.poll(() => page.getByTestId('list-pane').count()).toBe(1);
-    expect(await page.evaluate(() => window.kitEvents.filter((event) => !event.startsWith('layout')))).toEqual(['collapse', 'expand']);
+    expect(
+      await page.evaluate(() => window.kitEvents.filter((event) => !event.startsWith('layout'))),
+    ).toEqual(['collapse', 'expand']);
     expect((await paneWidths()).list).toBeGreaterThanOrEqual(25);
   });
 });
