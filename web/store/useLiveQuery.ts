@@ -16,6 +16,10 @@ export type LiveQueryOptions<TRow, TResult> = Omit<
   'queryKey' | 'queryFn'
 >;
 
+function sameTables(a: string[] | null, b: string[]): boolean {
+  return a !== null && a.length === b.length && a.every((table) => b.includes(table));
+}
+
 // When each query's latest fetch started, shared by every component reading the same key.
 const fetchStarts = new WeakMap<object, number>();
 
@@ -54,7 +58,8 @@ export function useLiveQuery<TRow = Record<string, unknown>, TResult = TRow[]>(
     const resolve = async () => {
       try {
         const resolved = await database.resolveTables(sql, stableParameters);
-        if (active) setTables(resolved);
+        // Same tables, same listener: a new array would drop a refresh that is waiting.
+        if (active) setTables((current) => (sameTables(current, resolved) ? current : resolved));
       } catch (error) {
         console.error('Failed to find the tables of a query:', error);
       }
@@ -82,15 +87,22 @@ export function useLiveQuery<TRow = Record<string, unknown>, TResult = TRow[]>(
           lastChangeAt = performance.now();
           refresh ??= setTimeout(() => {
             refresh = null;
-            // A fetch that started after the last change already reads it (a mutation's own
-            // invalidation, or another component on the same key): keep its result.
             const query = queryClient.getQueryCache().find({ queryKey: stableKey, exact: true });
-            const readsTheChange =
-              query !== undefined &&
-              (fetchStarts.get(query) ?? -1) > lastChangeAt &&
-              (query.state.fetchStatus === 'fetching' || query.state.status === 'success');
-            if (readsTheChange) return;
-            void queryClient.invalidateQueries({ queryKey: stableKey, exact: true });
+            const invalidate = () =>
+              queryClient.invalidateQueries({ queryKey: stableKey, exact: true });
+            if (!query) return void invalidate();
+            // A fetch that started after the change was reported reads it (another component on
+            // the same key got there first): keep its result.
+            const startedAfterChange = (fetchStarts.get(query) ?? -1) > lastChangeAt;
+            if (query.state.fetchStatus === 'fetching') {
+              if (startedAfterChange) return;
+              // Usually a writer's own refresh, which already reads its write: let it deliver
+              // rather than throw its work away, then read once more in case it did not.
+              void query.promise?.catch(() => {}).finally(() => void invalidate());
+              return;
+            }
+            if (startedAfterChange && query.state.status === 'success') return;
+            void invalidate();
           }, LIVE_QUERY_THROTTLE_MS);
         },
       },
@@ -98,7 +110,11 @@ export function useLiveQuery<TRow = Record<string, unknown>, TResult = TRow[]>(
     );
     return () => {
       removeListener();
-      if (refresh) clearTimeout(refresh);
+      // A change already seen must not be lost with the listener.
+      if (refresh) {
+        clearTimeout(refresh);
+        void queryClient.invalidateQueries({ queryKey: stableKey, exact: true });
+      }
     };
   }, [database, queryClient, tables, stableKey]);
 
