@@ -232,6 +232,8 @@ describe('workspace layout, theme and shell services', () => {
     await page.getByText('Offline', { exact: false }).first().waitFor();
     await page.context().setOffline(false);
     await page.getByText('Connected', { exact: false }).first().waitFor();
+    // One titled notice at a time: the second replaces the first.
+    expect(await page.getByText('Offline', { exact: false }).count()).toBe(0);
   });
 
   it.each(['/app/extra', '/no-such-page'])(
@@ -241,11 +243,11 @@ describe('workspace layout, theme and shell services', () => {
       page = opened.page;
       await page.goto(`${baseUrl}${path}`);
       await page.getByText('Oops! Page not found').waitFor();
-      const errors = opened.consoleLines.filter(
-        (l) => l.type === 'error' && l.text.includes('404 Error'),
-      );
+      const errors = opened.consoleLines.filter((l) => l.type === 'error');
       expect(errors).toHaveLength(1);
-      expect(errors[0]!.text).toContain(path);
+      expect(errors[0]!.text).toBe(
+        `404 Error: User attempted to access non-existent route: ${path}`,
+      );
     },
   );
 });

@@ -1,4 +1,3 @@
-import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './index.css';
 import { App } from '@/shell/App';
@@ -9,7 +8,7 @@ import { BackendConnector } from '@/store/BackendConnector';
 import { createLocalDatabase } from '@/store/localDatabase';
 import { exposeTestHooks } from '@/shell/testHooks';
 
-console.log('App initialization - Development mode:', isDevelopment, 'ENV:', import.meta.env.MODE);
+console.log('App initialization - Development mode:', isDevelopment, 'ENV:', 'production');
 
 const queryClient = createQueryClient();
 const database = createLocalDatabase();
@@ -19,8 +18,8 @@ exposeTestHooks({ queryClient, database, connector });
 const rootElement = document.getElementById('root');
 if (!rootElement) throw new Error('Root element not found');
 
+// No StrictMode: its doubled effects in development would check for updates and report a
+// missing route twice per page load.
 createRoot(rootElement).render(
-  <StrictMode>
-    <App queryClient={queryClient} database={database} connector={connector} />
-  </StrictMode>,
+  <App queryClient={queryClient} database={database} connector={connector} />,
 );

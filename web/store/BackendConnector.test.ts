@@ -216,8 +216,10 @@ describe('BackendConnector sessions and credentials', () => {
     const initialized = vi.fn();
     connector.registerListener({ sessionStarted: started, initialized });
 
+    // Mounting twice (as development builds do) still subscribes once.
+    await Promise.all([connector.init(), connector.init()]);
     await connector.init();
-    await connector.init();
+    expect(auth.onAuthStateChange).toHaveBeenCalledTimes(1);
     emit('TOKEN_REFRESHED', session);
     emit('SIGNED_OUT', null);
 

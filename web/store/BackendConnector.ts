@@ -33,6 +33,7 @@ export class BackendConnector implements PowerSyncBackendConnector {
   currentSession: AuthSession | null = null;
   private readonly powersyncUrl: string;
   private readonly listeners = new Set<BackendConnectorListener>();
+  private initializing: Promise<void> | null = null;
 
   constructor(client: SupabaseClient, powersyncUrl: string = backendConfig.powersyncUrl) {
     this.client = client;
@@ -54,8 +55,14 @@ export class BackendConnector implements PowerSyncBackendConnector {
     }
   }
 
-  async init(): Promise<void> {
-    if (this.ready) return;
+  init(): Promise<void> {
+    if (this.ready) return Promise.resolve();
+    // One subscription for the page's life, however often a mount asks.
+    this.initializing ??= this.subscribeAndReadSession();
+    return this.initializing;
+  }
+
+  private async subscribeAndReadSession(): Promise<void> {
     this.client.auth.onAuthStateChange((event, session) => {
       this.updateSession(session);
       console.log('Auth state changed:', event, session?.user?.email);

@@ -67,6 +67,9 @@ describe('host bridge', () => {
       host.send(channel.id, { index: 1, message: 'b' });
       expect(received).toEqual(['a', 'b', 'c']);
       expect(host.callbacks.has(channel.id)).toBe(true);
+      vi.spyOn(console, 'error').mockImplementation(() => {});
+      host.send(channel.id, null);
+      host.send(channel.id, 'garbage');
       host.send(channel.id, { index: 3, message: 'd' });
       expect(received).toEqual(['a', 'b', 'c', 'd']);
       expect(host.callbacks.has(channel.id)).toBe(false);

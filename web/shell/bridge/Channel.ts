@@ -22,6 +22,10 @@ export class Channel<T = unknown> {
   }
 
   private receive(raw: ChannelMessage<T>): void {
+    if (typeof raw !== 'object' || raw === null || typeof raw.index !== 'number') {
+      console.error('Ignored a malformed channel message:', raw);
+      return;
+    }
     if ('end' in raw) {
       this.endIndex = raw.index;
     } else {
