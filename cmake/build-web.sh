@@ -13,10 +13,8 @@ if [ -f "$dist/index.html" ]; then
   changed=$(find "${sources[@]}" -type f -newer "$dist/index.html" -print -quit 2>/dev/null || true)
   [ -z "$changed" ] && exit 0
   echo "web build: $changed is newer than $dist/index.html"
-  if ! npm run build --silent; then
-    # The previous build output is still complete; the web build's own failure is reported by its check.
-    echo "warning: the web build failed; the embedded assets come from the previous build in $dist" >&2
-  fi
+  # Embedding the previous output would ship assets older than the sources: fail instead.
+  npm run build --silent || { echo "error: the web build failed; $dist is older than its sources" >&2; exit 1; }
   exit 0
 fi
 echo "web build: $dist/index.html is missing"
