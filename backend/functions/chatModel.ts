@@ -2,26 +2,31 @@ import { frequentWords, truncate } from './codeFacts';
 import { resolveLanguageName } from './languages';
 
 export interface ChatMessage {
-  role: string;
+  role: 'user' | 'assistant';
   content: string;
 }
 
 export interface ChatContextSnippet {
-  id?: unknown;
-  title?: unknown;
-  description?: unknown;
-  fragments?: { title?: unknown; language?: unknown; content?: unknown }[];
+  id: string | null;
+  title: string | null;
+  description: string | null;
+  fragments: { title: string | null; language: string | null; content: string | null }[];
 }
 
-function textOf(value: unknown): string {
-  return typeof value === 'string' ? value : '';
+export interface ChatRequest {
+  messages: ChatMessage[];
+  snippetsContext: ChatContextSnippet[];
+}
+
+function textOf(value: string | null): string {
+  return value ?? '';
 }
 
 function relevance(snippet: ChatContextSnippet, questionWords: Set<string>): number {
   const text = [
     snippet.title,
     snippet.description,
-    ...(snippet.fragments ?? []).map((fragment) => fragment.content),
+    ...snippet.fragments.map((fragment) => fragment.content),
   ]
     .map(textOf)
     .join(' ');
@@ -43,7 +48,7 @@ export function chatAnswer(messages: ChatMessage[], snippets: ChatContextSnippet
     return parts.join('\n\n');
   }
   const listing = snippets.map((snippet) => {
-    const fragments = (snippet.fragments ?? []).map((fragment) => {
+    const fragments = snippet.fragments.map((fragment) => {
       const lines = textOf(fragment.content).split('\n').length;
       return `${textOf(fragment.title) || 'untitled'} (${textOf(fragment.language) || 'plaintext'}, ${lines} line${lines === 1 ? '' : 's'})`;
     });
@@ -60,9 +65,7 @@ export function chatAnswer(messages: ChatMessage[], snippets: ChatContextSnippet
   const best = [...snippets].sort(
     (a, b) => relevance(b, questionWords) - relevance(a, questionWords),
   )[0]!;
-  const fragment = (best.fragments ?? []).find(
-    (candidate) => textOf(candidate.content).trim() !== '',
-  );
+  const fragment = best.fragments.find((candidate) => textOf(candidate.content).trim() !== '');
   if (fragment) {
     const language = resolveLanguageName(fragment.language) ?? '';
     const title = textOf(fragment.title).replace(/\s+/g, ' ').trim();

@@ -4,25 +4,27 @@ import { languageInfo, languageNamedIn, LANGUAGES, resolveLanguageName } from '.
 import { LOCAL_MODEL_NOTE } from './metadataModel';
 
 export interface ContextFragment {
-  title?: unknown;
-  content?: unknown;
-  language?: unknown;
+  title: string | null;
+  content: string | null;
+  language: string | null;
 }
 
 export interface ContextSnippet {
-  title?: unknown;
-  description?: unknown;
-  fragments?: ContextFragment[];
+  title: string | null;
+  description: string | null;
+  fragments: ContextFragment[];
 }
 
 export interface CodeRequest {
   prompt: string;
-  language?: unknown;
-  fragments?: ContextSnippet[];
-  fragmentTitle?: unknown;
-  snippetTitle?: unknown;
-  snippetDescription?: unknown;
-  languageOptions?: unknown[];
+  language: string | null;
+  fragments: ContextSnippet[];
+  fragmentTitle: string | null;
+  snippetTitle: string | null;
+  snippetDescription: string | null;
+  languageOptions: string[];
+  model: string | null;
+  provider: string | null;
 }
 
 export interface CodeAnswer {
@@ -42,8 +44,8 @@ const PROMPT_STOPWORDS = new Set(
     .filter(Boolean),
 );
 
-function textOf(value: unknown): string {
-  return typeof value === 'string' ? value : '';
+function textOf(value: string | null): string {
+  return value ?? '';
 }
 
 /** Key words of the prompt, without filler words and language names. */
@@ -55,9 +57,7 @@ function promptWords(prompt: string): string[] {
 }
 
 function chooseLanguage(request: CodeRequest): string {
-  const allowed = (request.languageOptions ?? []).filter(
-    (value): value is string => typeof value === 'string',
-  );
+  const allowed = request.languageOptions;
   const ok = (value: string | undefined) =>
     value !== undefined && (allowed.length === 0 || allowed.includes(value));
   const named = languageNamedIn(request.prompt);
@@ -65,8 +65,8 @@ function chooseLanguage(request: CodeRequest): string {
   const own = resolveLanguageName(request.language);
   if (own && own !== 'plaintext' && ok(own)) return own;
   const counts = new Map<string, number>();
-  for (const snippet of request.fragments ?? []) {
-    for (const fragment of snippet.fragments ?? []) {
+  for (const snippet of request.fragments) {
+    for (const fragment of snippet.fragments) {
       const language =
         resolveLanguageName(fragment.language) ?? detectLanguage(textOf(fragment.content));
       if (language !== 'plaintext') counts.set(language, (counts.get(language) ?? 0) + 1);
@@ -158,7 +158,7 @@ function humanTitle(words: string[]): string {
 export function generateCode(request: CodeRequest): CodeAnswer {
   const language = chooseLanguage(request);
   const words = promptWords(request.prompt);
-  const contextTitles = (request.fragments ?? [])
+  const contextTitles = request.fragments
     .map((snippet) => textOf(snippet.title).trim())
     .filter(Boolean)
     .filter((title, index, all) => all.indexOf(title) === index)

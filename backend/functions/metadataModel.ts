@@ -12,24 +12,26 @@ import { languageInfo } from './languages';
 export const LOCAL_MODEL_NOTE = 'Written by the local stand-in model; no AI provider is connected.';
 
 export interface MetadataFragment {
-  id?: unknown;
-  title?: unknown;
-  content?: unknown;
-  language?: unknown;
+  id: string | null;
+  title: string | null;
+  content: string | null;
+  language: string | null;
 }
 
 export interface NamedOption {
-  id?: unknown;
-  name?: unknown;
+  id: string | null;
+  name: string;
 }
 
 export interface MetadataRequest {
   fragments: MetadataFragment[];
-  currentTitle?: unknown;
-  currentDescription?: unknown;
-  folderOptions?: NamedOption[];
-  tagOptions?: NamedOption[];
-  languageOptions?: unknown[];
+  currentTitle: string | null;
+  currentDescription: string | null;
+  folderOptions: NamedOption[];
+  tagOptions: NamedOption[];
+  languageOptions: string[];
+  model: string | null;
+  provider: string | null;
 }
 
 export interface MetadataAnswer {
@@ -43,12 +45,12 @@ export interface MetadataAnswer {
 
 const PLACEHOLDER_TITLES = /^(new fragment|fragment \d+|untitled.*|new snippet|)$/i;
 
-function textOf(value: unknown): string {
-  return typeof value === 'string' ? value : '';
+function textOf(value: string | null): string {
+  return value ?? '';
 }
 
-function optionNames(options: NamedOption[] | undefined): string[] {
-  return (options ?? []).map((option) => textOf(option.name)).filter(Boolean);
+function optionNames(options: NamedOption[]): string[] {
+  return options.map((option) => option.name).filter(Boolean);
 }
 
 function fragmentLanguage(fragment: MetadataFragment, allowed: Set<string>): string {
@@ -75,9 +77,7 @@ function fragmentTitle(fragment: MetadataFragment, language: string): string {
 
 /** Metadata for a snippet, derived from its code: the local model behind generate-metadata. */
 export function generateMetadata(request: MetadataRequest): MetadataAnswer {
-  const allowed = new Set(
-    (request.languageOptions ?? []).filter((value): value is string => typeof value === 'string'),
-  );
+  const allowed = new Set(request.languageOptions);
   const fragments = request.fragments;
   const languages = fragments.map((fragment) => fragmentLanguage(fragment, allowed));
   const fragmentTitles = fragments.map((fragment, index) =>

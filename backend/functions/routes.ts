@@ -10,9 +10,11 @@ import { bearerToken, refuseApiKey } from '../http/gateway';
 import { verifyJwt } from '../auth/jwt';
 import { modelCatalogue } from '../rpc/modelCatalogue';
 import type { RowStore } from '../store/rowStore';
-import { chatAnswer, streamPieces, type ChatContextSnippet, type ChatMessage } from './chatModel';
-import { generateCode, type CodeRequest } from './codeModel';
-import { generateMetadata, type MetadataRequest } from './metadataModel';
+import { chatAnswer, streamPieces } from './chatModel';
+import { generateCode } from './codeModel';
+import { generateMetadata } from './metadataModel';
+import { readChatRequest, readCodeRequest, readMetadataRequest } from './requestRecords';
+import { RequestShapeError } from './requestShape';
 import { recordUsage } from './usage';
 
 export interface FunctionDeps {
@@ -49,8 +51,13 @@ async function objectBody(ctx: RequestContext): Promise<Record<string, unknown>>
   return body as Record<string, unknown>;
 }
 
-function text(value: unknown, fallback: string): string {
-  return typeof value === 'string' && value !== '' ? value : fallback;
+function text(value: string | null, fallback: string): string {
+  return value ? value : fallback;
+}
+
+/** The functions' error body: the page shows `message`, other callers read `error`. */
+function sendError(ctx: RequestContext, status: number, message: string): void {
+  sendJson(ctx.res, status, { error: message, message });
 }
 
 export async function handleFunction(
@@ -82,7 +89,7 @@ export async function handleFunction(
     return;
   }
   if (ctx.method !== 'POST') {
-    sendJson(ctx.res, 405, { error: 'Method not allowed' });
+    sendError(ctx, 405, 'Method not allowed');
     return;
   }
   try {
@@ -102,74 +109,45 @@ export async function handleFunction(
         sendJson(ctx.res, 200, { success: true, message: 'Authentication account deleted' });
     }
   } catch (error) {
-    if (error instanceof FunctionError) sendJson(ctx.res, error.status, { error: error.message });
+    if (error instanceof FunctionError) sendError(ctx, error.status, error.message);
+    else if (error instanceof RequestShapeError) sendError(ctx, 400, error.message);
     else if (error instanceof InvalidJsonError)
-      sendJson(ctx.res, 400, { error: `Invalid JSON body: ${error.message}` });
-    else if (error instanceof BodyTooLargeError) sendJson(ctx.res, 413, { error: error.message });
+      sendError(ctx, 400, `Invalid JSON body: ${error.message}`);
+    else if (error instanceof BodyTooLargeError) sendError(ctx, 413, error.message);
     else throw error;
   }
 }
 
 async function metadata(ctx: RequestContext, userId: string, deps: FunctionDeps): Promise<void> {
-  const body = await objectBody(ctx);
-  if (!Array.isArray(body.fragments))
-    throw new FunctionError(400, 'fragments must be a list of fragments');
-  if (body.fragments.length === 0) throw new FunctionError(400, 'No fragments provided');
-  const answer = generateMetadata(body as unknown as MetadataRequest);
-  const size = JSON.stringify(body.fragments).length;
+  const request = readMetadataRequest(await objectBody(ctx));
+  const answer = generateMetadata(request);
+  const size = JSON.stringify(request.fragments).length;
   recordUsage(
     deps.rows,
     userId,
-    text(body.provider, 'openai'),
-    text(body.model, 'gpt-4o-mini'),
+    text(request.provider, 'openai'),
+    text(request.model, 'gpt-4o-mini'),
     size,
   );
   sendJson(ctx.res, 200, { ...answer, model: LOCAL_MODEL });
 }
 
 async function code(ctx: RequestContext, userId: string, deps: FunctionDeps): Promise<void> {
-  const body = await objectBody(ctx);
-  if (typeof body.prompt !== 'string' || body.prompt.trim() === '')
-    throw new FunctionError(400, 'Prompt is required');
-  if (body.fragments !== undefined && !Array.isArray(body.fragments))
-    throw new FunctionError(400, 'fragments must be a list');
-  const answer = generateCode(body as unknown as CodeRequest);
+  const request = readCodeRequest(await objectBody(ctx));
+  const answer = generateCode(request);
   recordUsage(
     deps.rows,
     userId,
-    text(body.provider, 'fireworks'),
-    text(body.model, LOCAL_MODEL),
-    body.prompt.length,
+    text(request.provider, 'fireworks'),
+    text(request.model, LOCAL_MODEL),
+    request.prompt.length,
   );
   sendJson(ctx.res, 200, answer);
 }
 
-function readMessages(value: unknown): ChatMessage[] {
-  if (!Array.isArray(value) || value.length === 0)
-    throw new FunctionError(400, 'messages must be a non-empty list');
-  return value.map((message) => {
-    const item = message as Record<string, unknown> | null;
-    if (
-      !item ||
-      typeof item.content !== 'string' ||
-      (item.role !== 'user' && item.role !== 'assistant')
-    ) {
-      throw new FunctionError(
-        400,
-        'each message needs a role ("user" or "assistant") and a text content',
-      );
-    }
-    return { role: item.role, content: item.content };
-  });
-}
-
 async function chat(ctx: RequestContext, userId: string, deps: FunctionDeps): Promise<void> {
-  const body = await objectBody(ctx);
-  const messages = readMessages(body.messages);
-  const snippets = Array.isArray(body.snippetsContext)
-    ? (body.snippetsContext as ChatContextSnippet[])
-    : [];
-  const answer = chatAnswer(messages, snippets);
+  const { messages, snippetsContext } = readChatRequest(await objectBody(ctx));
+  const answer = chatAnswer(messages, snippetsContext);
   const { provider, model } = chatDefault();
   recordUsage(deps.rows, userId, provider, model, JSON.stringify(messages).length + answer.length);
 
