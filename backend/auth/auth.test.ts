@@ -111,6 +111,50 @@ describe('sign-in service with the real backend client', () => {
     expect(await backend.control<Mail[]>('GET', 'outbox?to=cy@example.com')).toEqual([]);
   });
 
+  it('answers a sign-up with a confirmed address exactly like a fresh unconfirmed sign-up', async () => {
+    const seeded = await seedUser(backend, { email: 'cy@example.com', first_name: 'Cy' });
+    await new Promise((resolve) => setTimeout(resolve, 5));
+    const before = new Date().toISOString();
+    const signUp = (email: string) =>
+      backend.api('/auth/v1/signup', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ email, password: 'secret-1', data: { first_name: 'New' } }),
+      });
+    const takenResponse = await signUp('cy@example.com');
+    const freshResponse = await signUp('fay@example.com');
+    expect([takenResponse.status, freshResponse.status]).toEqual([200, 200]);
+    const taken = await takenResponse.json();
+    const fresh = await freshResponse.json();
+
+    expect(taken.id).not.toBe(seeded.user.id);
+    for (const time of [taken.created_at, taken.updated_at, taken.confirmation_sent_at])
+      expect(time >= before).toBe(true);
+    // Apart from its own id, address and times, the answer has what a fresh one has, and no identity.
+    const comparable = (user: Record<string, unknown>) => ({
+      ...user,
+      id: 'id',
+      email: 'email',
+      created_at: 'time',
+      updated_at: 'time',
+      confirmation_sent_at: 'time',
+      identities: [],
+      user_metadata: { ...(user.user_metadata as object), email: 'email' },
+    });
+    expect(comparable(taken)).toEqual(comparable(fresh));
+    expect(taken).not.toHaveProperty('last_sign_in_at');
+    expect(taken.identities).toEqual([]);
+    expect(fresh.identities).toHaveLength(1);
+
+    // The real account is untouched and can still sign in with its own password.
+    const again = await backendClient(backend.url).auth.signInWithPassword({
+      email: 'cy@example.com',
+      password: 'correct horse',
+    });
+    expect(again.error).toBeNull();
+    expect(again.data.user?.user_metadata.first_name).toBe('Cy');
+  });
+
   it('signs in with a password and issues one-hour tokens with the real claims', async () => {
     const seeded = await seedUser(backend, {
       email: 'dee@example.com',

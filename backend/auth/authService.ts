@@ -1,11 +1,16 @@
-import crypto from 'node:crypto';
 import { AuthError } from './authError';
 import { readCodeChallenge, type FlowStates } from './flowStates';
 import type { Mailer } from './mailer';
 import { hashPassword, verifyPassword } from './passwords';
 import { acceptedRedirect, withFragment, withQuery, type RedirectPolicy } from './redirects';
 import type { SessionService, SignInMethod, TokenAnswer } from './sessions';
-import { normaliseEmail, type UserRecord, type UserStore } from './userStore';
+import {
+  newUserRecord,
+  normaliseEmail,
+  type NewUser,
+  type UserRecord,
+  type UserStore,
+} from './userStore';
 
 export const MIN_PASSWORD_LENGTH = 6;
 
@@ -99,24 +104,27 @@ export class AuthService {
     const metadata = metadataOf(body.data);
     // Hashed first: from the lookup on nothing awaits, so two sign-ups cannot both create the user.
     const passwordHash = await hashPassword(password);
+    const newUser: NewUser = {
+      email,
+      passwordHash,
+      provider: 'email',
+      userMetadata: { ...metadata, email, email_verified: false, phone_verified: false },
+      confirmed: this.settings.autoConfirm,
+    };
     let user = this.users.byEmail(email);
     if (user?.email_confirmed_at) {
-      // Do not reveal that the address is taken: answer like a fresh sign-up, without identities.
-      const fake = this.users.toJson({ ...user, id: crypto.randomUUID(), user_metadata: metadata });
-      return { ...fake, identities: [], email_confirmed_at: undefined, confirmed_at: undefined };
+      // Do not reveal that the address is taken: answer what a fresh unconfirmed sign-up answers,
+      // built from nothing of the real account, but store and send nothing.
+      const unsaved = newUserRecord({ ...newUser, confirmed: false });
+      unsaved.confirmation_sent_at = unsaved.created_at;
+      return { ...this.users.toJson(unsaved), identities: [] };
     }
     if (user) {
       user.encrypted_password = passwordHash;
       user.user_metadata = { ...user.user_metadata, ...metadata };
       this.users.save(user);
     } else {
-      user = this.users.create({
-        email,
-        passwordHash,
-        provider: 'email',
-        userMetadata: { ...metadata, email, email_verified: false, phone_verified: false },
-        confirmed: this.settings.autoConfirm,
-      });
+      user = this.users.create(newUser);
     }
     if (this.settings.autoConfirm)
       return this.sessions.start(user, 'password') as unknown as Record<string, unknown>;

@@ -46,6 +46,33 @@ function splitFullName(fullName: unknown): { first: string; last: string } {
   return { first: words[0]!, last: words.length > 1 ? words[words.length - 1]! : '' };
 }
 
+export interface NewUser {
+  email: string;
+  passwordHash: string | null;
+  provider: string;
+  userMetadata: Record<string, unknown>;
+  confirmed: boolean;
+  providerId?: string;
+}
+
+/** The record of a user just created, before it is stored. */
+export function newUserRecord(input: NewUser): UserRecord {
+  const now = new Date().toISOString();
+  return {
+    id: crypto.randomUUID(),
+    email: normaliseEmail(input.email),
+    encrypted_password: input.passwordHash,
+    email_confirmed_at: input.confirmed ? now : null,
+    confirmation_sent_at: null,
+    recovery_sent_at: null,
+    last_sign_in_at: null,
+    app_metadata: { provider: input.provider, providers: [input.provider] },
+    user_metadata: input.userMetadata,
+    created_at: now,
+    updated_at: now,
+  };
+}
+
 /** Users, their sign-in identities and the `profiles` row each user has. */
 export class UserStore {
   constructor(
@@ -75,28 +102,8 @@ export class UserStore {
     return this.fromRow(row as UserRow | undefined);
   }
 
-  create(input: {
-    email: string;
-    passwordHash: string | null;
-    provider: string;
-    userMetadata: Record<string, unknown>;
-    confirmed: boolean;
-    providerId?: string;
-  }): UserRecord {
-    const now = new Date().toISOString();
-    const user: UserRecord = {
-      id: crypto.randomUUID(),
-      email: normaliseEmail(input.email),
-      encrypted_password: input.passwordHash,
-      email_confirmed_at: input.confirmed ? now : null,
-      confirmation_sent_at: null,
-      recovery_sent_at: null,
-      last_sign_in_at: null,
-      app_metadata: { provider: input.provider, providers: [input.provider] },
-      user_metadata: input.userMetadata,
-      created_at: now,
-      updated_at: now,
-    };
+  create(input: NewUser): UserRecord {
+    const user = newUserRecord(input);
     this.rows.transaction(() => {
       this.db
         .prepare(
