@@ -13,6 +13,7 @@ import {
 import { WebSocketServer } from 'ws';
 import { SyncAuthError } from './syncAuth';
 import type { SyncService } from './syncService';
+import type { SyncSession } from './syncSession';
 import { SyncRequestError } from './streamRequest';
 import { UpgradeTransport } from './upgradeTransport';
 
@@ -84,10 +85,19 @@ export class RSocketSyncTransport {
     let credits = initialN;
     let pumping = false;
     let finished = false;
-    const fail = (error: unknown) => {
-      if (finished) return;
+    let session: SyncSession | null = null;
+    let untrack = () => {};
+    // Every way a stream ends passes here, so its session and its tracking never outlive it.
+    const end = (): boolean => {
+      if (finished) return false;
       finished = true;
       onEnd();
+      untrack();
+      session?.close();
+      return true;
+    };
+    const fail = (error: unknown) => {
+      if (!end()) return;
       const message =
         error instanceof SyncAuthError
           ? `[${error.code}] ${error.message}`
@@ -96,35 +106,34 @@ export class RSocketSyncTransport {
             : '[PSYNC_S2001] Internal error';
       subscriber.onError(new RSocketError(ErrorCodes.APPLICATION_ERROR, message));
     };
+    const complete = () => {
+      if (end()) subscriber.onComplete();
+    };
 
-    let session: ReturnType<SyncService['openSession']>;
+    let opened: SyncSession;
     try {
       const metadata = parseJson(payload.metadata);
       if (metadata.path !== undefined && metadata.path !== '/sync/stream') {
         throw new SyncRequestError(`Unknown stream path ${String(metadata.path)}`);
       }
       const identity = this.sync.authenticate(authorization);
-      session = this.sync.openSession(identity, parseJson(payload.data));
+      opened = this.sync.openSession(identity, parseJson(payload.data));
     } catch (error) {
       queueMicrotask(() => fail(error));
       return { request() {}, cancel() {}, onExtension() {} };
     }
-    const untrack = this.sync.hub.trackStream(() => session.close());
+    session = opened;
+    untrack = this.sync.hub.trackStream(complete);
 
     const pump = async () => {
       if (pumping) return;
       pumping = true;
       try {
         while (credits > 0 && !finished) {
-          const line = await session.next();
+          const line = await opened.next();
           if (finished) return;
-          if (line === null) {
-            finished = true;
-            onEnd();
-            untrack();
-            subscriber.onComplete();
-            return;
-          }
+          // The session ended by itself, for example when the token ran out.
+          if (line === null) return complete();
           credits -= 1;
           subscriber.onNext(
             { data: Buffer.from(BSON.serialize(line)), metadata: undefined },
@@ -132,8 +141,6 @@ export class RSocketSyncTransport {
           );
         }
       } catch (error) {
-        untrack();
-        session.close();
         fail(error);
       } finally {
         pumping = false;
@@ -147,10 +154,7 @@ export class RSocketSyncTransport {
         void pump();
       },
       cancel() {
-        finished = true;
-        onEnd();
-        untrack();
-        session.close();
+        end();
       },
       onExtension() {},
     };

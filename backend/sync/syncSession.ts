@@ -102,6 +102,8 @@ export class SyncSession {
   async next(): Promise<SyncLine | null> {
     if (this.closed) return null;
     const result = await this.lines.next();
+    // A stream that ran out of lines (the token expired) is over: let go of its subscription.
+    if (result.done) this.close();
     return result.done || this.closed ? null : result.value;
   }
 
