@@ -490,4 +490,33 @@ describe('remote procedures', () => {
     expect(await backend.control('GET', 'rows/fragments')).toEqual([]);
     expect(await backend.control('GET', 'rows/user_settings')).toEqual([]);
   });
+
+  it('runs procedures only for POST', async () => {
+    const bea = await seedUser(backend, {
+      email: 'bea@example.com',
+      rows: { snippets: [{ id: 'b1' }] },
+    });
+    const token = bea.session.access_token;
+    for (const method of ['GET', 'HEAD', 'PUT', 'PATCH', 'DELETE']) {
+      for (const name of ['delete_user_account', 'get_available_models']) {
+        const response = await backend.api(`/rest/v1/rpc/${name}`, { token, method });
+        expect({ method, name, status: response.status }).toEqual({ method, name, status: 405 });
+        expect(response.headers.get('allow')).toBe('POST');
+        if (method !== 'HEAD')
+          expect(await response.json()).toMatchObject({
+            code: 'PGRST101',
+            message: 'Only POST is allowed for this function',
+          });
+      }
+    }
+    expect(await backend.control('GET', 'rows/snippets')).toEqual([
+      expect.objectContaining({ id: 'b1' }),
+    ]);
+    // The client library's own GET form is refused the same way.
+    const client = backendClient(backend.url);
+    await client.auth.setSession({ access_token: token, refresh_token: bea.session.refresh_token });
+    const viaGet = await client.rpc('delete_user_account', {}, { get: true });
+    expect(viaGet.error).toMatchObject({ code: 'PGRST101' });
+    expect(await backend.control('GET', 'rows/snippets')).toHaveLength(1);
+  });
 });

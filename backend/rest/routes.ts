@@ -85,21 +85,23 @@ async function callProcedure(
       `Could not find the function public.${name} without parameters in the schema cache`,
     );
   }
-  if (ctx.method !== 'POST' && ctx.method !== 'GET') {
-    throw new DatabaseError(405, 'PGRST101', 'Only GET and POST are allowed for functions');
+  if (ctx.method !== 'POST') {
+    // Procedures may change data (delete_user_account deletes it): a link, a prefetch or a
+    // cross-site GET must never run one.
+    const refusal = new DatabaseError(405, 'PGRST101', 'Only POST is allowed for this function');
+    sendJson(ctx.res, 405, refusal.toJSON(), { Allow: 'POST' });
+    return;
   }
-  if (ctx.method === 'POST') {
-    const args = await ctx.readJson();
-    if (args !== undefined && (typeof args !== 'object' || args === null || Array.isArray(args)))
-      throw invalidJson();
-    const names = Object.keys((args as Record<string, unknown>) ?? {});
-    if (names.length > 0) {
-      throw new DatabaseError(
-        404,
-        'PGRST202',
-        `Could not find the function public.${name}(${names.join(', ')}) in the schema cache`,
-      );
-    }
+  const args = await ctx.readJson();
+  if (args !== undefined && (typeof args !== 'object' || args === null || Array.isArray(args)))
+    throw invalidJson();
+  const names = Object.keys((args as Record<string, unknown>) ?? {});
+  if (names.length > 0) {
+    throw new DatabaseError(
+      404,
+      'PGRST202',
+      `Could not find the function public.${name}(${names.join(', ')}) in the schema cache`,
+    );
   }
   const result = deps.procedures.call(name, userId);
   sendJson(ctx.res, 200, result);
