@@ -36,7 +36,10 @@ function parseArgs(args: string[]): CliOptions {
 }
 
 const options = parseArgs(process.argv.slice(2));
-const backend = await startBackend(options);
+const backend = await startBackend(options).catch((error: unknown) => {
+  console.error(`Tavrin AI could not start: ${(error as Error)?.message ?? String(error)}`);
+  process.exit(1);
+});
 console.log(`Tavrin AI is running at ${backend.url}/`);
 
 let stopping = false;

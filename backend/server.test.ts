@@ -164,6 +164,36 @@ describe('command line', () => {
     expect(output.trim().split('\n')).toEqual([line.trim()]);
   });
 
+  it('stops with a message naming a damaged secret file, and keeps the file', async () => {
+    const damaged = temporaryFolder('tavrin-cli-damaged-');
+    try {
+      const secretFile = path.join(damaged.path, 'jwt-secret');
+      fs.writeFileSync(secretFile, 'half a secr', { mode: 0o600 });
+      const child = spawn(
+        process.execPath,
+        [
+          path.join(repositoryRoot, 'node_modules/tsx/dist/cli.mjs'),
+          'backend/main.ts',
+          '--port',
+          '0',
+          '--data-dir',
+          damaged.path,
+        ],
+        { cwd: repositoryRoot, stdio: ['ignore', 'pipe', 'pipe'] },
+      );
+      let output = '';
+      child.stdout.on('data', (chunk: Buffer) => (output += chunk.toString()));
+      child.stderr.on('data', (chunk: Buffer) => (output += chunk.toString()));
+      expect(await new Promise((resolve) => child.once('exit', resolve))).toBe(1);
+      expect(output.trim()).toMatch(/^Tavrin AI could not start: .*damaged/);
+      expect(output).toContain(secretFile);
+      expect(output).not.toContain('is running at');
+      expect(fs.readFileSync(secretFile, 'utf8')).toBe('half a secr');
+    } finally {
+      damaged.remove();
+    }
+  });
+
   it('refuses bad arguments with a usage line', async () => {
     const child = spawn(
       process.execPath,

@@ -50,8 +50,9 @@ export interface Services {
 
 export function createServices(settings: ServiceSettings): Services {
   const location = { dataDir: settings.dataDir, memory: settings.memory || !settings.dataDir };
-  const db = openDatabase(location);
+  // The secret first: a damaged one stops the start before the database is opened.
   const secret = loadSigningSecret(location.memory ? undefined : settings.dataDir);
+  const db = openDatabase(location);
   const hub = new SyncHub();
   const oplog = new Oplog(db);
   const rows = new RowStore(db, oplog, hub);

@@ -4,21 +4,44 @@ import path from 'node:path';
 
 export const SIGNING_SECRET_FILE = 'jwt-secret';
 
+const STORED_SECRET = /^(?:[0-9a-f]{2}){32,}$/i;
+
 /**
  * The key that signs access tokens. Generated at first start and kept in the data folder (readable by
- * the owner only), so tokens stay valid across restarts; an in-memory backend gets a fresh one.
+ * the owner only), so tokens stay valid across restarts; an in-memory backend gets a fresh one. A file
+ * that cannot be read as a key stops the start: replacing it would sign everyone out for good.
  */
 export function loadSigningSecret(dataDir: string | undefined): Buffer {
   if (!dataDir) return crypto.randomBytes(32);
   const file = path.join(dataDir, SIGNING_SECRET_FILE);
+  let stored: string;
   try {
-    const stored = fs.readFileSync(file, 'utf8').trim();
-    if (/^[0-9a-f]{64,}$/.test(stored)) return Buffer.from(stored, 'hex');
+    stored = fs.readFileSync(file, 'utf8').trim();
   } catch (error) {
     if ((error as NodeJS.ErrnoException).code !== 'ENOENT') throw error;
+    return createSigningSecret(dataDir, file);
   }
+  if (!STORED_SECRET.test(stored)) {
+    throw new Error(
+      `The signing secret file ${file} is damaged: it must hold at least 64 hexadecimal digits. ` +
+        'Restore it from a backup, or remove it to start with a new secret (every session then ends).',
+    );
+  }
+  return Buffer.from(stored, 'hex');
+}
+
+function createSigningSecret(dataDir: string, file: string): Buffer {
   const secret = crypto.randomBytes(32);
   fs.mkdirSync(dataDir, { recursive: true });
-  fs.writeFileSync(file, `${secret.toString('hex')}\n`, { mode: 0o600 });
+  // Written beside it and renamed into place, so a crash never leaves a half-written secret.
+  const temporary = `${file}.${process.pid}.tmp`;
+  const handle = fs.openSync(temporary, 'w', 0o600);
+  try {
+    fs.writeSync(handle, `${secret.toString('hex')}\n`);
+    fs.fsyncSync(handle);
+  } finally {
+    fs.closeSync(handle);
+  }
+  fs.renameSync(temporary, file);
   return secret;
 }
