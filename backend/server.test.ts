@@ -109,6 +109,44 @@ describe('server options', () => {
     await first.close();
   });
 
+  it('refuses an oversized test-control body with 413 and acts on none of it', async () => {
+    const backend = await startTestBackend({ maxBodyBytes: 1024 });
+    const large = JSON.stringify({ email: 'ada@example.com', password: 'x'.repeat(2048) });
+    const declared = (control: string) =>
+      fetch(`${backend.url}/__test/${control}`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: large,
+      });
+    // Sent in pieces without a declared length, so the limit is found while reading.
+    const streamed = (control: string) =>
+      fetch(`${backend.url}/__test/${control}`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: new ReadableStream({
+          start(controller) {
+            for (let i = 0; i < 4; i++)
+              controller.enqueue(new TextEncoder().encode(' '.repeat(512)));
+            controller.enqueue(new TextEncoder().encode(large));
+            controller.close();
+          },
+        }),
+        duplex: 'half',
+      } as RequestInit);
+    for (const send of [declared, streamed]) {
+      for (const control of ['seed', 'fail-writes', 'oauth/github']) {
+        const response = await send(control);
+        expect({ control, status: response.status }).toEqual({ control, status: 413 });
+        expect(await response.json()).toEqual({
+          error: 'Request body is larger than the limit of 1024 bytes',
+          message: 'Request body is larger than the limit of 1024 bytes',
+        });
+      }
+    }
+    expect(await backend.control('GET', 'rows/profiles')).toEqual([]);
+    await backend.close();
+  });
+
   it('resets everything from the test controls', async () => {
     const backend = await startTestBackend();
     await seedUser(backend, { email: 'ada@example.com', rows: { snippets: [{ id: 's1' }] } });

@@ -6,7 +6,12 @@ import type { SessionService } from '../auth/sessions';
 import type { UserStore } from '../auth/userStore';
 import type { Mailer } from '../auth/mailer';
 import type { AnalyticsEvents } from '../analytics/eventStore';
-import { InvalidJsonError, sendJson, type RequestContext } from '../http/context';
+import {
+  BodyTooLargeError,
+  InvalidJsonError,
+  sendJson,
+  type RequestContext,
+} from '../http/context';
 import type { TableAccess } from '../rest/tableAccess';
 import { DatabaseError } from '../store/databaseError';
 import { findTable, PUBLIC_TABLES } from '../store/publicTables';
@@ -67,6 +72,8 @@ export async function handleTestControl(
       sendJson(ctx.res, error.status, { error: error.message, code: error.errorCode });
     else if (error instanceof InvalidJsonError)
       sendJson(ctx.res, 400, { error: `Invalid JSON: ${error.message}` });
+    else if (error instanceof BodyTooLargeError)
+      sendJson(ctx.res, 413, { error: error.message, message: error.message });
     else throw error;
   }
 }
@@ -80,10 +87,10 @@ async function route(ctx: RequestContext, subPath: string, deps: TestControlDeps
   } else if (key === 'POST /seed') {
     sendJson(ctx.res, 200, await seed(await body(ctx), deps));
   } else if (key === 'POST /fail-writes') {
+    const settings = await body(ctx);
     try {
-      sendJson(ctx.res, 200, { armed: deps.failures.arm(await body(ctx)) });
+      sendJson(ctx.res, 200, { armed: deps.failures.arm(settings) });
     } catch (error) {
-      if (error instanceof InvalidJsonError) throw error;
       throw new ControlError(400, (error as Error).message);
     }
   } else if (key === 'POST /drop-sync') {
