@@ -160,23 +160,24 @@ describe('server options', () => {
   });
 });
 
+/** The stand-in's command line as the README's run command starts it. */
+function runCli(args: string[]) {
+  return spawn(
+    process.execPath,
+    [path.join(repositoryRoot, 'node_modules/tsx/dist/cli.mjs'), 'backend/main.ts', ...args],
+    {
+      cwd: repositoryRoot,
+      stdio: ['ignore', 'pipe', 'pipe'],
+    },
+  );
+}
+
 describe('command line', () => {
   const data = temporaryFolder('tavrin-cli-');
   afterAll(() => data.remove());
 
   it('prints its address, keeps its secret in the data folder and stops cleanly on SIGTERM', async () => {
-    const child = spawn(
-      process.execPath,
-      [
-        path.join(repositoryRoot, 'node_modules/tsx/dist/cli.mjs'),
-        'backend/main.ts',
-        '--port',
-        '0',
-        '--data-dir',
-        data.path,
-      ],
-      { cwd: repositoryRoot, stdio: ['ignore', 'pipe', 'pipe'] },
-    );
+    const child = runCli(['--port', '0', '--data-dir', data.path]);
     let output = '';
     child.stdout.on('data', (chunk: Buffer) => (output += chunk.toString()));
     child.stderr.on('data', (chunk: Buffer) => (output += chunk.toString()));
@@ -207,18 +208,7 @@ describe('command line', () => {
     try {
       const secretFile = path.join(damaged.path, 'jwt-secret');
       fs.writeFileSync(secretFile, 'half a secr', { mode: 0o600 });
-      const child = spawn(
-        process.execPath,
-        [
-          path.join(repositoryRoot, 'node_modules/tsx/dist/cli.mjs'),
-          'backend/main.ts',
-          '--port',
-          '0',
-          '--data-dir',
-          damaged.path,
-        ],
-        { cwd: repositoryRoot, stdio: ['ignore', 'pipe', 'pipe'] },
-      );
+      const child = runCli(['--port', '0', '--data-dir', damaged.path]);
       let output = '';
       child.stdout.on('data', (chunk: Buffer) => (output += chunk.toString()));
       child.stderr.on('data', (chunk: Buffer) => (output += chunk.toString()));
@@ -233,19 +223,7 @@ describe('command line', () => {
   });
 
   it('refuses bad arguments with a usage line', async () => {
-    const child = spawn(
-      process.execPath,
-      [
-        path.join(repositoryRoot, 'node_modules/tsx/dist/cli.mjs'),
-        'backend/main.ts',
-        '--port',
-        'abc',
-      ],
-      {
-        cwd: repositoryRoot,
-        stdio: ['ignore', 'pipe', 'pipe'],
-      },
-    );
+    const child = runCli(['--port', 'abc']);
     let errors = '';
     child.stderr.on('data', (chunk: Buffer) => (errors += chunk.toString()));
     expect(await new Promise((resolve) => child.once('exit', resolve))).toBe(2);
