@@ -1,7 +1,8 @@
 // Benchmark page addition: once the application has put something into #root and the browser has
 // painted it, end the process; the exit code carries the time since navigation start in 10 ms.
 const root = document.getElementById('root');
-const painted = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+const painted = () =>
+  new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 const mounted = () =>
   new Promise((resolve) => {
     if (!root || root.childElementCount > 0) return resolve();

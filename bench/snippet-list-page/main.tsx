@@ -34,7 +34,12 @@ function labelOf(sql: string): string {
 database.getAll = (async (sql: string, parameters?: unknown[]) => {
   const startedAt = performance.now();
   const rows = await originalGetAll(sql, parameters);
-  statementLog.push({ label: labelOf(sql), startedAt, ms: performance.now() - startedAt, rows: rows.length });
+  statementLog.push({
+    label: labelOf(sql),
+    startedAt,
+    ms: performance.now() - startedAt,
+    rows: rows.length,
+  });
   return rows;
 }) as typeof database.getAll;
 
@@ -61,7 +66,11 @@ function watchMainThread() {
       running = false;
       observer.disconnect();
       channel.port1.close();
-      return { longestGapMs: longest, longestTaskMs: Math.max(0, ...longTasks), longTasks: longTasks.length };
+      return {
+        longestGapMs: longest,
+        longestTaskMs: Math.max(0, ...longTasks),
+        longTasks: longTasks.length,
+      };
     },
   };
 }
@@ -84,7 +93,8 @@ async function seedTo(total: number): Promise<{ snippets: number; ms: number }> 
   for (let from = (await countSnippets()) + 1; from <= total; from += batch) {
     const to = Math.min(total, from + batch - 1);
     await database.writeTransaction(async (tx) => {
-      const sequence = 'WITH RECURSIVE seq(n) AS (SELECT ? UNION ALL SELECT n + 1 FROM seq WHERE n < ?)';
+      const sequence =
+        'WITH RECURSIVE seq(n) AS (SELECT ? UNION ALL SELECT n + 1 FROM seq WHERE n < ?)';
       await tx.execute(
         `${sequence} INSERT INTO ps_data__snippets (id, data) SELECT 'snippet-' || n, json_object(
           'title', 'Snippet ' || n, 'description', 'What snippet ' || n || ' does', 'folder_id', NULL,
@@ -134,21 +144,38 @@ async function measureList(runs: number) {
     if (snippets.some((snippet) => snippet.tags.some((tag) => typeof tag?.name !== 'string'))) {
       throw new Error('stored tag ids came through instead of tag records');
     }
-    results.push({ statementMs: fetched - started, toSnippetMs: converted - fetched, rows: rows.length, jsonMB: jsonChars / 1e6 });
+    results.push({
+      statementMs: fetched - started,
+      toSnippetMs: converted - fetched,
+      rows: rows.length,
+      jsonMB: jsonChars / 1e6,
+    });
     await sleep(200);
   }
   return results;
 }
 
 const BREAKDOWN: [string, string][] = [
-  ['snippet rows only', "SELECT s.* FROM snippets s WHERE s.status != 'trash' ORDER BY updated_at DESC"],
+  [
+    'snippet rows only',
+    "SELECT s.* FROM snippets s WHERE s.status != 'trash' ORDER BY updated_at DESC",
+  ],
   [
     'snippet rows + tags',
-    MAIN_LIST_SQL.replace(/, \(SELECT json_group_array\(json_object\('id', f\.id.*\) as fragments/, ''),
+    MAIN_LIST_SQL.replace(
+      /, \(SELECT json_group_array\(json_object\('id', f\.id.*\) as fragments/,
+      '',
+    ),
   ],
-  ['full statement, fragments without content', MAIN_LIST_SQL.replace("'content', f.content, ", '')],
+  [
+    'full statement, fragments without content',
+    MAIN_LIST_SQL.replace("'content', f.content, ", ''),
+  ],
   ['full statement', MAIN_LIST_SQL],
-  ['every fragment read once (no snippet join)', 'SELECT id, snippet_id, title, content, language, order_index FROM fragments'],
+  [
+    'every fragment read once (no snippet join)',
+    'SELECT id, snippet_id, title, content, language, order_index FROM fragments',
+  ],
 ];
 
 /** Where the statement's time goes: parts of it, with the page cache as set and the file size. */
@@ -172,7 +199,11 @@ async function measureBreakdown(cacheKb?: number) {
     }
     parts.push({ part, ms: times.sort((a, b) => a - b)[1]!, rows });
   }
-  return { fileMB: ((pages?.page_count ?? 0) * (size?.page_size ?? 0)) / 1e6, cacheSize: cache?.cache_size, parts };
+  return {
+    fileMB: ((pages?.page_count ?? 0) * (size?.page_size ?? 0)) / 1e6,
+    cacheSize: cache?.cache_size,
+    parts,
+  };
 }
 
 let library: UseSnippetsResult | null = null;
@@ -245,7 +276,12 @@ async function measureUpdate(round: number) {
     ...thread,
     statements: statementLog
       .filter((run) => run.label !== 'explain')
-      .map((run) => ({ label: run.label, atMs: Math.round(run.startedAt - started), ms: Math.round(run.ms), rows: run.rows })),
+      .map((run) => ({
+        label: run.label,
+        atMs: Math.round(run.startedAt - started),
+        ms: Math.round(run.ms),
+        rows: run.rows,
+      })),
   };
 }
 

@@ -33,5 +33,7 @@ export interface ButtonProps extends ComponentProps<'button'>, VariantProps<type
 
 export function Button({ className, variant, size, asChild = false, ...props }: ButtonProps) {
   const Element = asChild ? Slot.Root : 'button';
-  return <Element className={mergeClassNames(buttonVariants({ variant, size }), className)} {...props} />;
+  return (
+    <Element className={mergeClassNames(buttonVariants({ variant, size }), className)} {...props} />
+  );
 }

@@ -4,7 +4,10 @@ import { mergeClassNames } from './mergeClassNames';
 export function Card({ className, ...props }: ComponentProps<'div'>) {
   return (
     <div
-      className={mergeClassNames('rounded-lg border bg-card text-card-foreground shadow-sm', className)}
+      className={mergeClassNames(
+        'rounded-lg border bg-card text-card-foreground shadow-sm',
+        className,
+      )}
       {...props}
     />
   );
@@ -16,7 +19,10 @@ export function CardHeader({ className, ...props }: ComponentProps<'div'>) {
 
 export function CardTitle({ className, ...props }: ComponentProps<'div'>) {
   return (
-    <div className={mergeClassNames('text-2xl font-semibold leading-none tracking-tight', className)} {...props} />
+    <div
+      className={mergeClassNames('text-2xl font-semibold leading-none tracking-tight', className)}
+      {...props}
+    />
   );
 }
 

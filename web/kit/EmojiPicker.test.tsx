@@ -8,7 +8,8 @@ import { siteConfig } from '@/store/buildSettings';
 import { EmojiPicker } from './EmojiPicker';
 
 const require = createRequire(import.meta.url);
-const dataFile = (name: string) => readFileSync(require.resolve(`emojibase-data/en/${name}`), 'utf8');
+const dataFile = (name: string) =>
+  readFileSync(require.resolve(`emojibase-data/en/${name}`), 'utf8');
 
 let requested: string[];
 
@@ -23,7 +24,11 @@ beforeEach(() => {
     vi.fn(async (input: RequestInfo | URL, init?: RequestInit) => {
       const url = String(input);
       requested.push(`${init?.method ?? 'GET'} ${url}`);
-      const file = url.endsWith('/en/data.json') ? 'data.json' : url.endsWith('/en/messages.json') ? 'messages.json' : null;
+      const file = url.endsWith('/en/data.json')
+        ? 'data.json'
+        : url.endsWith('/en/messages.json')
+          ? 'messages.json'
+          : null;
       if (!file) return new Response('not found', { status: 404 });
       return new Response(init?.method === 'HEAD' ? null : dataFile(file), {
         headers: { 'content-type': 'application/json', etag: `"${file}"` },
@@ -47,18 +52,29 @@ describe('EmojiPicker', () => {
 
     const search = screen.getByPlaceholderText('Search');
     await user.type(search, 'grinning face with big eyes');
-    const emoji = await screen.findByRole('gridcell', { name: /grinning face with big eyes/i }, { timeout: 5000 });
+    const emoji = await screen.findByRole(
+      'gridcell',
+      { name: /grinning face with big eyes/i },
+      { timeout: 5000 },
+    );
     expect(requested).toContain(`GET ${siteConfig.emojiDataUrl}/en/data.json`);
     expect(requested.every((line) => line.includes(siteConfig.emojiDataUrl))).toBe(true);
 
     await user.click(emoji);
-    expect(onEmojiSelect).toHaveBeenCalledWith(expect.objectContaining({ emoji: '😃', label: expect.stringMatching(/grinning face with big eyes/i) }));
+    expect(onEmojiSelect).toHaveBeenCalledWith(
+      expect.objectContaining({
+        emoji: '😃',
+        label: expect.stringMatching(/grinning face with big eyes/i),
+      }),
+    );
   });
 
   it('says "No emoji found." when nothing matches', async () => {
     const user = userEvent.setup();
     render(<EmojiPicker />);
     await user.type(screen.getByPlaceholderText('Search'), 'zzzqqqxx');
-    expect(await screen.findByText('No emoji found.', undefined, { timeout: 5000 })).toBeInTheDocument();
+    expect(
+      await screen.findByText('No emoji found.', undefined, { timeout: 5000 }),
+    ).toBeInTheDocument();
   });
 });

@@ -88,7 +88,9 @@ export function EmojiPicker({
           {({ emoji }) =>
             emoji ? (
               <>
-                <div className="flex size-7 flex-none items-center justify-center text-lg">{emoji.emoji}</div>
+                <div className="flex size-7 flex-none items-center justify-center text-lg">
+                  {emoji.emoji}
+                </div>
                 <span className="truncate text-xs text-secondary-foreground">{emoji.label}</span>
               </>
             ) : (

@@ -2,7 +2,15 @@ import { render, renderHook, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useForm } from 'react-hook-form';
 import { describe, expect, it, vi } from 'vitest';
-import { Form, FormControl, FormField, FormItem, FormLabel, FormMessage, useFormField } from './Form';
+import {
+  Form,
+  FormControl,
+  FormField,
+  FormItem,
+  FormLabel,
+  FormMessage,
+  useFormField,
+} from './Form';
 import { Input } from './Input';
 
 function ProfileNameForm({ onSubmit }: { onSubmit: (values: { first_name: string }) => void }) {
@@ -47,7 +55,9 @@ describe('form parts', () => {
     expect(onSubmit).not.toHaveBeenCalled();
     expect(field).toHaveAttribute('aria-invalid', 'true');
     expect(message.id).toBe(`${field.id}-message`);
-    expect(field.getAttribute('aria-describedby')).toBe(`${field.id}-description ${field.id}-message`);
+    expect(field.getAttribute('aria-describedby')).toBe(
+      `${field.id}-description ${field.id}-message`,
+    );
     expect(message).toHaveClass('text-destructive');
     expect(screen.getByText('First Name')).toHaveClass('text-destructive');
 
@@ -82,6 +92,8 @@ describe('form parts', () => {
 
   it('useFormField fails with its message outside a FormField', () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    expect(() => renderHook(() => useFormField())).toThrow('useFormField should be used within <FormField>');
+    expect(() => renderHook(() => useFormField())).toThrow(
+      'useFormField should be used within <FormField>',
+    );
   });
 });

@@ -75,7 +75,13 @@ export function FormItem({ className, ...props }: ComponentProps<'div'>) {
 
 export function FormLabel({ className, ...props }: ComponentProps<typeof LabelPrimitive.Root>) {
   const { error, formItemId } = useFormField();
-  return <Label className={mergeClassNames(error && 'text-destructive', className)} htmlFor={formItemId} {...props} />;
+  return (
+    <Label
+      className={mergeClassNames(error && 'text-destructive', className)}
+      htmlFor={formItemId}
+      {...props}
+    />
+  );
 }
 
 export function FormControl(props: ComponentProps<typeof Slot.Root>) {
@@ -95,7 +101,11 @@ export function FormMessage({ className, children, ...props }: ComponentProps<'p
   const body = error ? String(error.message ?? '') : children;
   if (!body) return null;
   return (
-    <p id={formMessageId} className={mergeClassNames('text-sm font-medium text-destructive', className)} {...props}>
+    <p
+      id={formMessageId}
+      className={mergeClassNames('text-sm font-medium text-destructive', className)}
+      {...props}
+    >
       {body}
     </p>
   );

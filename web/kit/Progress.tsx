@@ -7,11 +7,18 @@ function clampPercent(value: number | null | undefined): number {
   return Math.min(100, Math.max(0, value));
 }
 
-export function Progress({ className, value, ...props }: ComponentProps<typeof ProgressPrimitive.Root>) {
+export function Progress({
+  className,
+  value,
+  ...props
+}: ComponentProps<typeof ProgressPrimitive.Root>) {
   const percent = clampPercent(value);
   return (
     <ProgressPrimitive.Root
-      className={mergeClassNames('relative h-4 w-full overflow-hidden rounded-full bg-secondary', className)}
+      className={mergeClassNames(
+        'relative h-4 w-full overflow-hidden rounded-full bg-secondary',
+        className,
+      )}
       value={percent}
       {...props}
     >

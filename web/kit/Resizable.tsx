@@ -22,14 +22,21 @@ function percent(value: number | undefined): string | undefined {
   return value === undefined ? undefined : `${value}%`;
 }
 
-export interface ResizablePanelGroupProps
-  extends Omit<ComponentProps<typeof Group>, 'orientation' | 'onLayoutChange' | 'onLayoutChanged'> {
+export interface ResizablePanelGroupProps extends Omit<
+  ComponentProps<typeof Group>,
+  'orientation' | 'onLayoutChange' | 'onLayoutChanged'
+> {
   direction: ResizableDirection;
   /** The panes' sizes in percent of the group, in pane order, while they change. */
   onLayout?: (sizes: number[]) => void;
 }
 
-export function ResizablePanelGroup({ className, direction, onLayout, ...props }: ResizablePanelGroupProps) {
+export function ResizablePanelGroup({
+  className,
+  direction,
+  onLayout,
+  ...props
+}: ResizablePanelGroupProps) {
   const handleLayout = onLayout ? (layout: Layout) => onLayout(Object.values(layout)) : undefined;
   return (
     <DirectionContext.Provider value={direction}>
@@ -47,11 +54,10 @@ export function ResizablePanelGroup({ className, direction, onLayout, ...props }
   );
 }
 
-export interface ResizablePanelProps
-  extends Omit<
-    ComponentProps<typeof Panel>,
-    'defaultSize' | 'minSize' | 'maxSize' | 'collapsedSize' | 'panelRef' | 'onResize' | 'id'
-  > {
+export interface ResizablePanelProps extends Omit<
+  ComponentProps<typeof Panel>,
+  'defaultSize' | 'minSize' | 'maxSize' | 'collapsedSize' | 'panelRef' | 'onResize' | 'id'
+> {
   id?: string;
   defaultSize?: number;
   minSize?: number;

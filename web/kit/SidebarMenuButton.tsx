@@ -25,8 +25,7 @@ export const sidebarMenuButtonVariants = cva(
 );
 
 export interface SidebarMenuButtonProps
-  extends ComponentProps<'button'>,
-    VariantProps<typeof sidebarMenuButtonVariants> {
+  extends ComponentProps<'button'>, VariantProps<typeof sidebarMenuButtonVariants> {
   asChild?: boolean;
   isActive?: boolean;
   /** Shown only while the sidebar is collapsed on a wide window. */

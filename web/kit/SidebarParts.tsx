@@ -3,11 +3,23 @@ import type { ComponentProps } from 'react';
 import { mergeClassNames } from './mergeClassNames';
 
 export function SidebarHeader({ className, ...props }: ComponentProps<'div'>) {
-  return <div data-sidebar="header" className={mergeClassNames('flex flex-col gap-2 p-2', className)} {...props} />;
+  return (
+    <div
+      data-sidebar="header"
+      className={mergeClassNames('flex flex-col gap-2 p-2', className)}
+      {...props}
+    />
+  );
 }
 
 export function SidebarFooter({ className, ...props }: ComponentProps<'div'>) {
-  return <div data-sidebar="footer" className={mergeClassNames('flex flex-col gap-2 p-2', className)} {...props} />;
+  return (
+    <div
+      data-sidebar="footer"
+      className={mergeClassNames('flex flex-col gap-2 p-2', className)}
+      {...props}
+    />
+  );
 }
 
 export function SidebarContent({ className, ...props }: ComponentProps<'div'>) {
@@ -33,7 +45,11 @@ export function SidebarGroup({ className, ...props }: ComponentProps<'div'>) {
   );
 }
 
-export function SidebarGroupLabel({ className, asChild = false, ...props }: ComponentProps<'div'> & { asChild?: boolean }) {
+export function SidebarGroupLabel({
+  className,
+  asChild = false,
+  ...props
+}: ComponentProps<'div'> & { asChild?: boolean }) {
   const Element = asChild ? Slot.Root : 'div';
   return (
     <Element
@@ -49,15 +65,31 @@ export function SidebarGroupLabel({ className, asChild = false, ...props }: Comp
 }
 
 export function SidebarGroupContent({ className, ...props }: ComponentProps<'div'>) {
-  return <div data-sidebar="group-content" className={mergeClassNames('w-full text-sm', className)} {...props} />;
+  return (
+    <div
+      data-sidebar="group-content"
+      className={mergeClassNames('w-full text-sm', className)}
+      {...props}
+    />
+  );
 }
 
 export function SidebarMenu({ className, ...props }: ComponentProps<'ul'>) {
   return (
-    <ul data-sidebar="menu" className={mergeClassNames('flex w-full min-w-0 flex-col gap-1', className)} {...props} />
+    <ul
+      data-sidebar="menu"
+      className={mergeClassNames('flex w-full min-w-0 flex-col gap-1', className)}
+      {...props}
+    />
   );
 }
 
 export function SidebarMenuItem({ className, ...props }: ComponentProps<'li'>) {
-  return <li data-sidebar="menu-item" className={mergeClassNames('group/menu-item relative', className)} {...props} />;
+  return (
+    <li
+      data-sidebar="menu-item"
+      className={mergeClassNames('group/menu-item relative', className)}
+      {...props}
+    />
+  );
 }

@@ -63,7 +63,12 @@ describe('SidebarProvider keyboard shortcut', () => {
 
   it('cancels the key’s default action', () => {
     render(<Workspace />);
-    const event = new KeyboardEvent('keydown', { key: 'b', ctrlKey: true, bubbles: true, cancelable: true });
+    const event = new KeyboardEvent('keydown', {
+      key: 'b',
+      ctrlKey: true,
+      bubbles: true,
+      cancelable: true,
+    });
     act(() => {
       window.dispatchEvent(event);
     });
@@ -132,7 +137,9 @@ describe('SidebarMenuButton tooltip', () => {
 describe('useSidebar', () => {
   it('fails with its message outside a SidebarProvider', () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    expect(() => renderHook(() => useSidebar())).toThrow('useSidebar must be used within a SidebarProvider.');
+    expect(() => renderHook(() => useSidebar())).toThrow(
+      'useSidebar must be used within a SidebarProvider.',
+    );
   });
 
   it('can be controlled through open and onOpenChange', () => {

@@ -1,4 +1,11 @@
-import { useCallback, useEffect, useMemo, useState, type ComponentProps, type CSSProperties } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useMemo,
+  useState,
+  type ComponentProps,
+  type CSSProperties,
+} from 'react';
 import { mergeClassNames } from './mergeClassNames';
 import {
   SIDEBAR_KEYBOARD_SHORTCUT,
@@ -78,7 +85,13 @@ export function SidebarProvider({
     <SidebarContext.Provider value={value}>
       <TooltipProvider delayDuration={0}>
         <div
-          style={{ '--sidebar-width': SIDEBAR_WIDTH, '--sidebar-width-icon': SIDEBAR_WIDTH_ICON, ...style } as CSSProperties}
+          style={
+            {
+              '--sidebar-width': SIDEBAR_WIDTH,
+              '--sidebar-width-icon': SIDEBAR_WIDTH_ICON,
+              ...style,
+            } as CSSProperties
+          }
           className={mergeClassNames(
             'group/sidebar-wrapper flex min-h-svh w-full has-[[data-variant=inset]]:bg-sidebar',
             className,

@@ -5,7 +5,10 @@ import { mergeClassNames } from './mergeClassNames';
 export function Slider({ className, ...props }: ComponentProps<typeof SliderPrimitive.Root>) {
   return (
     <SliderPrimitive.Root
-      className={mergeClassNames('relative flex w-full touch-none select-none items-center', className)}
+      className={mergeClassNames(
+        'relative flex w-full touch-none select-none items-center',
+        className,
+      )}
       {...props}
     >
       <SliderPrimitive.Track className="relative h-2 w-full grow overflow-hidden rounded-full bg-secondary">

@@ -27,5 +27,10 @@ export function Toggle({
   size,
   ...props
 }: ComponentProps<typeof TogglePrimitive.Root> & VariantProps<typeof toggleVariants>) {
-  return <TogglePrimitive.Root className={mergeClassNames(toggleVariants({ variant, size }), className)} {...props} />;
+  return (
+    <TogglePrimitive.Root
+      className={mergeClassNames(toggleVariants({ variant, size }), className)}
+      {...props}
+    />
+  );
 }

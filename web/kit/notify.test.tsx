@@ -34,7 +34,11 @@ describe('notify with the stacked host', () => {
   it('replaces the loading text by the success text when the promise resolves', async () => {
     render(<NotificationToaster />);
     await act(async () => {
-      await notify.promise(Promise.resolve(3), { loading: 'Importing...', success: (n) => `Imported ${n}`, error: 'Failed' });
+      await notify.promise(Promise.resolve(3), {
+        loading: 'Importing...',
+        success: (n) => `Imported ${n}`,
+        error: 'Failed',
+      });
     });
     expect(await screen.findByText('Imported 3')).toBeInTheDocument();
   });

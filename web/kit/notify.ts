@@ -23,15 +23,21 @@ export interface NotifyPromiseTexts<T> {
 function toSonnerOptions(options: NotifyOptions | undefined): ExternalToast | undefined {
   if (!options) return undefined;
   const { action, ...rest } = options;
-  return action ? { ...rest, action: { label: action.label, onClick: () => action.onClick() } } : rest;
+  return action
+    ? { ...rest, action: { label: action.label, onClick: () => action.onClick() } }
+    : rest;
 }
 
 /** Stacked short notices for data, editing, AI, sharing, export, settings and import. */
 export const notify = {
-  success: (text: ReactNode, options?: NotifyOptions): NotifyId => stackedToast.success(text, toSonnerOptions(options)),
-  error: (text: ReactNode, options?: NotifyOptions): NotifyId => stackedToast.error(text, toSonnerOptions(options)),
-  info: (text: ReactNode, options?: NotifyOptions): NotifyId => stackedToast.info(text, toSonnerOptions(options)),
-  warning: (text: ReactNode, options?: NotifyOptions): NotifyId => stackedToast.warning(text, toSonnerOptions(options)),
+  success: (text: ReactNode, options?: NotifyOptions): NotifyId =>
+    stackedToast.success(text, toSonnerOptions(options)),
+  error: (text: ReactNode, options?: NotifyOptions): NotifyId =>
+    stackedToast.error(text, toSonnerOptions(options)),
+  info: (text: ReactNode, options?: NotifyOptions): NotifyId =>
+    stackedToast.info(text, toSonnerOptions(options)),
+  warning: (text: ReactNode, options?: NotifyOptions): NotifyId =>
+    stackedToast.warning(text, toSonnerOptions(options)),
   /** Stays until dismissed or replaced. */
   loading: (text: ReactNode, options?: Pick<NotifyOptions, 'description' | 'id'>): NotifyId =>
     stackedToast.loading(text, { ...options, duration: Number.POSITIVE_INFINITY }),
@@ -43,8 +49,10 @@ export const notify = {
   promise: <T>(promise: Promise<T>, texts: NotifyPromiseTexts<T>): Promise<T> => {
     stackedToast.promise(promise, {
       loading: texts.loading,
-      success: (value: T) => (typeof texts.success === 'function' ? texts.success(value) : texts.success),
-      error: (error: unknown) => (typeof texts.error === 'function' ? texts.error(error) : texts.error),
+      success: (value: T) =>
+        typeof texts.success === 'function' ? texts.success(value) : texts.success,
+      error: (error: unknown) =>
+        typeof texts.error === 'function' ? texts.error(error) : texts.error,
     });
     return promise;
   },

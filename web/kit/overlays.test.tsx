@@ -14,7 +14,14 @@ import {
   AlertDialogTrigger,
 } from './AlertDialog';
 import { Collapsible, CollapsibleContent, CollapsibleTrigger } from './Collapsible';
-import { Command, CommandEmpty, CommandGroup, CommandInput, CommandItem, CommandList } from './Command';
+import {
+  Command,
+  CommandEmpty,
+  CommandGroup,
+  CommandInput,
+  CommandItem,
+  CommandList,
+} from './Command';
 import { Popover, PopoverContent, PopoverTrigger } from './Popover';
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from './Select';
 

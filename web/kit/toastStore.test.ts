@@ -24,7 +24,12 @@ describe('titled notice store', () => {
     expect(first.id).toBe('1');
     expect(second.id).toBe('2');
     expect(getToasts()).toEqual([
-      expect.objectContaining({ id: '2', title: 'Second', description: 'replaces the first', open: true }),
+      expect.objectContaining({
+        id: '2',
+        title: 'Second',
+        description: 'replaces the first',
+        open: true,
+      }),
     ]);
   });
 
@@ -32,7 +37,12 @@ describe('titled notice store', () => {
     const shown = toast({ title: 'Saving', variant: 'destructive' });
     shown.update({ description: 'halfway' });
     expect(getToasts()[0]).toEqual(
-      expect.objectContaining({ id: shown.id, title: 'Saving', description: 'halfway', variant: 'destructive' }),
+      expect.objectContaining({
+        id: shown.id,
+        title: 'Saving',
+        description: 'halfway',
+        variant: 'destructive',
+      }),
     );
 
     toast({ title: 'Other' });

@@ -59,7 +59,11 @@ export function dismissToast(id?: string): void {
   } else {
     scheduleRemoval(id);
   }
-  publish(toasts.map((record) => (id === undefined || record.id === id ? { ...record, open: false } : record)));
+  publish(
+    toasts.map((record) =>
+      id === undefined || record.id === id ? { ...record, open: false } : record,
+    ),
+  );
 }
 
 function updateToast(id: string, fields: ToastInput): void {

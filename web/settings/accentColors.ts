@@ -15,4 +15,8 @@ export type AccentColor = (typeof ACCENT_COLORS)[number]['name'];
 const ACCENT_NAMES = ACCENT_COLORS.map((accent) => accent.name);
 
 /** The chosen accent colour, kept under "accentColor"; "grey" by default. */
-export const accentColorAtom = persistedChoiceAtom<AccentColor>('accentColor', ACCENT_NAMES, 'grey');
+export const accentColorAtom = persistedChoiceAtom<AccentColor>(
+  'accentColor',
+  ACCENT_NAMES,
+  'grey',
+);

@@ -65,7 +65,9 @@ describe('ad-conversion tag', () => {
       new Function('window', 'document', String(loader?.children))(fakeWindow, fakeDocument);
       return appended;
     };
-    expect(run(false)).toEqual([{ async: true, src: 'https://www.googletagmanager.com/gtag/js?id=AW-123456789' }]);
+    expect(run(false)).toEqual([
+      { async: true, src: 'https://www.googletagmanager.com/gtag/js?id=AW-123456789' },
+    ]);
     expect(run(true)).toEqual([]);
   });
 

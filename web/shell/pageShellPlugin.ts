@@ -14,7 +14,9 @@ export function adConversionTags(accountId: string | undefined): HtmlTagDescript
   const id = accountId?.trim();
   if (!id) return [];
   if (!AD_CONVERSION_ID_PATTERN.test(id)) {
-    throw new Error(`${AD_CONVERSION_ENV} must be letters, digits, "-" or "_" (for example AW-123456789), got ${JSON.stringify(id)}`);
+    throw new Error(
+      `${AD_CONVERSION_ENV} must be letters, digits, "-" or "_" (for example AW-123456789), got ${JSON.stringify(id)}`,
+    );
   }
   const loaderUrl = `${TAG_MANAGER_ORIGIN}/gtag/js?id=${encodeURIComponent(id)}`;
   return [
@@ -58,7 +60,9 @@ export function pageShellPlugin(): Plugin {
       return {
         build: {
           rolldownOptions: {
-            output: { codeSplitting: { groups: [{ name: 'powersync', test: SYNC_LIBRARY_MODULES }] } },
+            output: {
+              codeSplitting: { groups: [{ name: 'powersync', test: SYNC_LIBRARY_MODULES }] },
+            },
           },
         },
       };

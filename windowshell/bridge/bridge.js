@@ -17,7 +17,11 @@
         headers.set('Content-Type', 'application/json');
         body = JSON.stringify(args === undefined ? {} : args);
       }
-      return fetch('/__tavrin_ipc__/' + encodeURIComponent(cmd), { method: 'POST', headers, body }).then(
+      return fetch('/__tavrin_ipc__/' + encodeURIComponent(cmd), {
+        method: 'POST',
+        headers,
+        body,
+      }).then(
         async (response) => {
           if (!response.ok) throw await response.text();
           const type = response.headers.get('Content-Type') || '';

@@ -17,7 +17,13 @@ import { Progress } from '@/kit/Progress';
 import { ResizableHandle, ResizablePanel, ResizablePanelGroup } from '@/kit/Resizable';
 import { Separator } from '@/kit/Separator';
 import { Sidebar } from '@/kit/Sidebar';
-import { SidebarContent, SidebarGroup, SidebarGroupLabel, SidebarMenu, SidebarMenuItem } from '@/kit/SidebarParts';
+import {
+  SidebarContent,
+  SidebarGroup,
+  SidebarGroupLabel,
+  SidebarMenu,
+  SidebarMenuItem,
+} from '@/kit/SidebarParts';
 import { SidebarMenuButton } from '@/kit/SidebarMenuButton';
 import { SidebarProvider } from '@/kit/SidebarProvider';
 import { SidebarTrigger } from '@/kit/SidebarTrigger';
@@ -42,7 +48,11 @@ const record = (event: string) => window.kitEvents.push(event);
 function Panes() {
   const [listVisible, setListVisible] = useState(true);
   return (
-    <ResizablePanelGroup direction="horizontal" className="min-h-0 flex-1" onLayout={(sizes) => record(`layout ${sizes.map((size) => Math.round(size)).join(',')}`)}>
+    <ResizablePanelGroup
+      direction="horizontal"
+      className="min-h-0 flex-1"
+      onLayout={(sizes) => record(`layout ${sizes.map((size) => Math.round(size)).join(',')}`)}
+    >
       <ResizablePanel
         id="snippet-list"
         defaultSize={35}
@@ -61,7 +71,9 @@ function Panes() {
       >
         {listVisible && (
           <div className="snippet-scrollbar h-full overflow-auto p-4" data-testid="list-pane">
-            <div className="snippet-list-item rounded-md border p-3">Selectable? No: a list item</div>
+            <div className="snippet-list-item rounded-md border p-3">
+              Selectable? No: a list item
+            </div>
             {Array.from({ length: 30 }, (_, index) => (
               <p key={index} className="py-1 text-sm">
                 Snippet {index + 1}
@@ -95,7 +107,11 @@ function Panes() {
             <Badge variant="destructive">destructive</Badge>
             <Badge variant="outline">outline</Badge>
           </div>
-          <Input placeholder="Title" defaultValue="A title you can select" data-testid="text-field" />
+          <Input
+            placeholder="Title"
+            defaultValue="A title you can select"
+            data-testid="text-field"
+          />
           <Textarea className="description" defaultValue="A description you can select" />
           <div className="flex items-center gap-4">
             <div className="flex items-center gap-2">
@@ -130,10 +146,22 @@ function Panes() {
             <AlertDescription>Something failed.</AlertDescription>
           </Alert>
           <div className="flex gap-2">
-            <Button variant="outline" onClick={() => toast({ title: 'Offline', description: 'No internet connection', variant: 'destructive' })}>
+            <Button
+              variant="outline"
+              onClick={() =>
+                toast({
+                  title: 'Offline',
+                  description: 'No internet connection',
+                  variant: 'destructive',
+                })
+              }
+            >
               Titled notice
             </Button>
-            <Button variant="outline" onClick={() => notify.success('Snippet saved', { description: 'All changes kept' })}>
+            <Button
+              variant="outline"
+              onClick={() => notify.success('Snippet saved', { description: 'All changes kept' })}
+            >
               Stacked notice
             </Button>
           </div>

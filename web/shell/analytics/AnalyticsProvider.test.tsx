@@ -36,7 +36,10 @@ describe('AnalyticsProvider', () => {
   });
 
   it('starts one client with exception capture and nothing loaded or switched on remotely', () => {
-    const settings = { projectKey: 'phc_0123456789abcdefghijklmnopqrstuvwxyzABCDEFG', apiHost: 'http://127.0.0.1:54321/analytics' };
+    const settings = {
+      projectKey: 'phc_0123456789abcdefghijklmnopqrstuvwxyzABCDEFG',
+      apiHost: 'http://127.0.0.1:54321/analytics',
+    };
     let seen: unknown = null;
     function Probe() {
       seen = useAnalytics();
@@ -77,7 +80,8 @@ describe('AnalyticsProvider', () => {
 
 describe('ANALYTICS_EVENTS', () => {
   it('names every event in snake case after its key', () => {
-    for (const [key, name] of Object.entries(ANALYTICS_EVENTS)) expect(name).toBe(key.toLowerCase());
+    for (const [key, name] of Object.entries(ANALYTICS_EVENTS))
+      expect(name).toBe(key.toLowerCase());
     expect(Object.keys(ANALYTICS_EVENTS)).toHaveLength(18);
   });
 });

@@ -12,7 +12,10 @@ export interface AnalyticsProviderProps {
 }
 
 /** Starts the analytics client (exceptions captured) and hands it to every component inside. */
-export function AnalyticsProvider({ children, settings = analyticsConfig }: AnalyticsProviderProps) {
+export function AnalyticsProvider({
+  children,
+  settings = analyticsConfig,
+}: AnalyticsProviderProps) {
   const [client] = useState(() => analyticsClientFor(settings));
   return <AnalyticsContext.Provider value={client}>{children}</AnalyticsContext.Provider>;
 }

@@ -21,22 +21,42 @@ describe('the real analytics client', () => {
     expect(client).not.toBeNull();
     client?.capture('user_signed_out');
 
-    await vi.waitFor(() => expect(sent.some(({ url }) => url.includes('/analytics/e') || url.includes('/analytics/i/'))).toBe(true), {
-      timeout: 10_000,
-    });
+    await vi.waitFor(
+      () =>
+        expect(
+          sent.some(({ url }) => url.includes('/analytics/e') || url.includes('/analytics/i/')),
+        ).toBe(true),
+      {
+        timeout: 10_000,
+      },
+    );
     expect(sent.length).toBeGreaterThan(0);
     expect(sent.every(({ url }) => url.startsWith('http://127.0.0.1:54321/analytics'))).toBe(true);
     expect(document.querySelectorAll('script').length).toBe(scriptsBefore);
   });
 
   it('captures uncaught exceptions with the bundled exception hooks', async () => {
-    const client = analyticsClientFor({ projectKey: 'unused: the first client stays', apiHost: 'unused' });
+    const client = analyticsClientFor({
+      projectKey: 'unused: the first client stays',
+      apiHost: 'unused',
+    });
     expect(client).not.toBeNull();
     await vi.waitFor(() => expect(typeof window.onerror).toBe('function'), { timeout: 5000 });
     const before = sent.length;
-    window.onerror?.('Uncaught Error: snippet list exploded', 'app.js', 1, 1, new Error('snippet list exploded'));
+    window.onerror?.(
+      'Uncaught Error: snippet list exploded',
+      'app.js',
+      1,
+      1,
+      new Error('snippet list exploded'),
+    );
     await vi.waitFor(
-      () => expect(sent.slice(before).some(({ url, body }) => url.includes('/analytics/') && /exception/.test(body + url))).toBe(true),
+      () =>
+        expect(
+          sent
+            .slice(before)
+            .some(({ url, body }) => url.includes('/analytics/') && /exception/.test(body + url)),
+        ).toBe(true),
       { timeout: 10_000 },
     );
   });

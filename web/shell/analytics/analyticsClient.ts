@@ -34,7 +34,11 @@ export function analyticsClientFor(settings: AnalyticsSettings): AnalyticsClient
     client = null;
     return client;
   }
-  client = posthog.init(settings.projectKey, { ...ANALYTICS_CLIENT_OPTIONS, api_host: settings.apiHost }) ?? posthog;
+  client =
+    posthog.init(settings.projectKey, {
+      ...ANALYTICS_CLIENT_OPTIONS,
+      api_host: settings.apiHost,
+    }) ?? posthog;
   return client;
 }
 

@@ -39,7 +39,11 @@ describe('InternetProvider', () => {
     });
     expect(screen.getByTestId('status')).toHaveTextContent('offline');
     expect(getToasts()).toEqual([
-      expect.objectContaining({ title: 'Offline', description: 'No internet connection', variant: 'destructive' }),
+      expect.objectContaining({
+        title: 'Offline',
+        description: 'No internet connection',
+        variant: 'destructive',
+      }),
     ]);
     expect(screen.getByText('No internet connection')).toBeInTheDocument();
 
@@ -49,7 +53,9 @@ describe('InternetProvider', () => {
     });
     expect(screen.getByTestId('status')).toHaveTextContent('online');
     expect(getToasts()).toHaveLength(1);
-    expect(getToasts()[0]).toEqual(expect.objectContaining({ title: 'Connected', description: 'Internet connection restored' }));
+    expect(getToasts()[0]).toEqual(
+      expect.objectContaining({ title: 'Connected', description: 'Internet connection restored' }),
+    );
     expect(getToasts()[0]?.variant).toBeUndefined();
     expect(screen.queryByText('Offline')).not.toBeInTheDocument();
   });

@@ -6,7 +6,9 @@ export { useInternet } from './internetContext';
 
 /** Follows the window's online and offline events and announces each with a titled notice. */
 export function InternetProvider({ children }: { children?: ReactNode }) {
-  const [isOnline, setIsOnline] = useState(() => (typeof navigator === 'undefined' ? true : navigator.onLine));
+  const [isOnline, setIsOnline] = useState(() =>
+    typeof navigator === 'undefined' ? true : navigator.onLine,
+  );
 
   useEffect(() => {
     const handleOnline = () => {

@@ -15,7 +15,15 @@ function renderAt(element: React.ReactNode) {
   return render(
     <MemoryRouter initialEntries={['/auth?mode=register']}>
       <Routes>
-        <Route path="*" element={<>{element}<Where /></>} />
+        <Route
+          path="*"
+          element={
+            <>
+              {element}
+              <Where />
+            </>
+          }
+        />
       </Routes>
     </MemoryRouter>,
   );
@@ -32,13 +40,21 @@ afterEach(() => {
 
 function enterDesktopShell() {
   globalThis.__TAVRIN_DESKTOP__ = true;
-  globalThis.__TAVRIN_IPC__ = { invoke, registerCallback: () => 0, unregisterCallback: () => undefined };
+  globalThis.__TAVRIN_IPC__ = {
+    invoke,
+    registerCallback: () => 0,
+    unregisterCallback: () => undefined,
+  };
 }
 
 describe('ExternalLink', () => {
   it('renders a link to href with a pointer cursor and the caller’s classes and attributes', () => {
     renderAt(
-      <ExternalLink href="https://tavrin.example/terms-of-service" className="underline" aria-label="Terms">
+      <ExternalLink
+        href="https://tavrin.example/terms-of-service"
+        className="underline"
+        aria-label="Terms"
+      >
         Terms of Service
       </ExternalLink>,
     );
@@ -54,7 +70,11 @@ describe('ExternalLink', () => {
     const user = userEvent.setup();
     renderAt(
       <>
-        <ExternalLink href="/privacy-policy" externalUrl="https://tavrin.example/privacy-policy" onClick={onClick}>
+        <ExternalLink
+          href="/privacy-policy"
+          externalUrl="https://tavrin.example/privacy-policy"
+          onClick={onClick}
+        >
           Privacy Policy
         </ExternalLink>
         <ExternalLink href="https://tavrin.example/terms-of-service">Terms of Service</ExternalLink>
@@ -81,7 +101,12 @@ describe('ExternalLink', () => {
   it('leaves for another site’s address, which in-app navigation cannot show', async () => {
     const assign = vi.fn();
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
-    vi.stubGlobal('location', { ...window.location, href: window.location.href, origin: window.location.origin, assign });
+    vi.stubGlobal('location', {
+      ...window.location,
+      href: window.location.href,
+      origin: window.location.origin,
+      assign,
+    });
     const user = userEvent.setup();
     try {
       renderAt(
@@ -95,7 +120,11 @@ describe('ExternalLink', () => {
       await user.click(screen.getByText('Terms'));
       await user.click(screen.getByText('Contact'));
       expect(assign).toHaveBeenCalledWith('https://tavrin.example/terms-of-service');
-      expect(open).toHaveBeenCalledWith('https://tavrin.example/contact', '_blank', 'noopener,noreferrer');
+      expect(open).toHaveBeenCalledWith(
+        'https://tavrin.example/contact',
+        '_blank',
+        'noopener,noreferrer',
+      );
       expect(screen.getByTestId('where')).toHaveTextContent('/auth?mode=register');
     } finally {
       vi.unstubAllGlobals();

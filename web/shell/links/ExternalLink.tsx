@@ -23,7 +23,15 @@ function leadInBrowser(href: string, target: string | undefined, navigate: Navig
 }
 
 /** A link to an outside page: the system browser in the desktop shell, the page's own navigation otherwise. */
-export function ExternalLink({ href, externalUrl, className, onClick, target, children, ...props }: ExternalLinkProps) {
+export function ExternalLink({
+  href,
+  externalUrl,
+  className,
+  onClick,
+  target,
+  children,
+  ...props
+}: ExternalLinkProps) {
   const navigate = useNavigate();
 
   const handleClick = async (event: MouseEvent<HTMLAnchorElement>) => {

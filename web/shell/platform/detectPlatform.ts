@@ -5,9 +5,11 @@ export function platformFromUserAgent(userAgent: string, supportsTouchEnd: boole
   const lower = userAgent.toLowerCase();
   if (lower.includes('android')) return 'Android';
   // iPadOS presents itself as a Mac; touch support tells them apart.
-  if (/ipad|iphone|ipod/.test(lower) || (userAgent.includes('Mac') && supportsTouchEnd)) return 'iOS';
+  if (/ipad|iphone|ipod/.test(lower) || (userAgent.includes('Mac') && supportsTouchEnd))
+    return 'iOS';
   if (lower.includes('win')) return 'Windows';
-  if (lower.includes('mac')) return lower.includes('arm64') || lower.includes('aarch64') ? 'macOS-arm' : 'macOS';
+  if (lower.includes('mac'))
+    return lower.includes('arm64') || lower.includes('aarch64') ? 'macOS-arm' : 'macOS';
   if (lower.includes('linux')) return 'Linux';
   return 'unknown';
 }

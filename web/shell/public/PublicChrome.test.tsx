@@ -22,8 +22,14 @@ describe('PublicNavBar', () => {
     const home = screen.getByRole('link', { name: new RegExp(siteConfig.siteName) });
     expect(home).toHaveAttribute('href', siteConfig.siteOrigin);
     expect(within(home).getByAltText('tavrin Logo')).toHaveAttribute('src', '/tavrin-ai-box.png');
-    expect(screen.getByRole('link', { name: 'Sign in' })).toHaveAttribute('href', '/auth?mode=login');
-    expect(screen.getByRole('link', { name: 'Get Started' })).toHaveAttribute('href', '/auth?mode=register');
+    expect(screen.getByRole('link', { name: 'Sign in' })).toHaveAttribute(
+      'href',
+      '/auth?mode=login',
+    );
+    expect(screen.getByRole('link', { name: 'Get Started' })).toHaveAttribute(
+      'href',
+      '/auth?mode=register',
+    );
   });
 
   it('hides "Sign in" on a narrow window', () => {
@@ -37,8 +43,14 @@ describe('PublicNavBar', () => {
 describe('PublicFooter', () => {
   it('shows the rights notice for this year and the site’s contact and legal pages', () => {
     renderPublic(<PublicFooter />);
-    expect(screen.getByText(`© ${new Date().getFullYear()} ${siteConfig.siteName}. All rights reserved.`)).toBeInTheDocument();
-    expect(screen.getAllByRole('link').map((link) => [link.textContent, link.getAttribute('href')])).toEqual([
+    expect(
+      screen.getByText(
+        `© ${new Date().getFullYear()} ${siteConfig.siteName}. All rights reserved.`,
+      ),
+    ).toBeInTheDocument();
+    expect(
+      screen.getAllByRole('link').map((link) => [link.textContent, link.getAttribute('href')]),
+    ).toEqual([
       ['Contact', `${siteConfig.siteOrigin}/contact`],
       ['Privacy Policy', `${siteConfig.siteOrigin}/privacy-policy`],
       ['Terms of Service', `${siteConfig.siteOrigin}/terms-of-service`],

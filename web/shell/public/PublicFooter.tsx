@@ -20,8 +20,13 @@ export function PublicFooter() {
         <div className="flex items-center gap-4">
           {FOOTER_LINKS.map((link, index) => (
             <Fragment key={link.path}>
-              {index > 0 && <span className="hidden h-4 w-px bg-border sm:block" aria-hidden="true" />}
-              <ExternalLink href={`${siteConfig.siteOrigin}${link.path}`} className="hover:text-foreground">
+              {index > 0 && (
+                <span className="hidden h-4 w-px bg-border sm:block" aria-hidden="true" />
+              )}
+              <ExternalLink
+                href={`${siteConfig.siteOrigin}${link.path}`}
+                className="hover:text-foreground"
+              >
                 {link.label}
               </ExternalLink>
             </Fragment>

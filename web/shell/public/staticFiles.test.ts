@@ -3,7 +3,8 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 
-const publicFile = (name: string) => readFileSync(fileURLToPath(new URL(`../../public/${name}`, import.meta.url)));
+const publicFile = (name: string) =>
+  readFileSync(fileURLToPath(new URL(`../../public/${name}`, import.meta.url)));
 
 function pngSize(png: Buffer): [number, number] {
   expect(png.subarray(1, 4).toString('ascii')).toBe('PNG');
@@ -38,7 +39,10 @@ describe('static files beside the page shell', () => {
       .split(/\n\s*\n/)
       .map((group) => group.split('\n').map((line) => line.trim()));
     expect(groups).toEqual(
-      ['Googlebot', 'Bingbot', 'Twitterbot', 'facebookexternalhit', '*'].map((agent) => [`User-agent: ${agent}`, 'Allow: /']),
+      ['Googlebot', 'Bingbot', 'Twitterbot', 'facebookexternalhit', '*'].map((agent) => [
+        `User-agent: ${agent}`,
+        'Allow: /',
+      ]),
     );
   });
 });

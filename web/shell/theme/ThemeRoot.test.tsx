@@ -44,16 +44,25 @@ describe('ThemeRoot', () => {
     ['not json', '"pink"', true, ['accent-pink', 'dark']],
     ['"sepia"', '"magenta"', false, ['accent-grey', 'light']],
     ['null', '42', false, ['accent-grey', 'light']],
-  ])('stored theme %s and accent %s (OS dark: %s) give %j', (theme, accent, prefersDark, expected) => {
-    localStorage.setItem('theme', theme);
-    localStorage.setItem('accentColor', accent);
-    setPrefersDark(prefersDark);
-    mount();
-    expect(rootClasses()).toEqual(expected);
-  });
+  ])(
+    'stored theme %s and accent %s (OS dark: %s) give %j',
+    (theme, accent, prefersDark, expected) => {
+      localStorage.setItem('theme', theme);
+      localStorage.setItem('accentColor', accent);
+      setPrefersDark(prefersDark);
+      mount();
+      expect(rootClasses()).toEqual(expected);
+    },
+  );
 
   it('keeps exactly one theme class and one accent class, leaving other root classes alone', () => {
-    document.documentElement.classList.add('keep-me', 'light', 'dark', 'accent-blue', 'accent-green');
+    document.documentElement.classList.add(
+      'keep-me',
+      'light',
+      'dark',
+      'accent-blue',
+      'accent-green',
+    );
     localStorage.setItem('accentColor', '"green"');
     mount();
     expect(rootClasses()).toEqual(['accent-green', 'keep-me', 'light']);
@@ -92,17 +101,35 @@ describe('ThemeRoot', () => {
     mount();
     act(() => {
       localStorage.setItem('theme', '"dark"');
-      window.dispatchEvent(new StorageEvent('storage', { key: 'theme', newValue: '"dark"', storageArea: localStorage }));
+      window.dispatchEvent(
+        new StorageEvent('storage', {
+          key: 'theme',
+          newValue: '"dark"',
+          storageArea: localStorage,
+        }),
+      );
     });
     expect(rootClasses()).toEqual(['accent-grey', 'dark']);
 
     act(() => {
-      window.dispatchEvent(new StorageEvent('storage', { key: 'accentColor', newValue: 'garbage', storageArea: localStorage }));
+      window.dispatchEvent(
+        new StorageEvent('storage', {
+          key: 'accentColor',
+          newValue: 'garbage',
+          storageArea: localStorage,
+        }),
+      );
     });
     expect(rootClasses()).toEqual(['accent-grey', 'dark']);
 
     act(() => {
-      window.dispatchEvent(new StorageEvent('storage', { key: 'accentColor', newValue: '"green"', storageArea: localStorage }));
+      window.dispatchEvent(
+        new StorageEvent('storage', {
+          key: 'accentColor',
+          newValue: '"green"',
+          storageArea: localStorage,
+        }),
+      );
     });
     expect(rootClasses()).toEqual(['accent-green', 'dark']);
   });

@@ -46,7 +46,9 @@ export function persistedChoiceAtom<Choice extends string>(
   defaultChoice: Choice,
 ) {
   const toChoice = (value: unknown, fallback: Choice): Choice =>
-    typeof value === 'string' && (choices as readonly string[]).includes(value) ? (value as Choice) : fallback;
+    typeof value === 'string' && (choices as readonly string[]).includes(value)
+      ? (value as Choice)
+      : fallback;
 
   const parseText = (text: string | null, fallback: Choice): Choice => {
     if (text == null) return fallback;

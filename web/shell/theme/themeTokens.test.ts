@@ -11,7 +11,10 @@ function declarations(selector: string): Record<string, string> {
   const block = new RegExp(`(?:^|\\n)\\s*${escaped}\\s*\\{([^}]*)\\}`).exec(styleSheet);
   if (!block) throw new Error(`no rule for ${selector}`);
   return Object.fromEntries(
-    [...block[1]!.matchAll(/(--[\w-]+)\s*:\s*([^;]+);/g)].map((match) => [match[1]!, match[2]!.trim()]),
+    [...block[1]!.matchAll(/(--[\w-]+)\s*:\s*([^;]+);/g)].map((match) => [
+      match[1]!,
+      match[2]!.trim(),
+    ]),
   );
 }
 
@@ -91,7 +94,9 @@ describe('theme tokens of the style sheet', () => {
         '--scrollbar-thumb': thumb,
       });
       expect(declarations(`.dark.accent-${name}`)).toEqual(darkOverrides);
-      expect(styleSheet.indexOf(`.accent-${name} {`)).toBeGreaterThan(styleSheet.indexOf('.dark {'));
+      expect(styleSheet.indexOf(`.accent-${name} {`)).toBeGreaterThan(
+        styleSheet.indexOf('.dark {'),
+      );
     }
   });
 });

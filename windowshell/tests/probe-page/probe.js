@@ -51,15 +51,39 @@ function idb(db, mode, action) {
 }
 
 async function main() {
-  await check('bridge and marker flag exist before page scripts', () => window.__bridgeSeenEarly === true);
-  await check('the page starts at the root route', () => location.href === 'app://localhost/' || location.href);
-  await check('secure context with crypto', () => isSecureContext && crypto.randomUUID().length === 36);
-  await check('plugin:app|version answers 0.1.4', async () => (await ipc.invoke('plugin:app|version')) === '0.1.4' || 'wrong');
-  await check('plugin:app|name and identifier', async () =>
-    (await ipc.invoke('plugin:app|name')) === 'Tavrin AI' && (await ipc.invoke('plugin:app|identifier')) === 'com.tavrin.ai');
-  await check('plugin:app|bundle_type reports none', async () => (await ipc.invoke('plugin:app|bundle_type')) === null);
-  await check('raw-byte arguments with headers reach the host', async () =>
-    (await ipc.invoke('plugin:app|version', new Uint8Array([1, 2, 3]), { headers: { path: 'x' } })) === '0.1.4');
+  await check(
+    'bridge and marker flag exist before page scripts',
+    () => window.__bridgeSeenEarly === true,
+  );
+  await check(
+    'the page starts at the root route',
+    () => location.href === 'app://localhost/' || location.href,
+  );
+  await check(
+    'secure context with crypto',
+    () => isSecureContext && crypto.randomUUID().length === 36,
+  );
+  await check(
+    'plugin:app|version answers 0.1.4',
+    async () => (await ipc.invoke('plugin:app|version')) === '0.1.4' || 'wrong',
+  );
+  await check(
+    'plugin:app|name and identifier',
+    async () =>
+      (await ipc.invoke('plugin:app|name')) === 'Tavrin AI' &&
+      (await ipc.invoke('plugin:app|identifier')) === 'com.tavrin.ai',
+  );
+  await check(
+    'plugin:app|bundle_type reports none',
+    async () => (await ipc.invoke('plugin:app|bundle_type')) === null,
+  );
+  await check(
+    'raw-byte arguments with headers reach the host',
+    async () =>
+      (await ipc.invoke('plugin:app|version', new Uint8Array([1, 2, 3]), {
+        headers: { path: 'x' },
+      })) === '0.1.4',
+  );
   await check('plugin:dialog|open is refused by the ACL', async () => {
     const error = await rejection(ipc.invoke('plugin:dialog|open', {}));
     return error === 'Command plugin:dialog|open not allowed by ACL' || error;
@@ -74,44 +98,83 @@ async function main() {
   });
   await check('malformed calls are refused, never crash', async () => {
     const bad = await fetch('/__tavrin_ipc__/' + encodeURIComponent('plugin:app|version'), {
-      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{"broken',
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: '{"broken',
     });
     const noName = await fetch('/__tavrin_ipc__/', { method: 'POST', body: '{}' });
-    const badUtf8 = await fetch('/__tavrin_ipc__/plugin%3Aapp%7Cversion%FF', { method: 'POST', body: '{}' });
+    const badUtf8 = await fetch('/__tavrin_ipc__/plugin%3Aapp%7Cversion%FF', {
+      method: 'POST',
+      body: '{}',
+    });
     const get = await fetch('/__tavrin_ipc__/plugin%3Aapp%7Cversion');
     const missingArg = await rejection(ipc.invoke('plugin:event|listen', { event: 'x' }));
-    return (bad.status === 400 && noName.status === 400 && badUtf8.status === 400 && get.status === 405 &&
-      missingArg === 'invalid argument handler') || `${bad.status} ${noName.status} ${badUtf8.status} ${get.status} ${missingArg}`;
+    return (
+      (bad.status === 400 &&
+        noName.status === 400 &&
+        badUtf8.status === 400 &&
+        get.status === 405 &&
+        missingArg === 'invalid argument handler') ||
+      `${bad.status} ${noName.status} ${badUtf8.status} ${get.status} ${missingArg}`
+    );
   });
   await check('events reach listeners until unlisten', async () => {
     const seen = [];
     const handler = ipc.registerCallback((message) => seen.push(message));
-    const eventId = await ipc.invoke('plugin:event|listen', { event: 'probe-event', target: { kind: 'Any' }, handler });
+    const eventId = await ipc.invoke('plugin:event|listen', {
+      event: 'probe-event',
+      target: { kind: 'Any' },
+      handler,
+    });
     await ipc.invoke('plugin:event|emit', { event: 'probe-event', payload: { n: 1 } });
-    await ipc.invoke('plugin:event|emit_to', { target: { kind: 'WebviewWindow', label: 'main' }, event: 'probe-event', payload: 2 });
-    await ipc.invoke('plugin:event|emit_to', { target: { kind: 'Window', label: 'other' }, event: 'probe-event', payload: 3 });
+    await ipc.invoke('plugin:event|emit_to', {
+      target: { kind: 'WebviewWindow', label: 'main' },
+      event: 'probe-event',
+      payload: 2,
+    });
+    await ipc.invoke('plugin:event|emit_to', {
+      target: { kind: 'Window', label: 'other' },
+      event: 'probe-event',
+      payload: 3,
+    });
     await sleep(150);
     await ipc.invoke('plugin:event|unlisten', { event: 'probe-event', eventId });
     await ipc.invoke('plugin:event|emit', { event: 'probe-event', payload: { n: 4 } });
     await sleep(150);
-    const ok = typeof eventId === 'number' && seen.length === 2 && seen[0].event === 'probe-event' &&
-      seen[0].id === eventId && seen[0].payload.n === 1 && seen[1].payload === 2;
+    const ok =
+      typeof eventId === 'number' &&
+      seen.length === 2 &&
+      seen[0].event === 'probe-event' &&
+      seen[0].id === eventId &&
+      seen[0].payload.n === 1 &&
+      seen[1].payload === 2;
     return ok || JSON.stringify(seen);
   });
   await check('invalid event names are refused', async () =>
-    (await rejection(ipc.invoke('plugin:event|emit', { event: 'no spaces' }))).startsWith('Event name must'));
+    (await rejection(ipc.invoke('plugin:event|emit', { event: 'no spaces' }))).startsWith(
+      'Event name must',
+    ),
+  );
   await check('routes fall back to the page shell', async () => {
     const app = await fetch('/app');
     const snip = await fetch('/snip/0b9d2f4e');
     const text = await app.text();
-    return (app.ok && snip.ok && text.includes('Host probe') && app.headers.get('Content-Type') === 'text/html') ||
-      `${app.status} ${app.headers.get('Content-Type')}`;
+    return (
+      (app.ok &&
+        snip.ok &&
+        text.includes('Host probe') &&
+        app.headers.get('Content-Type') === 'text/html') ||
+      `${app.status} ${app.headers.get('Content-Type')}`
+    );
   });
   await check('no content-security-policy header, media types by name', async () => {
     const page = await fetch('/');
     const script = await fetch('/probe.js');
-    return (!page.headers.has('Content-Security-Policy') && script.headers.get('Content-Type') === 'text/javascript') ||
-      script.headers.get('Content-Type');
+    return (
+      (!page.headers.has('Content-Security-Policy') &&
+        script.headers.get('Content-Type') === 'text/javascript') ||
+      script.headers.get('Content-Type')
+    );
   });
   await check('module imports and WebAssembly streaming', async () => {
     const { answer } = await import('/sub/module.js');
@@ -129,15 +192,26 @@ async function main() {
     const outside = await rejection(write('/etc/tavrin-probe.txt', 'x'));
     const escape = await rejection(write(`${downloads}/../escape.txt`, 'x'));
     const folder = await rejection(write(`${downloads}/sub/x.txt`, 'x'));
-    return (written === null && outside === 'forbidden path: /etc/tavrin-probe.txt' &&
-      escape === `forbidden path: ${downloads}/../escape.txt` && folder.startsWith('forbidden path: ')) ||
-      `${written} | ${outside} | ${escape} | ${folder}`;
+    return (
+      (written === null &&
+        outside === 'forbidden path: /etc/tavrin-probe.txt' &&
+        escape === `forbidden path: ${downloads}/../escape.txt` &&
+        folder.startsWith('forbidden path: ')) ||
+      `${written} | ${outside} | ${escape} | ${folder}`
+    );
   });
   await check('only mail, telephone and web links may be opened', async () => {
-    const file = await rejection(ipc.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' }));
-    const script = await rejection(ipc.invoke('plugin:opener|open_url', { url: 'javascript:alert(1)' }));
-    return (file === 'Not allowed to open url file:///etc/passwd' && script === 'Not allowed to open url javascript:alert(1)') ||
-      `${file} | ${script}`;
+    const file = await rejection(
+      ipc.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' }),
+    );
+    const script = await rejection(
+      ipc.invoke('plugin:opener|open_url', { url: 'javascript:alert(1)' }),
+    );
+    return (
+      (file === 'Not allowed to open url file:///etc/passwd' &&
+        script === 'Not allowed to open url javascript:alert(1)') ||
+      `${file} | ${script}`
+    );
   });
 
   // Storage that must survive a restart.
@@ -146,8 +220,10 @@ async function main() {
   const storedDb = await idb(db, 'readonly', (s) => s.get('probe-run'));
   const secondRun = stored !== null;
   if (secondRun) {
-    await check('localStorage and IndexedDB persist across starts', () =>
-      (stored === 'first' && storedDb === 'first') || `${stored} ${storedDb}`);
+    await check(
+      'localStorage and IndexedDB persist across starts',
+      () => (stored === 'first' && storedDb === 'first') || `${stored} ${storedDb}`,
+    );
   } else {
     localStorage.setItem('probe-run', 'first');
     await idb(db, 'readwrite', (s) => s.put('first', 'probe-run'));

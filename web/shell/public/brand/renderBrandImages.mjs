@@ -64,15 +64,22 @@ try {
     if (baseFile) await page.goto(`file://${baseFile}`);
     else await page.setContent(html);
     await page.waitForLoadState('load');
-    const png = await page.screenshot({ omitBackground: true, clip: { x: 0, y: 0, width, height } });
+    const png = await page.screenshot({
+      omitBackground: true,
+      clip: { x: 0, y: 0, width, height },
+    });
     await page.close();
     return png;
   };
 
   writeFileSync(join(publicDir, 'tavrin-ai-box.png'), await shoot(257, 258, markPage(257, 258)));
-  writeFileSync(join(publicDir, 'tavrin-ai-social-cover.png'), await shoot(1564, 880, null, join(here, 'social-cover.html')));
+  writeFileSync(
+    join(publicDir, 'tavrin-ai-social-cover.png'),
+    await shoot(1564, 880, null, join(here, 'social-cover.html')),
+  );
   const icons = [];
-  for (const size of [16, 32]) icons.push({ size, png: await shoot(size, size, markPage(size, size)) });
+  for (const size of [16, 32])
+    icons.push({ size, png: await shoot(size, size, markPage(size, size)) });
   writeFileSync(join(publicDir, 'favicon.ico'), icoFromPngs(icons));
 } finally {
   await context.close();
