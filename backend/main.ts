@@ -1,4 +1,5 @@
 import path from 'node:path';
+import { portTakenMessage } from './cli/portOwner';
 import { startBackend } from './server';
 
 interface CliOptions {
@@ -37,7 +38,11 @@ function parseArgs(args: string[]): CliOptions {
 
 const options = parseArgs(process.argv.slice(2));
 const backend = await startBackend(options).catch((error: unknown) => {
-  console.error(`Tavrin AI could not start: ${(error as Error)?.message ?? String(error)}`);
+  const message =
+    (error as NodeJS.ErrnoException)?.code === 'EADDRINUSE'
+      ? portTakenMessage(options.port)
+      : ((error as Error)?.message ?? String(error));
+  console.error(`Tavrin AI could not start: ${message}`);
   process.exit(1);
 });
 console.log(`Tavrin AI is running at ${backend.url}/`);
@@ -47,7 +52,10 @@ const stop = () => {
   if (stopping) return;
   stopping = true;
   backend.close().then(
-    () => process.exit(0),
+    () => {
+      console.log(`Tavrin AI stopped; port ${backend.port} is free again.`);
+      process.exit(0);
+    },
     (error: unknown) => {
       console.error('Failed to stop cleanly:', error);
       process.exit(1);
@@ -56,3 +64,12 @@ const stop = () => {
 };
 process.on('SIGINT', stop);
 process.on('SIGTERM', stop);
+process.on('SIGHUP', stop);
+
+// Started by the run command: end with it even when it could not pass a signal on (killed hard).
+if (process.env.TAVRIN_STOP_WITH_PARENT === '1') {
+  const parent = process.ppid;
+  setInterval(() => {
+    if (process.ppid !== parent) stop();
+  }, 250).unref();
+}

@@ -1,3 +1,4 @@
+import crypto from 'node:crypto';
 import { AnalyticsEvents } from './analytics/eventStore';
 import { AuthService } from './auth/authService';
 import { FlowStates } from './auth/flowStates';
@@ -8,9 +9,10 @@ import { UserStore } from './auth/userStore';
 import { RowPolicies } from './rest/policies';
 import { TableAccess } from './rest/tableAccess';
 import { Procedures } from './rpc/procedures';
+import { checkDataFolder } from './store/dataFolder';
 import { openDatabase, type Sqlite } from './store/database';
 import { RowStore } from './store/rowStore';
-import { loadSigningSecret } from './store/secrets';
+import { createSigningSecret, readSigningSecret } from './store/secrets';
 import { SyncHub } from './sync/hub';
 import { Oplog } from './sync/oplog';
 import { SyncService } from './sync/syncService';
@@ -50,9 +52,20 @@ export interface Services {
 
 export function createServices(settings: ServiceSettings): Services {
   const location = { dataDir: settings.dataDir, memory: settings.memory || !settings.dataDir };
-  // The secret first: a damaged one stops the start before the database is opened.
-  const secret = loadSigningSecret(location.memory ? undefined : settings.dataDir);
-  const db = openDatabase(location);
+  // Everything stored is checked before anything is written: a damaged file stops the start and is
+  // left as it is. A new signing secret is made only once the database has opened.
+  let secret: Buffer;
+  let db: Sqlite;
+  if (location.memory) {
+    secret = crypto.randomBytes(32);
+    db = openDatabase(location);
+  } else {
+    const dataDir = settings.dataDir!;
+    checkDataFolder(dataDir);
+    const stored = readSigningSecret(dataDir);
+    db = openDatabase(location);
+    secret = stored ?? createSigningSecret(dataDir);
+  }
   const hub = new SyncHub();
   const oplog = new Oplog(db);
   const rows = new RowStore(db, oplog, hub);
