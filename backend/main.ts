@@ -1,5 +1,6 @@
 import path from 'node:path';
 import { portTakenMessage } from './cli/portOwner';
+import type { OutboxMessage } from './auth/mailer';
 import { startBackend } from './server';
 
 interface CliOptions {
@@ -37,7 +38,20 @@ function parseArgs(args: string[]): CliOptions {
 }
 
 const options = parseArgs(process.argv.slice(2));
-const backend = await startBackend(options).catch((error: unknown) => {
+// The local stand-in for the mail service: each mail is shown here with its links, and on the
+// mailbox page.
+let mailboxUrl = '';
+const printMail = (mail: OutboxMessage) => {
+  console.log(
+    [
+      `Mail to ${mail.to}: ${mail.subject}`,
+      ...mail.links.map((link) => `  ${link}`),
+      `  (every mail: ${mailboxUrl})`,
+    ].join('\n'),
+  );
+};
+
+const backend = await startBackend({ ...options, onMail: printMail }).catch((error: unknown) => {
   const message =
     (error as NodeJS.ErrnoException)?.code === 'EADDRINUSE'
       ? portTakenMessage(options.port)
@@ -45,7 +59,9 @@ const backend = await startBackend(options).catch((error: unknown) => {
   console.error(`Tavrin AI could not start: ${message}`);
   process.exit(1);
 });
+mailboxUrl = `${backend.url}/mailbox`;
 console.log(`Tavrin AI is running at ${backend.url}/`);
+console.log(`Mails it sends (sign-up confirmations, password resets): ${mailboxUrl}`);
 
 let stopping = false;
 const stop = () => {

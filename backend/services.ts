@@ -3,7 +3,7 @@ import { AnalyticsEvents } from './analytics/eventStore';
 import { AuthService } from './auth/authService';
 import { FlowStates } from './auth/flowStates';
 import { OAuthService } from './auth/oauthService';
-import { Mailer } from './auth/mailer';
+import { Mailer, type OutboxMessage } from './auth/mailer';
 import { SessionService } from './auth/sessions';
 import { UserStore } from './auth/userStore';
 import { RowPolicies } from './rest/policies';
@@ -27,6 +27,7 @@ export interface ServiceSettings {
   redirectOrigins: readonly string[];
   autoConfirm: boolean;
   syncKeepaliveMs: number;
+  onMail?: (message: OutboxMessage) => void;
 }
 
 /** Every part of the backend, wired to one database. */
@@ -73,7 +74,7 @@ export function createServices(settings: ServiceSettings): Services {
   const issuer = () => `${settings.publicUrl()}/auth/v1`;
   const sessions = new SessionService(db, users, secret, issuer);
   const flows = new FlowStates(db);
-  const mailer = new Mailer(db);
+  const mailer = new Mailer(db, settings.onMail);
   const authSettings = {
     publicUrl: settings.publicUrl,
     redirects: { siteUrl: settings.siteUrl, extraOrigins: settings.redirectOrigins },

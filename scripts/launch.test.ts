@@ -6,7 +6,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterEach, describe, expect, it } from 'vitest';
 import { isPortFree } from '../backend/cli/portOwner';
-import { temporaryFolder } from '../backend/testing/harness';
+import { ANON_KEY, temporaryFolder } from '../backend/testing/harness';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 const launcher = path.join(root, 'scripts/launch.ts');
@@ -109,6 +109,34 @@ describe('the run command', () => {
       expect(app.processes.filter(isAlive)).toEqual([]);
       expect(app.output().match(/Tavrin AI stopped; port \d+ is free again\./g)).toHaveLength(1);
       expect(app.errors()).toBe('');
+    } finally {
+      folder.remove();
+    }
+  });
+
+  it('prints each mail the stand-in sends with its links and names the mailbox page', async () => {
+    const folder = temporaryFolder('tavrin-run-');
+    try {
+      const port = await freePort();
+      const app = await running(port, path.join(folder.path, 'data'));
+      const mailbox = `http://127.0.0.1:${port}/mailbox`;
+      expect(app.output()).toContain(
+        `Mails it sends (sign-up confirmations, password resets): ${mailbox}`,
+      );
+      const signUp = await fetch(`http://127.0.0.1:${port}/auth/v1/signup`, {
+        method: 'POST',
+        headers: { apikey: ANON_KEY, 'Content-Type': 'application/json' },
+        body: JSON.stringify({ email: 'ada@example.com', password: 'correct horse' }),
+      });
+      expect(signUp.status).toBe(200);
+      await until(() => app.output().includes('(every mail:'), 'the mail on the console');
+      expect(app.output()).toMatch(
+        new RegExp(
+          `Mail to ada@example\\.com: Confirm your signup\\n  http://127\\.0\\.0\\.1:${port}/auth/v1/verify\\?token=\\w+&type=signup\\S*\\n  \\(every mail: ${mailbox.replaceAll('.', '\\.')}\\)`,
+        ),
+      );
+      process.kill(app.child.pid!, 'SIGTERM');
+      expect((await app.exit).code).toBe(0);
     } finally {
       folder.remove();
     }
