@@ -57,44 +57,77 @@ function parseArgs(args: string[]): Options {
   return options;
 }
 
-const children = new Set<ChildProcess>();
 let stopping = false;
 
 /** Starts a child in a process group of its own, so ending it ends whatever it started too. */
 function start(command: string, args: string[], options: SpawnOptions = {}): ChildProcess {
   const child = spawn(command, args, { cwd: root, stdio: 'inherit', ...options, detached: true });
-  children.add(child);
-  child.once('exit', () => children.delete(child));
-  child.once('error', () => children.delete(child));
+  // Its process group has its pid as id.
+  if (child.pid !== undefined) groups.add(child.pid);
   return child;
 }
 
-function signalGroup(child: ChildProcess, signal: NodeJS.Signals): void {
-  if (child.pid === undefined || child.exitCode !== null || child.signalCode !== null) return;
+const groups = new Set<number>();
+
+/**
+ * Whether a process group still has a running member. Read from /proc, where a member that has
+ * ended but is not reaped yet (a zombie) can be told apart; elsewhere, by signal 0.
+ */
+function groupIsRunning(group: number): boolean {
   try {
-    process.kill(-child.pid, signal);
+    for (const name of fs.readdirSync('/proc')) {
+      if (!/^\d+$/.test(name)) continue;
+      let stat: string;
+      try {
+        stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      } catch {
+        continue;
+      }
+      // "pid (command) state ppid pgrp ..."; the command may hold spaces and parentheses.
+      const [state, , pgrp] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(pgrp) === group && state !== 'Z') return true;
+    }
+    return false;
+  } catch {
+    try {
+      process.kill(-group, 0);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+}
+
+/** Signals a child's whole group: what it started (the window's web processes) may outlive it. */
+function signalGroup(group: number, signal: NodeJS.Signals): void {
+  try {
+    process.kill(-group, signal);
   } catch {
     // The group is gone already.
   }
 }
 
-function exited(child: ChildProcess): Promise<void> {
-  if (child.exitCode !== null || child.signalCode !== null || child.pid === undefined)
-    return Promise.resolve();
-  return new Promise((resolve) => child.once('exit', () => resolve()));
+async function groupsEnded(deadline: number): Promise<boolean> {
+  for (;;) {
+    for (const group of groups) if (!groupIsRunning(group)) groups.delete(group);
+    if (groups.size === 0) return true;
+    if (Date.now() > deadline) return false;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
-/** Ends every child (SIGTERM, then SIGKILL after a grace period) and exits once all are gone. */
+/**
+ * Ends every child and whatever it started (SIGTERM, then SIGKILL after a grace period) and exits
+ * once all of them are gone.
+ */
 async function stopAll(code: number): Promise<never> {
   if (!stopping) {
     stopping = true;
-    const running = [...children];
-    for (const child of running) signalGroup(child, 'SIGTERM');
-    const timer = setTimeout(() => {
-      for (const child of running) signalGroup(child, 'SIGKILL');
-    }, STOP_GRACE_MS);
-    await Promise.all(running.map(exited));
-    clearTimeout(timer);
+    for (const group of groups) signalGroup(group, 'SIGTERM');
+    if (!(await groupsEnded(Date.now() + STOP_GRACE_MS))) {
+      for (const group of groups) signalGroup(group, 'SIGKILL');
+      await groupsEnded(Date.now() + 1_000);
+    }
     process.exit(code);
   }
   return new Promise<never>(() => {});

@@ -16,6 +16,8 @@ fail() { echo "FAIL: $*"; [ -s "$work/out" ] && { echo "--- run command output";
 
 free_port() { node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})'; }
 port_free() { ! ss -Hltn "sport = :$1" | grep -q .; }
+# A process that has ended but not been reaped yet (a zombie) counts as gone.
+alive() { [ -r "/proc/$1/stat" ] && ! sed -E 's/^[0-9]+ \(.*\) //' "/proc/$1/stat" 2>/dev/null | grep -q '^Z'; }
 # Every process below a pid.
 tree() {
   local children
@@ -48,7 +50,7 @@ ended() {
   [ "$code" = 0 ] || fail "exit code $code after $1, expected 0"
   port_free "$port" || fail "port $port still taken after $1"
   for pid in $(cat "$work/tree-$2"); do
-    kill -0 "$pid" 2>/dev/null && fail "process $pid ($(tr '\0' ' ' </proc/"$pid"/cmdline)) left after $1"
+    alive "$pid" && fail "process $pid ($(tr '\0' ' ' </proc/"$pid"/cmdline)) left after $1"
   done
   xdotool search --name '^Tavrin AI$' >/dev/null 2>&1 && fail "the window is still open after $1"
   [ "$(grep -c 'Tavrin AI stopped; port' "$work/out")" = 1 ] || fail "the stand-in did not say once that it stopped"
