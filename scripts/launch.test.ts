@@ -107,6 +107,10 @@ describe('the run command', () => {
       const { code } = await app.exit;
       expect(code).toBe(0);
       expect(await isPortFree(port)).toBe(true);
+      // The launcher's own helper (the TypeScript loader's compiler) ends just after it.
+      await until(() => !app.processes.some(isAlive), 'every process to end', 1_000).catch(
+        () => {},
+      );
       expect(app.processes.filter(isAlive)).toEqual([]);
       expect(app.output().match(/Tavrin AI stopped; port \d+ is free again\./g)).toHaveLength(1);
       expect(app.errors()).toBe('');

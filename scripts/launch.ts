@@ -68,6 +68,9 @@ function start(command: string, args: string[], options: SpawnOptions = {}): Chi
 }
 
 const groups = new Set<number>();
+// Output of the children still being passed on: their last lines (the stand-in's "stopped") come
+// after they have ended.
+const outputs: Promise<void>[] = [];
 
 /**
  * Whether a process group still has a running member. Read from /proc, where a member that has
@@ -128,6 +131,10 @@ async function stopAll(code: number): Promise<never> {
       for (const group of groups) signalGroup(group, 'SIGKILL');
       await groupsEnded(Date.now() + 1_000);
     }
+    await Promise.race([
+      Promise.all(outputs),
+      new Promise((resolve) => setTimeout(resolve, 1_000)),
+    ]);
     process.exit(code);
   }
   return new Promise<never>(() => {});
@@ -182,6 +189,7 @@ function startBackend(options: Options): Promise<ChildProcess> {
   );
   return new Promise((resolve) => {
     const lines = createInterface({ input: backend.stdout! });
+    outputs.push(new Promise((done) => lines.once('close', () => done())));
     lines.on('line', (line) => {
       console.log(line);
       if (line.includes('is running at')) resolve(backend);
