@@ -1,4 +1,6 @@
 import path from 'node:path';
+import { portTakenMessage } from './cli/portOwner';
+import type { OutboxMessage } from './auth/mailer';
 import { startBackend } from './server';
 
 interface CliOptions {
@@ -36,18 +38,40 @@ function parseArgs(args: string[]): CliOptions {
 }
 
 const options = parseArgs(process.argv.slice(2));
-const backend = await startBackend(options).catch((error: unknown) => {
-  console.error(`Tavrin AI could not start: ${(error as Error)?.message ?? String(error)}`);
+// The local stand-in for the mail service: each mail is shown here with its links, and on the
+// mailbox page.
+let mailboxUrl = '';
+const printMail = (mail: OutboxMessage) => {
+  console.log(
+    [
+      `Mail to ${mail.to}: ${mail.subject}`,
+      ...mail.links.map((link) => `  ${link}`),
+      `  (every mail: ${mailboxUrl})`,
+    ].join('\n'),
+  );
+};
+
+const backend = await startBackend({ ...options, onMail: printMail }).catch((error: unknown) => {
+  const message =
+    (error as NodeJS.ErrnoException)?.code === 'EADDRINUSE'
+      ? portTakenMessage(options.port)
+      : ((error as Error)?.message ?? String(error));
+  console.error(`Tavrin AI could not start: ${message}`);
   process.exit(1);
 });
+mailboxUrl = `${backend.url}/mailbox`;
 console.log(`Tavrin AI is running at ${backend.url}/`);
+console.log(`Mails it sends (sign-up confirmations, password resets): ${mailboxUrl}`);
 
 let stopping = false;
 const stop = () => {
   if (stopping) return;
   stopping = true;
   backend.close().then(
-    () => process.exit(0),
+    () => {
+      console.log(`Tavrin AI stopped; port ${backend.port} is free again.`);
+      process.exit(0);
+    },
     (error: unknown) => {
       console.error('Failed to stop cleanly:', error);
       process.exit(1);
@@ -56,3 +80,12 @@ const stop = () => {
 };
 process.on('SIGINT', stop);
 process.on('SIGTERM', stop);
+process.on('SIGHUP', stop);
+
+// Started by the run command: end with it even when it could not pass a signal on (killed hard).
+if (process.env.TAVRIN_STOP_WITH_PARENT === '1') {
+  const parent = process.ppid;
+  setInterval(() => {
+    if (process.ppid !== parent) stop();
+  }, 250).unref();
+}

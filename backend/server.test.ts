@@ -162,14 +162,10 @@ describe('server options', () => {
 
 /** The stand-in's command line as the README's run command starts it. */
 function runCli(args: string[]) {
-  return spawn(
-    process.execPath,
-    [path.join(repositoryRoot, 'node_modules/tsx/dist/cli.mjs'), 'backend/main.ts', ...args],
-    {
-      cwd: repositoryRoot,
-      stdio: ['ignore', 'pipe', 'pipe'],
-    },
-  );
+  return spawn(process.execPath, ['--import', 'tsx', 'backend/main.ts', ...args], {
+    cwd: repositoryRoot,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
 }
 
 describe('command line', () => {
@@ -200,7 +196,11 @@ describe('command line', () => {
     child.kill('SIGTERM');
     expect(await exit).toBe(0);
     expect(output).not.toContain(fs.readFileSync(secretFile, 'utf8').trim());
-    expect(output.trim().split('\n')).toEqual([line.trim()]);
+    expect(output.trim().split('\n')).toEqual([
+      line.trim(),
+      `Mails it sends (sign-up confirmations, password resets): ${url}/mailbox`,
+      `Tavrin AI stopped; port ${new URL(url).port} is free again.`,
+    ]);
   });
 
   it('stops with a message naming a damaged secret file, and keeps the file', async () => {

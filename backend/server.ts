@@ -1,6 +1,8 @@
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { handleAnalytics } from './analytics/routes';
+import type { OutboxMessage } from './auth/mailer';
+import { handleMailbox } from './auth/mailboxPage';
 import { handleAuth } from './auth/routes';
 import { handleFunction } from './functions/routes';
 import { createContext, sendEmpty, sendJson, type RequestContext } from './http/context';
@@ -44,6 +46,8 @@ export interface BackendOptions {
   syncKeepaliveMs?: number;
   /** Pause between the pieces of a streamed chat answer. */
   chatPieceDelayMs?: number;
+  /** Told of every mail sent, after it is in the outbox (the command line prints it). */
+  onMail?: (message: OutboxMessage) => void;
   /** Where unexpected errors are reported; defaults to the console. */
   logError?: (message: string) => void;
 }
@@ -112,6 +116,11 @@ async function dispatch(ctx: RequestContext, runtime: Runtime): Promise<void> {
     // The local stand-in publishes no releases: "no update", as update servers say it.
     return sendEmpty(ctx.res, 204);
   }
+  if (path === '/mailbox' || path === '/mailbox/') {
+    if (ctx.method !== 'GET' && ctx.method !== 'HEAD')
+      return sendJson(ctx.res, 405, { message: 'The mailbox is read with GET' });
+    return handleMailbox(ctx, services.mailer);
+  }
   if (path.startsWith('/__test/')) {
     if (!runtime.options.testMode) return sendJson(ctx.res, 404, { error: 'Not found' });
     return handleTestControl(ctx, subPath(path, '/__test'), services);
@@ -140,6 +149,7 @@ export async function startBackend(options: BackendOptions = {}): Promise<Runnin
     redirectOrigins: options.redirectOrigins ?? [],
     autoConfirm: options.autoConfirm ?? false,
     syncKeepaliveMs: options.syncKeepaliveMs ?? 20_000,
+    onMail: options.onMail,
   });
   const runtime: Runtime = { services, options, anonKey: options.anonKey ?? DEFAULT_ANON_KEY };
   const maxBodyBytes = options.maxBodyBytes ?? DEFAULT_MAX_BODY_BYTES;

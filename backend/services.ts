@@ -1,16 +1,18 @@
+import crypto from 'node:crypto';
 import { AnalyticsEvents } from './analytics/eventStore';
 import { AuthService } from './auth/authService';
 import { FlowStates } from './auth/flowStates';
 import { OAuthService } from './auth/oauthService';
-import { Mailer } from './auth/mailer';
+import { Mailer, type OutboxMessage } from './auth/mailer';
 import { SessionService } from './auth/sessions';
 import { UserStore } from './auth/userStore';
 import { RowPolicies } from './rest/policies';
 import { TableAccess } from './rest/tableAccess';
 import { Procedures } from './rpc/procedures';
+import { checkDataFolder } from './store/dataFolder';
 import { openDatabase, type Sqlite } from './store/database';
 import { RowStore } from './store/rowStore';
-import { loadSigningSecret } from './store/secrets';
+import { createSigningSecret, readSigningSecret } from './store/secrets';
 import { SyncHub } from './sync/hub';
 import { Oplog } from './sync/oplog';
 import { SyncService } from './sync/syncService';
@@ -25,6 +27,7 @@ export interface ServiceSettings {
   redirectOrigins: readonly string[];
   autoConfirm: boolean;
   syncKeepaliveMs: number;
+  onMail?: (message: OutboxMessage) => void;
 }
 
 /** Every part of the backend, wired to one database. */
@@ -50,9 +53,20 @@ export interface Services {
 
 export function createServices(settings: ServiceSettings): Services {
   const location = { dataDir: settings.dataDir, memory: settings.memory || !settings.dataDir };
-  // The secret first: a damaged one stops the start before the database is opened.
-  const secret = loadSigningSecret(location.memory ? undefined : settings.dataDir);
-  const db = openDatabase(location);
+  // Everything stored is checked before anything is written: a damaged file stops the start and is
+  // left as it is. A new signing secret is made only once the database has opened.
+  let secret: Buffer;
+  let db: Sqlite;
+  if (location.memory) {
+    secret = crypto.randomBytes(32);
+    db = openDatabase(location);
+  } else {
+    const dataDir = settings.dataDir!;
+    checkDataFolder(dataDir);
+    const stored = readSigningSecret(dataDir);
+    db = openDatabase(location);
+    secret = stored ?? createSigningSecret(dataDir);
+  }
   const hub = new SyncHub();
   const oplog = new Oplog(db);
   const rows = new RowStore(db, oplog, hub);
@@ -60,7 +74,7 @@ export function createServices(settings: ServiceSettings): Services {
   const issuer = () => `${settings.publicUrl()}/auth/v1`;
   const sessions = new SessionService(db, users, secret, issuer);
   const flows = new FlowStates(db);
-  const mailer = new Mailer(db);
+  const mailer = new Mailer(db, settings.onMail);
   const authSettings = {
     publicUrl: settings.publicUrl,
     redirects: { siteUrl: settings.siteUrl, extraOrigins: settings.redirectOrigins },

@@ -1,4 +1,5 @@
 import zlib from 'node:zlib';
+import { JsonTooDeepError, parseBoundedJson } from '../http/jsonLimits';
 
 export class PayloadError extends Error {}
 
@@ -65,8 +66,9 @@ function asRecord(value: unknown): Record<string, unknown> | null {
 export function decodeEvents(text: string): CapturedEvent[] {
   let json: unknown;
   try {
-    json = text.trim() === '' ? [] : JSON.parse(text);
+    json = text.trim() === '' ? [] : parseBoundedJson(text);
   } catch (error) {
+    if (error instanceof JsonTooDeepError) throw new PayloadError(error.message);
     throw new PayloadError(`The payload is not JSON: ${(error as Error).message}`);
   }
   const container = asRecord(json);

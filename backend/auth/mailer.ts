@@ -28,11 +28,14 @@ function hashToken(token: string): string {
 }
 
 /**
- * The local stand-in for the mail service: messages land in an outbox that tests and developers read.
- * The links' tokens are stored only as hashes.
+ * The local stand-in for the mail service: messages land in an outbox that the mailbox page, the
+ * console and tests read. The links' tokens are stored only as hashes.
  */
 export class Mailer {
-  constructor(private readonly db: Sqlite) {}
+  constructor(
+    private readonly db: Sqlite,
+    private readonly onSend: (message: OutboxMessage) => void = () => {},
+  ) {}
 
   /** Makes a one-time token for a mail link; older unused tokens of the same kind stop working. */
   issueToken(input: OneTimeToken): string {
@@ -84,7 +87,8 @@ export class Mailer {
     links: string[];
     kind: string;
   }): void {
-    this.db
+    const createdAt = new Date().toISOString();
+    const { lastInsertRowid } = this.db
       .prepare(
         'INSERT INTO mail_outbox (recipient, subject, body, links, kind, created_at) VALUES (?, ?, ?, ?, ?, ?)',
       )
@@ -94,8 +98,9 @@ export class Mailer {
         message.body,
         JSON.stringify(message.links),
         message.kind,
-        new Date().toISOString(),
+        createdAt,
       );
+    this.onSend({ ...message, id: Number(lastInsertRowid), created_at: createdAt });
   }
 
   outbox(recipient?: string): OutboxMessage[] {

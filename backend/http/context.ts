@@ -1,4 +1,5 @@
 import type { IncomingMessage, ServerResponse } from 'node:http';
+import { parseBoundedJson } from './jsonLimits';
 
 export class BodyTooLargeError extends Error {
   constructor(readonly limit: number) {
@@ -49,7 +50,7 @@ export function createContext(
       const text = body.toString('utf8');
       if (text.trim() === '') return undefined;
       try {
-        return JSON.parse(text) as unknown;
+        return parseBoundedJson(text);
       } catch (error) {
         throw new InvalidJsonError((error as Error).message);
       }

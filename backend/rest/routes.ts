@@ -31,7 +31,8 @@ export interface RestDeps {
   anonKey: string;
 }
 
-const invalidJson = () => new DatabaseError(400, 'PGRST102', 'Empty or invalid json');
+const invalidJson = (details: string | null = null) =>
+  new DatabaseError(400, 'PGRST102', 'Empty or invalid json', details);
 
 export async function handleRest(
   ctx: RequestContext,
@@ -66,7 +67,7 @@ export async function handleRest(
     await handleTable(ctx, table, userId, deps);
   } catch (error) {
     if (error instanceof DatabaseError) sendDatabaseError(ctx, error);
-    else if (error instanceof InvalidJsonError) sendDatabaseError(ctx, invalidJson());
+    else if (error instanceof InvalidJsonError) sendDatabaseError(ctx, invalidJson(error.message));
     else if (error instanceof BodyTooLargeError) sendJson(ctx.res, 413, { message: error.message });
     else throw error;
   }

@@ -1,6 +1,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import Database from 'better-sqlite3';
+import { damagedDatabase } from './dataFolder';
 import { applyMigrations } from './migrations';
 
 export type Sqlite = Database.Database;
@@ -20,12 +21,27 @@ export function openDatabase(location: DatabaseLocation): Sqlite {
     db = new Database(':memory:');
   } else {
     fs.mkdirSync(location.dataDir, { recursive: true });
-    db = new Database(path.join(location.dataDir, DATABASE_FILE_NAME));
-    db.pragma('journal_mode = WAL');
-    db.pragma('synchronous = NORMAL');
+    const file = path.join(location.dataDir, DATABASE_FILE_NAME);
+    db = new Database(file);
+    try {
+      db.pragma('journal_mode = WAL');
+      db.pragma('synchronous = NORMAL');
+      configure(db);
+    } catch (error) {
+      db.close();
+      const code = (error as { code?: string }).code;
+      if (code === 'SQLITE_NOTADB' || code === 'SQLITE_CORRUPT')
+        throw damagedDatabase(file, (error as Error).message);
+      throw error;
+    }
+    return db;
   }
+  configure(db);
+  return db;
+}
+
+function configure(db: Sqlite): void {
   db.pragma('foreign_keys = OFF');
   db.pragma('busy_timeout = 5000');
   applyMigrations(db);
-  return db;
 }

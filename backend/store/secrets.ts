@@ -13,13 +13,18 @@ const STORED_SECRET = /^(?:[0-9a-f]{2}){32,}$/i;
  */
 export function loadSigningSecret(dataDir: string | undefined): Buffer {
   if (!dataDir) return crypto.randomBytes(32);
+  return readSigningSecret(dataDir) ?? createSigningSecret(dataDir);
+}
+
+/** The stored key, or null when there is none yet; a damaged one throws. */
+export function readSigningSecret(dataDir: string): Buffer | null {
   const file = path.join(dataDir, SIGNING_SECRET_FILE);
   let stored: string;
   try {
     stored = fs.readFileSync(file, 'utf8').trim();
   } catch (error) {
     if ((error as NodeJS.ErrnoException).code !== 'ENOENT') throw error;
-    return createSigningSecret(dataDir, file);
+    return null;
   }
   if (!STORED_SECRET.test(stored)) {
     throw new Error(
@@ -30,7 +35,8 @@ export function loadSigningSecret(dataDir: string | undefined): Buffer {
   return Buffer.from(stored, 'hex');
 }
 
-function createSigningSecret(dataDir: string, file: string): Buffer {
+export function createSigningSecret(dataDir: string): Buffer {
+  const file = path.join(dataDir, SIGNING_SECRET_FILE);
   const secret = crypto.randomBytes(32);
   fs.mkdirSync(dataDir, { recursive: true });
   // Written beside it and renamed into place, so a crash never leaves a half-written secret.

@@ -11,6 +11,7 @@ import {
   type Payload,
 } from 'rsocket-core';
 import { WebSocketServer } from 'ws';
+import { JsonTooDeepError, parseBoundedJson } from '../http/jsonLimits';
 import { SyncAuthError } from './syncAuth';
 import type { SyncService } from './syncService';
 import type { SyncSession } from './syncSession';
@@ -21,7 +22,7 @@ type StreamSubscriber = OnNextSubscriber & OnTerminalSubscriber & OnExtensionSub
 
 function parseJson(buffer: Buffer | null | undefined): Record<string, unknown> {
   if (!buffer || buffer.length === 0) return {};
-  const value: unknown = JSON.parse(buffer.toString('utf8'));
+  const value = parseBoundedJson(buffer.toString('utf8'));
   if (!value || typeof value !== 'object' || Array.isArray(value))
     throw new SyncRequestError('Expected a JSON object');
   return value as Record<string, unknown>;
@@ -101,7 +102,9 @@ export class RSocketSyncTransport {
       const message =
         error instanceof SyncAuthError
           ? `[${error.code}] ${error.message}`
-          : error instanceof SyncRequestError || error instanceof SyntaxError
+          : error instanceof SyncRequestError ||
+              error instanceof SyntaxError ||
+              error instanceof JsonTooDeepError
             ? `[PSYNC_S2002] ${error.message}`
             : '[PSYNC_S2001] Internal error';
       subscriber.onError(new RSocketError(ErrorCodes.APPLICATION_ERROR, message));

@@ -70,8 +70,13 @@ class WebSocketClientTransport implements ClientTransport {
 }
 
 export interface RSocketSyncConnection {
-  /** Opens one sync stream and collects its lines until the server completes or fails it. */
-  stream(body: unknown): Promise<{ lines: Record<string, unknown>[]; error: Error | null }>;
+  /**
+   * Opens one sync stream and collects its lines until the server completes or fails it. A body
+   * given as `{ rawText }` is sent as it stands, for texts no JSON value could be serialised to.
+   */
+  stream(
+    body: unknown | { rawText: string },
+  ): Promise<{ lines: Record<string, unknown>[]; error: Error | null }>;
   close(): void;
 }
 
@@ -96,7 +101,11 @@ export async function connectRSocketSync(
         const lines: Record<string, unknown>[] = [];
         rsocket.requestStream(
           {
-            data: Buffer.from(JSON.stringify(body)),
+            data: Buffer.from(
+              body && typeof body === 'object' && 'rawText' in body
+                ? String(body.rawText)
+                : JSON.stringify(body),
+            ),
             metadata: Buffer.from(JSON.stringify({ path: '/sync/stream' })),
           },
           1000,

@@ -14,7 +14,28 @@ function withoutTrailingSlash(url: string): string {
 
 export const LOCAL_BACKEND_ORIGIN = 'http://127.0.0.1:54321';
 
-const backendOrigin = withoutTrailingSlash(setting(env.VITE_BACKEND_URL, LOCAL_BACKEND_ORIGIN));
+/**
+ * The one backend address: the one the build sets; else, for a built page loaded over http(s) —
+ * which the stand-in serves, on whatever port it was started — the origin it was loaded from; else
+ * (the desktop page at app://localhost, the development server) the stand-in's default address.
+ */
+export function resolveBackendOrigin(
+  built: string | undefined,
+  page: { protocol: string; origin: string } | undefined,
+  developmentServer: boolean,
+): string {
+  const explicit = built?.trim();
+  if (explicit) return withoutTrailingSlash(explicit);
+  if (!developmentServer && page && (page.protocol === 'http:' || page.protocol === 'https:'))
+    return page.origin;
+  return LOCAL_BACKEND_ORIGIN;
+}
+
+const backendOrigin = resolveBackendOrigin(
+  env.VITE_BACKEND_URL,
+  typeof location === 'undefined' ? undefined : location,
+  Boolean(env.DEV),
+);
 
 // A public client key, not a secret: the backend hands it to every visitor of the site.
 const LOCAL_ANON_KEY =
