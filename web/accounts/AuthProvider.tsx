@@ -9,6 +9,8 @@ import { isDevelopment } from '@/store/buildSettings';
 import { backendClient } from '@/store/backendClient';
 import { usePowerSync } from '@/store/powerSyncContext';
 import { AuthContext, type AuthContextValue, type AuthSession, type AuthUser } from './authContext';
+import { AuthBackendContext } from './authBackendContext';
+import { exposeAuthTestHooks } from './authTestHooks';
 import { isConfirmationByUpdate, isFreshConfirmation } from './authEvents';
 import { defaultAuthSettings, type AuthBackend, type AuthSettings } from './authSettings';
 import { useAccountOperations, type HeldStateUpdate } from './useAccountOperations';
@@ -147,10 +149,16 @@ export function AuthProvider({
     setPersonProperties: setNamedPersonProperties,
   });
 
+  useEffect(() => exposeAuthTestHooks(operations), [operations]);
+
   const value = useMemo<AuthContextValue>(
     () => ({ ...state, isLoading, ...operations }),
     [state, isLoading, operations],
   );
 
-  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
+  return (
+    <AuthBackendContext.Provider value={auth}>
+      <AuthContext.Provider value={value}>{children}</AuthContext.Provider>
+    </AuthBackendContext.Provider>
+  );
 }

@@ -3,7 +3,19 @@ import { isDesktopShell } from '@/shell/bridge/hostBridge';
 import { isDevelopment, siteConfig } from '@/store/buildSettings';
 
 /** The backend client's sign-in service, as the account screens use it. */
-export type AuthBackend = SupabaseClient['auth'];
+export type AuthBackend = Pick<
+  SupabaseClient['auth'],
+  | 'getSession'
+  | 'onAuthStateChange'
+  | 'signUp'
+  | 'signInWithPassword'
+  | 'signInWithOAuth'
+  | 'signOut'
+  | 'updateUser'
+  | 'resetPasswordForEmail'
+  | 'exchangeCodeForSession'
+  | 'setSession'
+>;
 
 export interface AuthSettings {
   /** The hosted web application's origin: where a desktop sign-in and reset mail lead. */

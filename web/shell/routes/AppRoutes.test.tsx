@@ -89,7 +89,9 @@ describe('AIChatMount', () => {
     { path: '/app', signedIn: true, button: true },
     { path: '/app?view=favorites&tag=t1', signedIn: true, button: true },
     { path: '/app', signedIn: false, button: false },
-    { path: '/auth', signedIn: true, button: false },
+    // A signed-in visitor of /auth is sent on to /app, so the auth pages are seen signed out.
+    { path: '/auth', signedIn: false, button: false },
+    { path: '/auth-success', signedIn: true, button: false },
     { path: '/snip/abc', signedIn: true, button: false },
     { path: '/app/extra', signedIn: true, button: false },
   ])('on $path signed in $signedIn shows the button: $button', ({ path, signedIn, button }) => {
