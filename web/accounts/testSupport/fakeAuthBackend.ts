@@ -53,7 +53,11 @@ export function fakeAuthBackend() {
       data: { provider: 'google', url: 'https://provider.example/authorize?x=1' as string | null },
       error: null as Error | null,
     })),
-    signOut: vi.fn(async () => ({ error: null })),
+    // Like the backend client: the sign-out event reaches every subscriber before the answer.
+    signOut: vi.fn(async (): Promise<{ error: Error | null }> => {
+      fake.emit('SIGNED_OUT', null);
+      return { error: null };
+    }),
     updateUser: vi.fn(async (_attributes: unknown) => ({
       data: { user: null as AuthUser | null },
       error: null as Error | null,

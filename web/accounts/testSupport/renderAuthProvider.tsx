@@ -1,4 +1,5 @@
 import { act, render } from '@testing-library/react';
+import type { ReactNode } from 'react';
 import { MemoryRouter, useLocation } from 'react-router';
 import { vi } from 'vitest';
 import type { AnalyticsClient } from '@/shell/analytics/analyticsClient';
@@ -29,6 +30,7 @@ export async function renderAuthProvider(
     backend?: FakeAuthBackend;
     settings?: AuthSettings;
     path?: string;
+    children?: ReactNode;
   } = {},
 ): Promise<RenderedAuth> {
   const backend = options.backend ?? fakeAuthBackend();
@@ -54,6 +56,7 @@ export async function renderAuthProvider(
               }
             >
               <Probe />
+              {options.children}
             </AuthProvider>
           </PowerSyncContext.Provider>
         </MemoryRouter>
