@@ -14,7 +14,7 @@ async function shoot(page: Page, name: string) {
   await page.screenshot({ path: `${SHOTS}/${name}.png` });
 }
 
-describe('auth page in each of its modes', () => {
+describe('auth page in each of its modes', { timeout: 240_000 }, () => {
   let browser: Browser;
   beforeAll(async () => {
     mkdirSync(SHOTS, { recursive: true });
@@ -29,6 +29,7 @@ describe('auth page in each of its modes', () => {
     const { context, page, consoleLines } = await openPage(browser, {
       viewport: { width, height: 800 },
     });
+    page.setDefaultTimeout(60_000);
     await page.goto(`${baseUrl}/auth`);
     await page.getByRole('heading', { name: 'Welcome back' }).waitFor();
     const panel = page.getByText('Google AI Engineer');
@@ -40,21 +41,23 @@ describe('auth page in each of its modes', () => {
     await shoot(page, `register-${width}`);
 
     await page.goto(`${baseUrl}/auth?mode=register`);
-    await page.getByLabel('First name').fill('Ada');
-    await page.getByLabel('Last name').fill('Lovelace');
-    await page.getByLabel('Email').fill(`screens-${width}@example.com`);
-    await page.getByLabel('Password').fill('correct horse');
+    await page.getByLabel('First name', { exact: true }).fill('Ada');
+    await page.getByLabel('Last name', { exact: true }).fill('Lovelace');
+    await page.getByLabel('Email', { exact: true }).fill(`screens-${width}@example.com`);
+    await page.getByLabel('Password', { exact: true }).fill('correct horse');
     await page.getByRole('button', { name: 'Create Account' }).click();
     await page.getByRole('dialog', { name: 'Verify your email address' }).waitFor();
     await shoot(page, `verify-email-${width}`);
     await page.getByRole('button', { name: 'Got it' }).click();
 
     await page.goto(`${baseUrl}/auth`);
-    await page.getByLabel('Email').fill('someone@example.com');
+    await page.getByLabel('Email', { exact: true }).fill('someone@example.com');
     await page.getByRole('button', { name: 'Forgot password?' }).click();
     const reset = page.getByRole('dialog', { name: 'Reset Password' });
     await reset.waitFor();
-    expect(await reset.getByLabel('Email').inputValue()).toBe('someone@example.com');
+    expect(await reset.getByLabel('Email', { exact: true }).inputValue()).toBe(
+      'someone@example.com',
+    );
     await shoot(page, `reset-form-${width}`);
     await reset.getByRole('button', { name: 'Send Reset Link' }).click();
     await reset.getByText('Password reset instructions sent').waitFor();

@@ -52,7 +52,7 @@ export async function approveOnProviderPage(
   fullName: string,
 ): Promise<void> {
   await page.waitForURL(/\/auth\/v1\/provider\//);
-  await page.getByLabel('E-mail address').fill(email);
-  await page.getByLabel('Full name').fill(fullName);
+  await page.getByLabel('E-mail address', { exact: true }).fill(email);
+  await page.getByLabel('Full name', { exact: true }).fill(fullName);
   await page.getByRole('button', { name: 'Continue' }).click();
 }
