@@ -3,6 +3,7 @@ import type { Session } from '@supabase/supabase-js';
 import { MemoryRouter, useLocation, useNavigationType } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AuthContext, type AuthContextValue } from '@/accounts/authContext';
+import { fakeAuthValue } from '@/accounts/testSupport/fakeAuthValue';
 import { AIChatMount } from '@/shell/AIChatMount';
 import { AppRoutes } from './AppRoutes';
 
@@ -12,7 +13,7 @@ vi.mock('@/shell/layout/AppLayout', () => ({ AppLayout: () => <main data-testid=
 const session = { access_token: 't', user: { id: 'u1', email: 'a@b.c' } } as unknown as Session;
 
 function auth(value: Partial<AuthContextValue>): AuthContextValue {
-  return { session: null, user: null, profile: null, isLoading: false, ...value };
+  return fakeAuthValue(value);
 }
 
 function Where() {
@@ -88,7 +89,9 @@ describe('AIChatMount', () => {
     { path: '/app', signedIn: true, button: true },
     { path: '/app?view=favorites&tag=t1', signedIn: true, button: true },
     { path: '/app', signedIn: false, button: false },
-    { path: '/auth', signedIn: true, button: false },
+    // A signed-in visitor of /auth is sent on to /app, so the auth pages are seen signed out.
+    { path: '/auth', signedIn: false, button: false },
+    { path: '/auth-success', signedIn: true, button: false },
     { path: '/snip/abc', signedIn: true, button: false },
     { path: '/app/extra', signedIn: true, button: false },
   ])('on $path signed in $signedIn shows the button: $button', ({ path, signedIn, button }) => {

@@ -1,0 +1,151 @@
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
+import { approveOnProviderPage, personContext } from './support/accounts';
+import { launchBrowser } from './support/browser';
+import { eventually, StandIn } from './support/standIn';
+
+const baseUrl = inject('baseUrl');
+const standIn = new StandIn(baseUrl);
+
+interface HostCall {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+/** What the desktop host gives the page: the marker, the bridge, and the deep-link event. */
+function fakeDesktopHost() {
+  const scope = window as unknown as Record<string, unknown>;
+  const callbacks = new Map<number, (message: unknown) => void>();
+  const listeners: { event: string; handler: number; eventId: number }[] = [];
+  const calls: HostCall[] = [];
+  let next = 1;
+  scope.__TAVRIN_DESKTOP__ = true;
+  scope.__hostCalls = calls;
+  scope.__TAVRIN_IPC__ = {
+    invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
+      calls.push({ cmd, args });
+      if (cmd === 'plugin:event|listen') {
+        const eventId = next++;
+        listeners.push({ event: String(args.event), handler: Number(args.handler), eventId });
+        return eventId;
+      }
+      return null;
+    },
+    registerCallback: (fn: (message: unknown) => void) => {
+      const id = next++;
+      callbacks.set(id, fn);
+      return id;
+    },
+    unregisterCallback: (id: number) => callbacks.delete(id),
+  };
+  scope.__emitHostEvent = (event: string, payload: unknown) => {
+    for (const listener of listeners)
+      if (listener.event === event)
+        callbacks.get(listener.handler)?.({ event, id: listener.eventId, payload });
+  };
+}
+
+async function hostCalls(page: Page): Promise<HostCall[]> {
+  return page.evaluate(() => (window as unknown as { __hostCalls: HostCall[] }).__hostCalls);
+}
+
+async function deliverDeepLink(page: Page, url: string): Promise<void> {
+  await page.evaluate(
+    (link) =>
+      (
+        window as unknown as { __emitHostEvent(event: string, payload: unknown): void }
+      ).__emitHostEvent('deep-link://new-url', [link]),
+    url,
+  );
+}
+
+describe('desktop sign-in through the system browser', { timeout: 240_000 }, () => {
+  let browser: Browser;
+  const contexts: BrowserContext[] = [];
+
+  async function desktopWindow(): Promise<{ page: Page; console: string[] }> {
+    const context = await personContext(browser);
+    contexts.push(context);
+    await context.addInitScript(fakeDesktopHost);
+    const page = await context.newPage();
+    page.setDefaultTimeout(60_000);
+    const console: string[] = [];
+    page.on('console', (message) => console.push(message.text()));
+    await page.goto(`${baseUrl}/auth`);
+    await page.getByRole('heading', { name: 'Welcome back' }).waitFor();
+    return { page, console };
+  }
+
+  beforeAll(async () => {
+    browser = await launchBrowser();
+    await standIn.reset();
+  });
+  afterEach(async () => {
+    for (const context of contexts.splice(0)) await context.close();
+  });
+  afterAll(async () => {
+    await browser.close();
+  });
+
+  it('opens the provider in the system browser and signs in from the returning deep link', async () => {
+    const { page: desktop, console } = await desktopWindow();
+    await desktop.getByRole('button', { name: 'GitHub' }).click();
+    const card = desktop.getByTestId('oauth-link-card');
+    await card.getByText('Opening Github Sign In').waitFor();
+    const opened = await eventually(
+      () => hostCalls(desktop),
+      (calls) => calls.some((call) => call.cmd === 'plugin:opener|open_url'),
+    );
+    const signInUrl = String(opened.find((c) => c.cmd === 'plugin:opener|open_url')!.args.url);
+    expect(signInUrl).toContain('/auth/v1/authorize?provider=github');
+    expect(new URL(signInUrl).searchParams.get('redirect_to')).toBe(`${baseUrl}/auth-success`);
+    expect(await card.getByText(signInUrl).isVisible()).toBe(true);
+
+    // The system browser: another profile, without the attempt's verifier.
+    const systemBrowser = await personContext(browser);
+    contexts.push(systemBrowser);
+    const tab = await systemBrowser.newPage();
+    tab.setDefaultTimeout(60_000);
+    const handBack = tab.waitForRequest((request) =>
+      request.url().startsWith(`${baseUrl}/auth-success?code=`),
+    );
+    await tab.goto(signInUrl);
+    await approveOnProviderPage(tab, 'desktop-user@example.com', 'Desk Top');
+    const code = new URL((await handBack).url()).searchParams.get('code')!;
+    await tab.getByRole('heading', { name: 'Return to Tavrin AI' }).waitFor();
+    await tab.getByRole('button', { name: 'Open App' }).waitFor();
+
+    await deliverDeepLink(desktop, `tavrin://auth/callback?code=${code}`);
+    await desktop.waitForURL(`${baseUrl}/app`);
+    await eventually(
+      async () => console,
+      (lines) => lines.includes('Successfully authenticated, redirecting to app'),
+    );
+    expect(await card.isVisible()).toBe(false);
+
+    // The same code again, in another window: the exchange is refused and only logged.
+    const { page: second, console: secondConsole } = await desktopWindow();
+    await deliverDeepLink(second, `tavrin://auth/callback?code=${code}`);
+    await eventually(
+      async () => secondConsole,
+      (lines) => lines.some((line) => line.startsWith('Failed to handle deep link')),
+    );
+    expect(second.url()).toBe(`${baseUrl}/auth`);
+
+    const events = await eventually(
+      () => standIn.analytics<{ event: string; properties?: Record<string, unknown> }>(),
+      (list) => list.some((e) => e.event === 'oauth_sign_in_started'),
+    );
+    expect(events.find((e) => e.event === 'oauth_sign_in_started')?.properties).toMatchObject({
+      provider: 'github',
+      platform: 'desktop',
+    });
+  });
+
+  it('a returning link without a code says "No Auth Code"', async () => {
+    const { page } = await desktopWindow();
+    await deliverDeepLink(page, 'tavrin://auth/callback');
+    await page.getByText('No authentication code found in deep link URL').first().waitFor();
+    expect(page.url()).toBe(`${baseUrl}/auth`);
+  });
+});
