@@ -265,7 +265,60 @@ async function main() {
   await ipc.invoke('plugin:process|exit', { code: (secondRun ? 20 : 10) + failed });
 }
 
-main().catch(async (error) => {
+// Modes chosen by the URL the probe host was started with (the cold-start deep link).
+async function downloadsFile(name, text) {
+  const downloads = await ipc.invoke('plugin:path|resolve_directory', { directory: 7 });
+  await ipc.invoke('plugin:fs|write_file', new TextEncoder().encode(text), {
+    headers: { path: encodeURIComponent(`${downloads}/${name}`) },
+  });
+}
+
+// Waits for a deep link handed over by a later start, writes it to Downloads and ends with 30.
+async function handOverMode() {
+  const handler = ipc.registerCallback(async (message) => {
+    await downloadsFile('deep-link.json', JSON.stringify(message.payload));
+    await ipc.invoke('plugin:process|exit', { code: 30 });
+  });
+  await ipc.invoke('plugin:event|listen', {
+    event: 'deep-link://new-url',
+    target: { kind: 'Any' },
+    handler,
+  });
+  await downloadsFile('ready.txt', 'ready');
+}
+
+// Checks for an update, downloads and installs it and restarts; a failure ends with 31.
+async function updateMode() {
+  const events = [];
+  try {
+    const info = await ipc.invoke('plugin:updater|check', {});
+    if (!info) {
+      await downloadsFile('update-result.json', JSON.stringify({ found: false }));
+      await ipc.invoke('plugin:process|exit', { code: 32 });
+      return;
+    }
+    const channel = ipc.registerCallback((message) => events.push(message));
+    await ipc.invoke('plugin:updater|download_and_install', {
+      onEvent: `__CHANNEL__:${channel}`,
+      rid: info.rid,
+    });
+    await downloadsFile('update-result.json', JSON.stringify({ info, events }));
+    await ipc.invoke('plugin:process|restart');
+  } catch (error) {
+    await downloadsFile('update-result.json', JSON.stringify({ error: String(error), events }));
+    await ipc.invoke('plugin:process|exit', { code: 31 });
+  }
+}
+
+async function start() {
+  const current = await ipc.invoke('plugin:deep-link|get_current');
+  const mode = Array.isArray(current) ? current[0] : null;
+  if (mode === 'tavrin://probe/hand-over') return handOverMode();
+  if (mode === 'tavrin://probe/update') return updateMode();
+  return main();
+}
+
+start().catch(async (error) => {
   record('probe crashed', false, String(error));
   await sleep(1500);
   await ipc.invoke('plugin:process|exit', { code: 99 });
