@@ -14,10 +14,16 @@ struct Transfer {
     GInputStream* body = nullptr;
     std::optional<std::uint64_t> expected;
     std::uint64_t received = 0;
+    GCancellable* cancel = nullptr;
+    std::optional<std::string> refused_redirect;
 
     ~Transfer() {
         if (body) g_object_unref(body);
-        if (message) g_object_unref(message);
+        if (message) {
+            g_signal_handlers_disconnect_by_data(message, this);
+            g_object_unref(message);
+        }
+        if (cancel) g_object_unref(cancel);
     }
     void done(std::optional<std::string> error) {
         auto finish = std::move(handlers.on_done);
@@ -70,6 +76,7 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
     transfer->body = soup_session_send_finish(SOUP_SESSION(source), result, &error);
     if (!transfer->body) {
         std::string text = error ? error->message : "the request failed";
+        if (transfer->refused_redirect) text = "redirected to an address that is not allowed: " + *transfer->refused_redirect;
         if (error) g_error_free(error);
         transfer->done(std::move(text));
         return;
@@ -101,7 +108,22 @@ public:
             return;
         }
         auto* transfer = new Transfer{std::move(handlers), message};
-        soup_session_send_async(session_, message, G_PRIORITY_DEFAULT, nullptr, &on_sent, transfer);
+        transfer->cancel = g_cancellable_new();
+        if (transfer->handlers.may_follow) {
+            // A redirect to an address the caller does not accept ends the transfer.
+            g_signal_connect(message, "restarted", G_CALLBACK(+[](SoupMessage* restarted, gpointer data) {
+                                 auto* t = static_cast<Transfer*>(data);
+                                 char* uri = g_uri_to_string(soup_message_get_uri(restarted));
+                                 const std::string target = uri ? uri : "";
+                                 g_free(uri);
+                                 if (!t->handlers.may_follow(target)) {
+                                     t->refused_redirect = target;
+                                     g_cancellable_cancel(t->cancel);
+                                 }
+                             }),
+                             transfer);
+        }
+        soup_session_send_async(session_, message, G_PRIORITY_DEFAULT, transfer->cancel, &on_sent, transfer);
     }
 
 private:

@@ -127,6 +127,7 @@ private:
                 next(failure.what());
             }
         };
+        handlers.may_follow = [](const std::string& target) { return is_allowed_update_url(target); };
         app.platform().services().http->get(url, std::move(handlers));
     }
 
@@ -170,6 +171,7 @@ private:
             update->verified_package = std::move(transfer->package);
             done(std::nullopt);
         };
+        handlers.may_follow = [](const std::string& target) { return is_allowed_update_url(target); };
         app.platform().services().http->get(update->manifest.url, std::move(handlers));
     }
 

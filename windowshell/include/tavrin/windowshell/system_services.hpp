@@ -100,6 +100,8 @@ struct HttpHandlers {
     std::function<bool(std::span<const std::uint8_t> piece)> on_piece;
     // The end: nothing, or the error text (a cut connection is an error).
     std::function<void(std::optional<std::string> error)> on_done;
+    // Whether a redirect may be followed to this address; absent: every redirect is followed.
+    std::function<bool(const std::string& url)> may_follow;
 };
 
 class HttpClient {
