@@ -45,13 +45,13 @@ AppConfig build_app_config() {
     main.min_width = 350;
     config.windows.push_back(std::move(main));
 
-    config.build.dev_url = parse_url_or_throw(build_settings::kDevServerUrl);
+    config.build.dev_url = parse_url_or_throw(build_settings::dev_server_url());
     config.build.frontend_dist = "../dist";
     config.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                            "icons/icon.ico"};
 
-    config.plugins.emplace("updater", nlohmann::json{{"endpoints", nlohmann::json::array({build_settings::kUpdateEndpoint})},
-                                                     {"pubkey", build_settings::kUpdatePublicKey}});
+    config.plugins.emplace("updater", nlohmann::json{{"endpoints", nlohmann::json::array({build_settings::update_endpoint()})},
+                                                     {"pubkey", build_settings::update_public_key()}});
     config.plugins.emplace("deep-link", nlohmann::json{{"desktop", {{"schemes", nlohmann::json::array({"tavrin"})}}}});
     return config;
 }

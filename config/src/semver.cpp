@@ -64,3 +64,56 @@ std::string SemVer::to_string() const {
 }
 
 }  // namespace tavrin::config
+
+namespace tavrin::config {
+namespace {
+
+bool is_numeric(std::string_view id) {
+    if (id.empty()) return false;
+    for (char c : id) if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Pre-release identifiers compared one by one: numbers numerically and below words, words by
+// their bytes, a shorter list first when all before are equal.
+int compare_pre(std::string_view a, std::string_view b) {
+    while (true) {
+        const auto dot_a = a.find('.');
+        const auto dot_b = b.find('.');
+        const std::string_view id_a = a.substr(0, dot_a);
+        const std::string_view id_b = b.substr(0, dot_b);
+        const bool num_a = is_numeric(id_a);
+        const bool num_b = is_numeric(id_b);
+        int order = 0;
+        if (num_a && num_b) {
+            order = id_a.size() != id_b.size() ? (id_a.size() < id_b.size() ? -1 : 1) : id_a.compare(id_b);
+        } else if (num_a != num_b) {
+            order = num_a ? -1 : 1;
+        } else {
+            order = id_a.compare(id_b);
+        }
+        if (order != 0) return order < 0 ? -1 : 1;
+        if (dot_a == std::string_view::npos || dot_b == std::string_view::npos) {
+            if (dot_a == dot_b) return 0;
+            return dot_a == std::string_view::npos ? -1 : 1;
+        }
+        a.remove_prefix(dot_a + 1);
+        b.remove_prefix(dot_b + 1);
+    }
+}
+
+}  // namespace
+
+int compare_semver(const SemVer& a, const SemVer& b) {
+    if (a.major != b.major) return a.major < b.major ? -1 : 1;
+    if (a.minor != b.minor) return a.minor < b.minor ? -1 : 1;
+    if (a.patch != b.patch) return a.patch < b.patch ? -1 : 1;
+    // A release sorts after its pre-releases; build metadata does not count.
+    if (a.pre.empty() || b.pre.empty()) {
+        if (a.pre.empty() == b.pre.empty()) return 0;
+        return a.pre.empty() ? 1 : -1;
+    }
+    return compare_pre(a.pre, b.pre);
+}
+
+}  // namespace tavrin::config

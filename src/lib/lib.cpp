@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "tavrin/windowshell/builder.hpp"
+#include "tavrin/windowshell/error.hpp"
 #include "tavrin/windowshell/plugins.hpp"
 
 namespace tavrin {
@@ -88,6 +89,20 @@ void on_setup(shell::App& app) {
     app.add_plugin(shell::make_fs_plugin());
     app.add_plugin(shell::make_dialog_plugin());
     app.add_plugin(shell::make_opener_plugin(true));
+
+    // Every start of a running instance writes the registration again, so it names this program.
+    auto* deep_link = app.state<shell::DeepLinkState>();
+    if (!deep_link || !deep_link->has_settings()) return;
+    auto& services = app.platform().services();
+    const shell::LaunchEntry entry{app.context().config.identifier, app.context().config.product_name,
+                                   services.launcher->executable(), {}};
+    for (const auto& scheme : deep_link->schemes()) {
+        try {
+            services.schemes->register_scheme(scheme, entry);
+        } catch (const std::exception& error) {
+            throw shell::ShellError("failed to register the URL scheme " + scheme + ": " + error.what());
+        }
+    }
 }
 
 std::string debug_list(const std::vector<std::string>& items) {

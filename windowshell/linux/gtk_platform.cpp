@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <cerrno>
 #include <gtk/gtk.h>
-#include <spawn.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -12,10 +11,9 @@
 #include <map>
 #include <sstream>
 
+#include "linux_services.hpp"
 #include "tavrin/windowshell/error.hpp"
 #include "tavrin/windowshell/platform.hpp"
-
-extern char** environ;
 
 namespace tavrin::shell {
 namespace {
@@ -69,6 +67,7 @@ public:
         const char* t = window_ ? gtk_window_get_title(GTK_WINDOW(window_)) : nullptr;
         return t ? t : "";
     }
+    void* system_handle() override { return window_; }
 
     WebKitWebView* view() const { return view_; }
     GtkWindow* gtk_window() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
@@ -165,21 +164,8 @@ public:
         return error ? std::string{} : cwd.string();
     }
 
-    void spawn_self(const std::vector<std::string>& arguments) override {
-        auto all = this->arguments();
-        std::vector<std::string> argv{all.empty() ? std::string("tavrin-ai") : all.front()};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> raw;
-        for (auto& a : argv) raw.push_back(a.data());
-        raw.push_back(nullptr);
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, raw.data(), environ);
-        if (rc != 0) throw ShellError(std::string("failed to restart: ") + g_strerror(rc));
-    }
+    SystemServices& services() override { return services_; }
 
-    void show_save_dialog(NativeWindow* parent, const SaveDialogOptions& options,
-                          std::function<void(std::optional<std::filesystem::path>)> done) override;
-    void open_url(const std::string& url, std::function<void(std::optional<std::string>)> done) override;
     std::optional<std::string> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                           const WriteOptions& options) override;
 
@@ -206,6 +192,7 @@ private:
     static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
 
     WebKitWebContext* context_ = nullptr;
+    SystemServices services_ = linux_desktop::make_services();
     std::map<WebKitWebView*, GtkNativeWindow*> views_;
     bool running_ = false;
     bool quit_requested_ = false;
@@ -234,7 +221,7 @@ struct PendingRequest {
     GtkPlatform* platform;
     WebKitURISchemeRequest* request;
     SchemeRequest parsed;
-    GOutputStream* sink = nullptr;
+    GInputStream* body = nullptr;
 };
 
 SchemeResponder make_responder(WebKitURISchemeRequest* request) {
@@ -277,6 +264,8 @@ void deliver(PendingRequest* pending) {
     delete pending;
 }
 
+void read_body(PendingRequest* pending);
+
 void GtkPlatform::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
     auto* platform = static_cast<GtkPlatform*>(self);
     auto* pending = new PendingRequest{platform, request, {}};
@@ -300,30 +289,44 @@ void GtkPlatform::on_scheme_request(WebKitURISchemeRequest* request, gpointer se
         deliver(pending);
         return;
     }
-    pending->sink = g_memory_output_stream_new_resizable();
-    g_output_stream_splice_async(
-        pending->sink, body,
-        static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-        G_PRIORITY_DEFAULT, nullptr,
+    pending->body = body;  // the request's reference is ours now
+    read_body(pending);
+}
+
+// Reads the body piece by piece up to the limit; a failure or an oversized body is reported with
+// the request, never delivered as a shorter body.
+void read_body(PendingRequest* pending) {
+    g_input_stream_read_bytes_async(
+        pending->body, 256 * 1024, G_PRIORITY_DEFAULT, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* pending = static_cast<PendingRequest*>(data);
             GError* error = nullptr;
-            g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &error);
-            if (error) {
-                g_error_free(error);
-                pending->parsed.body.clear();
-                pending->parsed.headers["content-type"] = "application/x-unreadable";
-            } else {
-                auto* memory = G_MEMORY_OUTPUT_STREAM(pending->sink);
-                const auto* data_ptr = static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(memory));
-                pending->parsed.body.assign(data_ptr, data_ptr + g_memory_output_stream_get_data_size(memory));
+            GBytes* piece = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+            gsize size = 0;
+            const auto* bytes = piece ? static_cast<const std::uint8_t*>(g_bytes_get_data(piece, &size)) : nullptr;
+            const bool too_large = piece && pending->parsed.body.size() + size > kMaxRequestBody;
+            if (!piece || too_large || size == 0) {
+                if (!piece) {
+                    pending->parsed.body_error = std::string("the request body could not be read: ") +
+                                                 (error ? error->message : "unknown error");
+                } else if (too_large) {
+                    pending->parsed.body_error = "the request body is larger than " +
+                                                 std::to_string(kMaxRequestBody / (1024 * 1024)) + " MiB";
+                }
+                if (error) g_error_free(error);
+                if (piece) g_bytes_unref(piece);
+                if (pending->parsed.body_error) pending->parsed.body.clear();
+                g_input_stream_close(pending->body, nullptr, nullptr);
+                g_object_unref(pending->body);
+                pending->body = nullptr;
+                deliver(pending);
+                return;
             }
-            g_object_unref(pending->sink);
-            pending->sink = nullptr;
-            deliver(pending);
+            pending->parsed.body.insert(pending->parsed.body.end(), bytes, bytes + size);
+            g_bytes_unref(piece);
+            read_body(pending);
         },
         pending);
-    g_object_unref(body);
 }
 
 GtkNativeWindow::GtkNativeWindow(GtkPlatform& platform, const WindowSpec& spec, WindowHandlers handlers)
@@ -425,68 +428,6 @@ void GtkNativeWindow::on_destroy(GtkWidget*, gpointer self) {
     window->window_ = nullptr;
     window->view_ = nullptr;
     if (window->handlers_.on_destroyed) window->handlers_.on_destroyed();
-}
-
-void GtkPlatform::show_save_dialog(NativeWindow* parent, const SaveDialogOptions& options,
-                                   std::function<void(std::optional<std::filesystem::path>)> done) {
-    auto* owner = dynamic_cast<GtkNativeWindow*>(parent);
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-        options.title ? options.title->c_str() : "Save", owner ? owner->gtk_window() : nullptr,
-        GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_create_folders(chooser, TRUE);
-    if (options.default_path && !options.default_path->empty()) {
-        const std::filesystem::path suggested(*options.default_path);
-        std::error_code error;
-        if (std::filesystem::is_directory(suggested, error)) {
-            gtk_file_chooser_set_current_folder(chooser, suggested.c_str());
-        } else {
-            if (suggested.has_parent_path() && suggested.is_absolute()) {
-                gtk_file_chooser_set_current_folder(chooser, suggested.parent_path().c_str());
-            }
-            gtk_file_chooser_set_current_name(chooser, suggested.filename().c_str());
-        }
-    }
-    for (const auto& [name, extensions] : options.filters) {
-        GtkFileFilter* filter = gtk_file_filter_new();
-        gtk_file_filter_set_name(filter, name.c_str());
-        for (const auto& extension : extensions) gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
-        gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
-    }
-    auto* callback = new std::function<void(std::optional<std::filesystem::path>)>(std::move(done));
-    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
-        auto* finish = static_cast<std::function<void(std::optional<std::filesystem::path>)>*>(data);
-        std::optional<std::filesystem::path> chosen;
-        if (response == GTK_RESPONSE_ACCEPT) {
-            if (char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
-                chosen = std::filesystem::path(file);
-                g_free(file);
-            }
-        }
-        (*finish)(chosen);
-        delete finish;
-        g_object_unref(native);
-    }), callback);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
-}
-
-void GtkPlatform::open_url(const std::string& url, std::function<void(std::optional<std::string>)> done) {
-    auto* callback = new std::function<void(std::optional<std::string>)>(std::move(done));
-    g_app_info_launch_default_for_uri_async(
-        url.c_str(), nullptr, nullptr,
-        [](GObject*, GAsyncResult* result, gpointer data) {
-            auto* finish = static_cast<std::function<void(std::optional<std::string>)>*>(data);
-            GError* error = nullptr;
-            if (g_app_info_launch_default_for_uri_finish(result, &error)) {
-                (*finish)(std::nullopt);
-            } else {
-                (*finish)(std::string(error ? error->message : "the URL could not be opened"));
-                if (error) g_error_free(error);
-            }
-            delete finish;
-        },
-        callback);
 }
 
 std::optional<std::string> GtkPlatform::write_file(const std::filesystem::path& path,

@@ -22,7 +22,7 @@ public:
 
     void setup(App& app, const nlohmann::json& settings) override {
         has_settings_ = settings.is_object();
-        state_ = std::make_shared<DeepLinkState>(desktop_schemes(settings));
+        state_ = std::make_shared<DeepLinkState>(has_settings_, desktop_schemes(settings));
         app.manage(state_);
         // Cold start: the process's own arguments (the page does not listen yet).
         if (has_settings_) state_->handle_arguments(app, app.platform().arguments());
@@ -43,7 +43,7 @@ private:
 }  // namespace
 
 void DeepLinkState::handle_arguments(App& app, const std::vector<std::string>& arguments) {
-    if (schemes_.empty() || arguments.size() != 2) return;
+    if (!has_settings_ || schemes_.empty() || arguments.size() != 2) return;
     const auto url = config::parse_url(arguments[1]);
     if (!url) return;
     if (std::find(schemes_.begin(), schemes_.end(), url->scheme) == schemes_.end()) return;

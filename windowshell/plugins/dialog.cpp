@@ -35,7 +35,7 @@ public:
         if (request.command != "save") return Handled::NoSuchCommand;
         const SaveDialogOptions options = save_options(request.args());
         Window* parent = app.window(request.window);
-        app.platform().show_save_dialog(parent ? &parent->native() : nullptr, options,
+        app.platform().services().save_dialog->show(parent ? &parent->native() : nullptr, options,
                                         [&app, respond](std::optional<std::filesystem::path> chosen) {
                                             if (!chosen) {
                                                 respond.resolve(nullptr);

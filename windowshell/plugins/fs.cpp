@@ -33,12 +33,75 @@ WriteOptions write_options(const InvokeRequest& request) {
     return options;
 }
 
+// A path argument of a JSON call, checked against the file scope; the normalised path to act on.
+std::filesystem::path scoped_path(App& app, const InvokeRequest& request, const char* key) {
+    const auto& args = request.args();
+    const auto options = args.find("options");
+    if (options != args.end() && options->is_object() && options->contains("baseDir") && !options->at("baseDir").is_null()) {
+        throw ShellError("options.baseDir is not supported by this host; pass an absolute path");
+    }
+    const auto path = required_arg<std::string>(args, key);
+    const auto check = file_access(app).check(app, request.global_scope, path);
+    if (!check.allowed) throw ShellError(check.error);
+    return check.resolved;
+}
+
+bool option(const InvokeRequest& request, const char* key) {
+    const auto options = request.args().find("options");
+    if (options == request.args().end() || !options->is_object()) return false;
+    return optional_arg<bool>(*options, key, false);
+}
+
+void throw_on(const std::error_code& error, const std::string& what) {
+    if (error) throw ShellError("failed to " + what + ": " + error.message());
+}
+
+// The path-based commands; the file-handle commands (open, create, write, ftruncate) are not
+// carried by this host.
+bool run_path_command(App& app, const InvokeRequest& request) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const std::string& command = request.command;
+    if (command == "mkdir") {
+        const auto path = scoped_path(app, request, "path");
+        if (option(request, "recursive")) fs::create_directories(path, error);
+        else fs::create_directory(path, error);
+        throw_on(error, "create the folder " + path.string());
+    } else if (command == "remove") {
+        const auto path = scoped_path(app, request, "path");
+        if (option(request, "recursive")) fs::remove_all(path, error);
+        else if (!fs::remove(path, error) && !error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+        throw_on(error, "remove " + path.string());
+    } else if (command == "rename") {
+        const auto from = scoped_path(app, request, "oldPath");
+        const auto to = scoped_path(app, request, "newPath");
+        fs::rename(from, to, error);
+        throw_on(error, "rename " + from.string() + " to " + to.string());
+    } else if (command == "copy_file") {
+        const auto from = scoped_path(app, request, "fromPath");
+        const auto to = scoped_path(app, request, "toPath");
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+        throw_on(error, "copy " + from.string() + " to " + to.string());
+    } else if (command == "truncate") {
+        const auto path = scoped_path(app, request, "path");
+        fs::resize_file(path, optional_arg<std::uint64_t>(request.args(), "len", 0), error);
+        throw_on(error, "truncate " + path.string());
+    } else {
+        return false;
+    }
+    return true;
+}
+
 class FsPlugin final : public Plugin {
 public:
     std::string name() const override { return "fs"; }
     void setup(App& app, const nlohmann::json&) override { file_access(app); }
 
     Handled invoke(App& app, const InvokeRequest& request, const Responder& respond) override {
+        if (run_path_command(app, request)) {
+            respond.resolve(nullptr);
+            return Handled::Yes;
+        }
         if (request.command != "write_file" && request.command != "write_text_file") return Handled::NoSuchCommand;
         const Bytes* bytes = request.bytes();
         if (!bytes) throw ShellError("the file's content must be sent as the request body");

@@ -7,6 +7,7 @@
 #include "tavrin/config/scopes.hpp"
 #include "tavrin/config/url.hpp"
 #include "tavrin/windowshell/error.hpp"
+#include "tavrin/windowshell/plugins.hpp"
 
 namespace tavrin::shell {
 namespace {
@@ -33,6 +34,14 @@ std::optional<std::string> local_target(std::string_view uri) {
 bool is_local_page(std::string_view page_uri) {
     const auto target = local_target(page_uri);
     return target.has_value();
+}
+
+// Where the call itself came from. The window's address is not enough: a sandboxed frame of the
+// application's page (origin "null") or a frame of another site shares that address. The web view
+// names the caller's origin on every cross-origin request and leaves it out on same-origin ones.
+bool is_local_caller(const SchemeRequest& request) {
+    const auto origin = request.headers.find("origin");
+    return (origin == request.headers.end() || origin->second == kLocalOrigin) && is_local_page(request.page_uri);
 }
 
 // Strict form for command names: invalid escapes, invalid UTF-8 or control characters refuse.
@@ -110,11 +119,12 @@ Window& App::create_window(const config::WindowSettings& settings) {
     // A link leading out of the application (a blank-target link, say) goes to the system's
     // handler when the URL scope admits it; it never replaces the application's page.
     handlers.on_external_navigation = [this](std::string uri) {
-        if (!plugin("opener")) return;
+        const auto* opener = state<OpenerSettings>();
+        if (!plugin("opener") || !opener || !opener->open_links_on_click) return;
         const auto scope = context_.permissions.global_scopes.find("opener");
         if (scope == context_.permissions.global_scopes.end()) return;
         if (config::UrlScope(scope->second).refuse(uri)) return;
-        platform_->open_url(config::parse_url(uri)->serialize(), [](std::optional<std::string>) {});
+        platform_->services().url_opener->open_url(config::parse_url(uri)->serialize(), [](std::optional<std::string>) {});
     };
 
     auto native = platform_->create_window(spec, std::move(handlers));
@@ -156,7 +166,10 @@ void App::exit(int code) {
 void App::restart() {
     auto arguments = platform_->arguments();
     if (!arguments.empty()) arguments.erase(arguments.begin());
-    platform_->spawn_self(arguments);
+    // The single-instance name is freed first, so the new process does not hand over to this one.
+    run_exit_event();
+    ProcessLauncher& launcher = *platform_->services().launcher;
+    launcher.spawn(launcher.executable(), arguments);
     exit(0);
 }
 
@@ -211,8 +224,8 @@ void App::dispatch_command(const SchemeRequest& request, std::string_view encode
     invoke.command = std::string(text.substr(bar + 1));
     invoke.window = request.window;
     const config::CallOrigin origin{request.window, request.window,
-                                    is_local_page(request.page_uri) ? config::ExecutionContext::Local
-                                                                    : config::ExecutionContext::Remote};
+                                    is_local_caller(request) ? config::ExecutionContext::Local
+                                                             : config::ExecutionContext::Remote};
 
     // The access check runs before any plugin code sees the call.
     const auto decision = context_.permissions.check(invoke.plugin, invoke.command, origin);
@@ -221,6 +234,12 @@ void App::dispatch_command(const SchemeRequest& request, std::string_view encode
         return;
     }
     invoke.global_scope = std::get<config::AccessGranted>(decision).global_scope;
+    if (request.body_error) {
+        const bool too_large = request.body_error->starts_with("the request body is larger");
+        respond(too_large ? text_response(413, "Payload Too Large", *request.body_error)
+                          : text_response(400, "Bad Request", *request.body_error));
+        return;
+    }
 
     for (const auto& [name, value] : request.headers) invoke.headers[name] = value;
     const std::string content_type = invoke.header("content-type");

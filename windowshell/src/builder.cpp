@@ -28,9 +28,10 @@ void Builder::run(config::AppContext context, std::unique_ptr<Platform> platform
     // The application lives until the process ends, also when building fails and the caller
     // still reports through the platform.
     auto* app = new App(std::move(context), std::move(platform));
-    system.init();
+    // Plugin set-ups first: a later start hands over and ends before the display is even opened.
     for (auto& plugin : plugins_) app->add_plugin(std::move(plugin));
     plugins_.clear();
+    system.init();
     SetupHook hook = std::move(setup_);
     system.run([app, &system, hook] {
         try {

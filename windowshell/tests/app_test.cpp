@@ -77,6 +77,7 @@ protected:
     SchemeResponse invoke(const std::string& command, std::string body = "{}",
                           std::map<std::string, std::string> headers = {{"content-type", "application/json"}},
                           std::string page = "", std::string window = "") {
+        headers.try_emplace("origin", "app://localhost");
         return request({"POST", "app://localhost/__tavrin_ipc__/" + encode(command), std::move(headers),
                         {body.begin(), body.end()}, std::move(window), std::move(page)});
     }

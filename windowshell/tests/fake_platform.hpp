@@ -42,8 +42,23 @@ struct PlatformRecord {
     std::size_t windows = 0;
 };
 
+class FakePlatform;
+
+// The desktop services of the double; each records into and answers from FakePlatform's fields.
+struct FakeServices {
+    static shell::SystemServices make(FakePlatform& platform);
+};
+
+struct HttpReply {
+    int status = 200;
+    std::string body;
+    std::optional<std::uint64_t> content_length;  // announced; absent: none announced
+    std::optional<std::string> error;              // after the body: a cut connection
+};
+
 class FakePlatform final : public shell::Platform {
 public:
+    FakePlatform() : services_(FakeServices::make(*this)) {}
     void init() override {
         if (init_error) throw std::runtime_error(*init_error);
     }
@@ -75,16 +90,7 @@ public:
     }
     std::vector<std::string> arguments() override { return argv; }
     std::string current_directory() override { return "/work"; }
-    void spawn_self(const std::vector<std::string>& arguments) override { spawned.push_back(arguments); }
-    void show_save_dialog(shell::NativeWindow*, const shell::SaveDialogOptions& options,
-                          std::function<void(std::optional<std::filesystem::path>)> done) override {
-        dialogs.push_back(options);
-        done(dialog_answer);
-    }
-    void open_url(const std::string& url, std::function<void(std::optional<std::string>)> done) override {
-        opened.push_back(url);
-        done(open_error);
-    }
+    shell::SystemServices& services() override { return services_; }
     std::optional<std::string> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                           const shell::WriteOptions& options) override {
         if (write_error) return write_error;
@@ -121,6 +127,164 @@ public:
     std::map<std::filesystem::path, std::vector<std::uint8_t>> files;
     bool ran = false;
     bool quit_requested = false;
+
+    // Single instance: whether another instance holds the name, whether it answers a hand-over.
+    bool another_instance = false;
+    bool hand_over_answered = true;
+    std::vector<std::string> handed_over;
+    std::function<void(std::string)> hand_over_listener;
+    bool instance_released = false;
+    // URL schemes, login start, updates.
+    std::vector<std::pair<std::string, shell::LaunchEntry>> registered_schemes;
+    std::optional<std::string> scheme_error;
+    std::optional<shell::LaunchEntry> login_entry;
+    std::filesystem::path executable = "/opt/tavrin/tavrin-ai";
+    std::map<std::string, HttpReply> http;
+    std::vector<std::string> fetched;
+    std::vector<std::vector<std::uint8_t>> installed;
+    std::optional<std::string> install_error;
+    std::vector<std::filesystem::path> revealed;
+
+private:
+    shell::SystemServices services_;
 };
+
+namespace fake_services {
+
+class InstanceLock final : public shell::InstanceLock {
+public:
+    explicit InstanceLock(FakePlatform& p) : p_(p) {}
+    Claim claim(const std::string&) override { return p_.another_instance ? Claim::Running : Claim::First; }
+    void listen(std::function<void(std::string)> on) override { p_.hand_over_listener = std::move(on); }
+    bool hand_over(std::string_view data) override {
+        p_.handed_over.emplace_back(data);
+        return p_.hand_over_answered;
+    }
+    void release() override { p_.instance_released = true; }
+
+private:
+    FakePlatform& p_;
+};
+
+class Schemes final : public shell::SchemeRegistrar {
+public:
+    explicit Schemes(FakePlatform& p) : p_(p) {}
+    void register_scheme(const std::string& scheme, const shell::LaunchEntry& entry) override {
+        if (p_.scheme_error) throw std::runtime_error(*p_.scheme_error);
+        p_.registered_schemes.emplace_back(scheme, entry);
+    }
+
+private:
+    FakePlatform& p_;
+};
+
+class LoginItem final : public shell::LoginItem {
+public:
+    explicit LoginItem(FakePlatform& p) : p_(p) {}
+    bool is_enabled(const shell::LaunchEntry&) override { return p_.login_entry.has_value(); }
+    void enable(const shell::LaunchEntry& entry) override { p_.login_entry = entry; }
+    void disable(const shell::LaunchEntry&) override { p_.login_entry.reset(); }
+
+private:
+    FakePlatform& p_;
+};
+
+class Opener final : public shell::UrlOpener {
+public:
+    explicit Opener(FakePlatform& p) : p_(p) {}
+    void open_url(const std::string& url, std::function<void(std::optional<std::string>)> done) override {
+        p_.opened.push_back(url);
+        done(p_.open_error);
+    }
+    void reveal(const std::filesystem::path& path, std::function<void(std::optional<std::string>)> done) override {
+        p_.revealed.push_back(path);
+        done(std::nullopt);
+    }
+
+private:
+    FakePlatform& p_;
+};
+
+class Dialog final : public shell::SaveDialog {
+public:
+    explicit Dialog(FakePlatform& p) : p_(p) {}
+    void show(shell::NativeWindow*, const shell::SaveDialogOptions& options,
+              std::function<void(std::optional<std::filesystem::path>)> done) override {
+        p_.dialogs.push_back(options);
+        done(p_.dialog_answer);
+    }
+
+private:
+    FakePlatform& p_;
+};
+
+class Launcher final : public shell::ProcessLauncher {
+public:
+    explicit Launcher(FakePlatform& p) : p_(p) {}
+    std::filesystem::path executable() override { return p_.executable; }
+    void spawn(const std::filesystem::path&, const std::vector<std::string>& arguments) override {
+        p_.spawned.push_back(arguments);
+    }
+
+private:
+    FakePlatform& p_;
+};
+
+// Answers from FakePlatform::http in pieces of at most 4 bytes, as the loop runs.
+class Http final : public shell::HttpClient {
+public:
+    explicit Http(FakePlatform& p) : p_(p) {}
+    void get(const std::string& url, shell::HttpHandlers handlers) override {
+        p_.fetched.push_back(url);
+        const auto found = p_.http.find(url);
+        if (found == p_.http.end()) {
+            p_.post([handlers] { handlers.on_done("Could not connect: Connection refused"); });
+            return;
+        }
+        const HttpReply reply = found->second;
+        p_.post([handlers, reply] {
+            handlers.on_response(reply.status, reply.content_length);
+            for (std::size_t at = 0; at < reply.body.size(); at += 4) {
+                const std::string piece = reply.body.substr(at, 4);
+                if (!handlers.on_piece({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()})) {
+                    handlers.on_done("cancelled");
+                    return;
+                }
+            }
+            handlers.on_done(reply.error);
+        });
+    }
+
+private:
+    FakePlatform& p_;
+};
+
+class Installer final : public shell::UpdateInstaller {
+public:
+    explicit Installer(FakePlatform& p) : p_(p) {}
+    std::string target() override { return "linux-x86_64"; }
+    void install(std::span<const std::uint8_t> package, const std::filesystem::path&) override {
+        if (p_.install_error) throw std::runtime_error(*p_.install_error);
+        p_.installed.emplace_back(package.begin(), package.end());
+    }
+
+private:
+    FakePlatform& p_;
+};
+
+}  // namespace fake_services
+
+inline shell::SystemServices FakeServices::make(FakePlatform& platform) {
+    shell::SystemServices services;
+    services.instance_lock = std::make_unique<fake_services::InstanceLock>(platform);
+    services.schemes = std::make_unique<fake_services::Schemes>(platform);
+    services.login_item = std::make_unique<fake_services::LoginItem>(platform);
+    services.url_opener = std::make_unique<fake_services::Opener>(platform);
+    services.save_dialog = std::make_unique<fake_services::Dialog>(platform);
+    services.launcher = std::make_unique<fake_services::Launcher>(platform);
+    services.http = std::make_unique<fake_services::Http>(platform);
+    services.installer = std::make_unique<fake_services::Installer>(platform);
+    return services;
+}
 
 }  // namespace tavrin::test_support

@@ -22,6 +22,7 @@ run_probe() {
   wait $shooter 2>/dev/null
   if [ "$code" != "$expected" ]; then
     echo "FAIL: probe run $label ended with $code, expected $expected (10/20 + failed checks; screenshot $artifacts/host-probe-$label.png)"
+    [ -f "$HOME/Downloads/probe-failures.txt" ] && { echo "failed checks:"; cat "$HOME/Downloads/probe-failures.txt"; echo; }
     head -c 4000 "$work/err"
     return 1
   fi
@@ -34,7 +35,7 @@ run_probe 10 first || exit 1
 if [ "$(cat "$HOME/Downloads/probe-export.json" 2>/dev/null)" != '{"ok":true}' ]; then
   echo "FAIL: the file written through plugin:fs|write_file is not in Downloads"; exit 1
 fi
-if [ -e "$HOME/escape.txt" ] || [ -e /etc/tavrin-probe.txt ]; then
+if [ -e "$HOME/escape.txt" ] || [ -e /etc/tavrin-probe.txt ] || [ -e "$HOME/Downloads/sandboxed.txt" ]; then
   echo "FAIL: a write left the file scope"; exit 1
 fi
 echo "PASS: plugin:fs|write_file wrote into Downloads and nowhere else"

@@ -1,5 +1,6 @@
 // The file, dialog, opener and path commands against a platform double.
 #include <gmock/gmock.h>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "fake_platform.hpp"
@@ -41,6 +42,7 @@ protected:
 
     Answer call(const std::string& command, std::string body, std::map<std::string, std::string> headers) {
         std::optional<shell::SchemeResponse> answer;
+        headers.try_emplace("origin", "app://localhost");
         std::string encoded;
         for (unsigned char c : command) {
             if (std::isalnum(c) || c == '_' || c == '-') encoded.push_back(static_cast<char>(c));
@@ -174,4 +176,43 @@ TEST_F(PluginsTest, ResolvesBaseDirectories) {
     EXPECT_EQ(json("plugin:path|resolve_directory", {{"directory", 99}}).status, 400);
     EXPECT_EQ(json("plugin:path|join", {{"paths", {"a", "b"}}}).text,
               "Command plugin:path|join is not supported by this host");
+}
+
+TEST_F(PluginsTest, PathCommandsActOnlyInsideTheScope) {
+    const auto downloads = root / "Downloads";
+    std::ofstream(downloads / "a.txt") << "hello world";
+    EXPECT_EQ(json("plugin:fs|copy_file", {{"fromPath", (downloads / "a.txt").string()}, {"toPath", (downloads / "b.txt").string()}}).status, 200);
+    EXPECT_EQ(json("plugin:fs|truncate", {{"path", (downloads / "b.txt").string()}, {"len", 5}}).status, 200);
+    EXPECT_EQ(fs::file_size(downloads / "b.txt"), 5u);
+    EXPECT_EQ(json("plugin:fs|rename", {{"oldPath", (downloads / "b.txt").string()}, {"newPath", (downloads / "c.txt").string()}}).status, 200);
+    EXPECT_TRUE(fs::exists(downloads / "c.txt"));
+    EXPECT_EQ(json("plugin:fs|mkdir", {{"path", (downloads / "folder").string()}}).status, 200);
+    EXPECT_TRUE(fs::is_directory(downloads / "folder"));
+    EXPECT_EQ(json("plugin:fs|remove", {{"path", (downloads / "c.txt").string()}}).status, 200);
+    EXPECT_FALSE(fs::exists(downloads / "c.txt"));
+
+    // Out of the scope: nothing moves, nothing is created or removed.
+    const auto outside = root / "Documents" / "keep.txt";
+    std::ofstream(outside) << "keep";
+    const std::vector<std::pair<std::string, nlohmann::json>> refused{
+        {"plugin:fs|remove", {{"path", outside.string()}}},
+        {"plugin:fs|rename", {{"oldPath", (downloads / "a.txt").string()}, {"newPath", (root / "Documents" / "a.txt").string()}}},
+        {"plugin:fs|rename", {{"oldPath", outside.string()}, {"newPath", (downloads / "stolen.txt").string()}}},
+        {"plugin:fs|copy_file", {{"fromPath", outside.string()}, {"toPath", (downloads / "copy.txt").string()}}},
+        {"plugin:fs|mkdir", {{"path", (downloads / "folder" / "deeper").string()}, {"options", {{"recursive", true}}}}},
+        {"plugin:fs|truncate", {{"path", (downloads / ".." / "Documents" / "keep.txt").string()}}},
+    };
+    for (const auto& [command, args] : refused) {
+        const auto answer = json(command, args);
+        EXPECT_EQ(answer.status, 400) << command << args;
+        EXPECT_THAT(answer.text, ::testing::StartsWith("forbidden path: ")) << command;
+    }
+    EXPECT_EQ(fs::file_size(outside), 4u);
+    EXPECT_TRUE(fs::exists(downloads / "a.txt"));
+    EXPECT_FALSE(fs::exists(downloads / "stolen.txt"));
+    EXPECT_FALSE(fs::exists(downloads / "folder" / "deeper"));
+    EXPECT_THAT(json("plugin:fs|remove", {{"path", (downloads / "none.txt").string()}}).text,
+                ::testing::HasSubstr("failed to remove"));
+    EXPECT_EQ(json("plugin:fs|open", {{"path", (downloads / "a.txt").string()}}).text,
+              "Command plugin:fs|open is not supported by this host");
 }

@@ -166,3 +166,45 @@ TEST(SecondInstance, DebugListEscapes) {
     EXPECT_EQ(debug_list({}), "[]");
     EXPECT_EQ(debug_list({"a\"b", "c\\d", "e\nf", std::string("\x01", 1)}), R"(["a\"b", "c\\d", "e\nf", "\u{1}"])");
 }
+
+TEST(Startup, OnSetupRegistersTheSchemeForTheRunningProgram) {
+    auto owned = std::make_unique<FakePlatform>();
+    FakePlatform* platform = owned.get();
+    platform->executable = "/home/u/Apps/tavrin-ai";
+    shell::App app(probe_context(), std::move(owned));
+    app.add_plugin(shell::make_deep_link_plugin());
+    on_setup(app);
+    ASSERT_EQ(platform->registered_schemes.size(), 1u);
+    EXPECT_EQ(platform->registered_schemes[0].first, "tavrin");
+    EXPECT_EQ(platform->registered_schemes[0].second.executable, "/home/u/Apps/tavrin-ai");
+    EXPECT_EQ(platform->registered_schemes[0].second.identifier, "com.tavrin.ai");
+
+    // Without deep-link settings nothing is written and the set-up succeeds.
+    auto bare = std::make_unique<FakePlatform>();
+    FakePlatform* bare_platform = bare.get();
+    auto context = probe_context();
+    context.config.plugins.erase("deep-link");
+    shell::App without(std::move(context), std::move(bare));
+    without.add_plugin(shell::make_deep_link_plugin());
+    EXPECT_NO_THROW(on_setup(without));
+    EXPECT_TRUE(bare_platform->registered_schemes.empty());
+}
+
+TEST(Startup, ARefusedSchemeRegistrationStopsTheStartWith101) {
+    const auto outcome = run_host(shell::system_thread_launcher(), probe_context, [](FakePlatform& p) {
+        p.scheme_error = "cannot write /home/u/.config/mimeapps.list: Read-only file system";
+    });
+    EXPECT_EQ(outcome.code, 101);
+    EXPECT_THAT(outcome.err, HasSubstr("Failed to setup app: failed to register the URL scheme tavrin: cannot write "
+                                       "/home/u/.config/mimeapps.list: Read-only file system"));
+}
+
+TEST(Startup, ALaterStartHandsOverAndEndsWithZeroWithoutAWindow) {
+    const auto outcome = run_host(shell::system_thread_launcher(), probe_context, [](FakePlatform& p) {
+        p.another_instance = true;
+        p.argv = {"/usr/bin/tavrin-ai", "tavrin://auth/callback?code=abc"};
+    });
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.windows, 0u);
+    EXPECT_TRUE(outcome.out.empty());
+}

@@ -5,7 +5,7 @@ const results = [];
 const list = document.getElementById('results');
 
 function record(name, ok, detail = '') {
-  results.push({ name, ok });
+  results.push({ name: detail ? `${name} (${detail})` : name, ok });
   const item = document.createElement('li');
   item.className = ok ? 'pass' : 'fail';
   item.textContent = `${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ` — ${detail}` : ''}`;
@@ -200,6 +200,23 @@ async function main() {
       `${written} | ${outside} | ${escape} | ${folder}`
     );
   });
+  await check("a sandboxed frame's commands are refused", async () => {
+    const downloads = await ipc.invoke('plugin:path|resolve_directory', { directory: 7 });
+    const target = encodeURIComponent(`${downloads}/sandboxed.txt`);
+    const frame = document.createElement('iframe');
+    frame.sandbox = 'allow-scripts';
+    frame.src = `/sandboxed.html?target=${encodeURIComponent(target)}`;
+    const answer = new Promise((resolve) => {
+      addEventListener('message', (event) => event.data.statuses && resolve(event.data));
+      setTimeout(() => resolve({ statuses: ['timeout'] }), 3000);
+    });
+    document.body.append(frame);
+    const { statuses } = await answer;
+    frame.remove();
+    // The frame sees a network error or the refusal; the host must not have written anything.
+    const ok = statuses.every((s) => s === 'error' || s === 'pending' || s === 403 || s === 0);
+    return ok || JSON.stringify(statuses);
+  });
   await check('only mail, telephone and web links may be opened', async () => {
     const file = await rejection(
       ipc.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' }),
@@ -232,13 +249,76 @@ async function main() {
   db.close();
 
   const failed = results.filter((r) => !r.ok).length;
-  document.title = `${results.length - failed} passed, ${failed} failed`;
+  const names = results.filter((r) => !r.ok).map((r) => r.name);
+  if (failed) {
+    // Where the test script finds what failed.
+    const downloads = await ipc.invoke('plugin:path|resolve_directory', { directory: 7 });
+    await ipc
+      .invoke('plugin:fs|write_file', new TextEncoder().encode(names.join('\n')), {
+        headers: { path: encodeURIComponent(`${downloads}/probe-failures.txt`) },
+      })
+      .catch(() => {});
+  }
+  document.title = `${results.length - failed} passed, ${failed} failed${failed ? `: ${names.join('; ')}` : ''}`;
   // Leave failures on screen for a moment so the test's screenshot shows them.
   await sleep(failed ? 1500 : 300);
   await ipc.invoke('plugin:process|exit', { code: (secondRun ? 20 : 10) + failed });
 }
 
-main().catch(async (error) => {
+// Modes chosen by the URL the probe host was started with (the cold-start deep link).
+async function downloadsFile(name, text) {
+  const downloads = await ipc.invoke('plugin:path|resolve_directory', { directory: 7 });
+  await ipc.invoke('plugin:fs|write_file', new TextEncoder().encode(text), {
+    headers: { path: encodeURIComponent(`${downloads}/${name}`) },
+  });
+}
+
+// Waits for a deep link handed over by a later start, writes it to Downloads and ends with 30.
+async function handOverMode() {
+  const handler = ipc.registerCallback(async (message) => {
+    await downloadsFile('deep-link.json', JSON.stringify(message.payload));
+    await ipc.invoke('plugin:process|exit', { code: 30 });
+  });
+  await ipc.invoke('plugin:event|listen', {
+    event: 'deep-link://new-url',
+    target: { kind: 'Any' },
+    handler,
+  });
+  await downloadsFile('ready.txt', 'ready');
+}
+
+// Checks for an update, downloads and installs it and restarts; a failure ends with 31.
+async function updateMode() {
+  const events = [];
+  try {
+    const info = await ipc.invoke('plugin:updater|check', {});
+    if (!info) {
+      await downloadsFile('update-result.json', JSON.stringify({ found: false }));
+      await ipc.invoke('plugin:process|exit', { code: 32 });
+      return;
+    }
+    const channel = ipc.registerCallback((message) => events.push(message));
+    await ipc.invoke('plugin:updater|download_and_install', {
+      onEvent: `__CHANNEL__:${channel}`,
+      rid: info.rid,
+    });
+    await downloadsFile('update-result.json', JSON.stringify({ info, events }));
+    await ipc.invoke('plugin:process|restart');
+  } catch (error) {
+    await downloadsFile('update-result.json', JSON.stringify({ error: String(error), events }));
+    await ipc.invoke('plugin:process|exit', { code: 31 });
+  }
+}
+
+async function start() {
+  const current = await ipc.invoke('plugin:deep-link|get_current');
+  const mode = Array.isArray(current) ? current[0] : null;
+  if (mode === 'tavrin://probe/hand-over') return handOverMode();
+  if (mode === 'tavrin://probe/update') return updateMode();
+  return main();
+}
+
+start().catch(async (error) => {
   record('probe crashed', false, String(error));
   await sleep(1500);
   await ipc.invoke('plugin:process|exit', { code: 99 });

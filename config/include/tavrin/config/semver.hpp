@@ -17,5 +17,7 @@ struct SemVer {
 
 // Parses "MAJOR.MINOR.PATCH[-pre][+build]"; throws std::invalid_argument with the reason.
 SemVer parse_semver(std::string_view text);
+// Precedence of two versions: negative, zero or positive.
+int compare_semver(const SemVer& a, const SemVer& b);
 
 }  // namespace tavrin::config

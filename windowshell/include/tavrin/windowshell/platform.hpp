@@ -14,6 +14,7 @@
 
 #include "tavrin/config/app_config.hpp"
 #include "tavrin/config/app_context.hpp"
+#include "tavrin/windowshell/system_services.hpp"
 
 namespace tavrin::shell {
 
@@ -25,7 +26,13 @@ struct SchemeRequest {
     std::vector<std::uint8_t> body;
     std::string window;    // label of the window whose web view asked
     std::string page_uri;  // the address the web view shows
+    // Set when the body could not be read whole (an error, or more than the limit): the request is
+    // refused, never served with a partial or empty body.
+    std::optional<std::string> body_error;
 };
+
+// The largest request body the shell reads (a command's arguments or a file to write).
+inline constexpr std::size_t kMaxRequestBody = 128u * 1024 * 1024;
 
 struct SchemeResponse {
     int status = 200;
@@ -64,15 +71,11 @@ public:
     virtual bool focus() = 0;
     virtual void close() = 0;
     virtual std::string title() const = 0;
+    // The toolkit's window (a GtkWindow*, an HWND) for dialogs that need a parent; may be null.
+    virtual void* system_handle() { return nullptr; }
 };
 
 enum class UserDirectory { Download, Data, Cache, Config, Home, Temp };
-
-struct SaveDialogOptions {
-    std::optional<std::string> title;
-    std::optional<std::string> default_path;
-    std::vector<std::pair<std::string, std::vector<std::string>>> filters;  // name, extensions
-};
 
 struct WriteOptions {
     bool append = false;
@@ -95,13 +98,8 @@ public:
     virtual std::optional<std::filesystem::path> user_directory(UserDirectory which) = 0;
     virtual std::vector<std::string> arguments() = 0;
     virtual std::string current_directory() = 0;
-    // Starts the same executable again with these arguments (program path excluded).
-    virtual void spawn_self(const std::vector<std::string>& arguments) = 0;
-    // Shows the native save dialog over `parent`; `done` gets the chosen file or nothing.
-    virtual void show_save_dialog(NativeWindow* parent, const SaveDialogOptions& options,
-                                  std::function<void(std::optional<std::filesystem::path>)> done) = 0;
-    // Asks the system's default handler to open a URL; `done` gets the error text, if any.
-    virtual void open_url(const std::string& url, std::function<void(std::optional<std::string>)> done) = 0;
+    // The desktop services (single instance, URL scheme, login start, URLs, dialogs, updates).
+    virtual SystemServices& services() = 0;
     // Writes a file without following a symbolic link in its last component; the error text, if any.
     virtual std::optional<std::string> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                                   const WriteOptions& options) = 0;

@@ -37,7 +37,10 @@ std::unique_ptr<Plugin> make_deep_link_plugin();
 // The deep-link plugin's managed state.
 class DeepLinkState {
 public:
-    explicit DeepLinkState(std::vector<std::string> schemes) : schemes_(std::move(schemes)) {}
+    // `has_settings` false: the record has no deep-link entry; nothing is registered or handled.
+    DeepLinkState(bool has_settings, std::vector<std::string> schemes)
+        : has_settings_(has_settings), schemes_(std::move(schemes)) {}
+    bool has_settings() const { return has_settings_; }
     const std::vector<std::string>& schemes() const { return schemes_; }
     // Takes an argument list whose first item is the program path: a single URL of one of the
     // schemes becomes `current` and the page event "deep-link://new-url".
@@ -45,6 +48,7 @@ public:
     std::vector<std::string> current() const;
 
 private:
+    bool has_settings_;
     std::vector<std::string> schemes_;
     mutable std::mutex lock_;
     std::vector<std::string> current_;
@@ -72,5 +76,10 @@ std::unique_ptr<Plugin> make_fs_plugin();
 std::unique_ptr<Plugin> make_dialog_plugin();
 // "opener": opening URLs with the system's handler, within the URL scope.
 std::unique_ptr<Plugin> make_opener_plugin(bool open_links_on_click);
+// The opener's managed state: whether a link the user clicks that leads out of the application
+// goes to the system's handler.
+struct OpenerSettings {
+    bool open_links_on_click = false;
+};
 
 }  // namespace tavrin::shell
