@@ -7,6 +7,7 @@
 //                                 [--baseline=<commit>]
 //   npx tsx bench/snippet-list.ts --only=threshold [--sizes=10000]
 //   npx tsx bench/snippet-list.ts --only=breakdown [--sizes=...]
+//   (--profile=<folder> keeps the browser profile, so a later run finds the libraries seeded)
 //
 // For each library size: the first list after a reload (navigation to the committed main list,
 // with the six lists of the list screen mounted), and for single `updateFragment` edits the time
@@ -36,6 +37,10 @@ const largeRounds = Number(args.get('large-rounds') ?? 1);
 const roundsFor = (size: number) => (size > 10_000 ? largeRounds : rounds);
 const baselineCommit = args.get('baseline') || DEFAULT_BASELINE;
 const only = args.get('only');
+// A kept browser profile: a later run finds the libraries already seeded.
+const keptProfile = args.get('profile');
+// "--variants=new" measures the current sources alone (when the baseline would take too long).
+const onlyVariants = args.get('variants')?.split(',');
 
 const CONTENT_TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
@@ -47,7 +52,7 @@ const CONTENT_TYPES: Record<string, string> = {
   '.png': 'image/png',
 };
 
-function serve(root: string): Promise<{ server: Server; origin: string }> {
+function serve(root: string, port = 0): Promise<{ server: Server; origin: string }> {
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname));
     let file = join(root, path);
@@ -69,7 +74,7 @@ function serve(root: string): Promise<{ server: Server; origin: string }> {
   });
   return new Promise((resolveServer) => {
     // Port 0: the system picks a free one, so parallel runs do not collide.
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(port, '127.0.0.1', () => {
       const address = server.address();
       if (!address || typeof address === 'string') throw new Error('no address');
       resolveServer({ server, origin: `http://127.0.0.1:${address.port}` });
@@ -137,7 +142,7 @@ async function measureVariant(variant: Variant, size: number) {
 
 async function main() {
   const baselineRoot = baselineTree(baselineCommit, ['bench/snippet-list-page']);
-  const profile = mkdtempSync(join(tmpdir(), 'tavrin-bench-profile-'));
+  const profile = keptProfile || mkdtempSync(join(tmpdir(), 'tavrin-bench-profile-'));
   const context = await launchChromiumWithProfile(profile);
   const variants: Variant[] = [];
   const outDirs: string[] = [];
@@ -145,16 +150,20 @@ async function main() {
     const wanted: [Variant['name'], string][] =
       only === 'threshold' || only === 'breakdown'
         ? [['new', repoRoot]]
-        : [
-            ['baseline', baselineRoot],
-            ['new', repoRoot],
-          ];
+        : (
+            [
+              ['baseline', baselineRoot],
+              ['new', repoRoot],
+            ] as [Variant['name'], string][]
+          ).filter(([name]) => !onlyVariants || onlyVariants.includes(name));
     for (const [name, root] of wanted) {
       const outDir = mkdtempSync(join(tmpdir(), `tavrin-bench-${name}-`));
       outDirs.push(outDir);
       await buildPage(name === 'baseline' ? `baseline (${baselineCommit})` : name, root, outDir);
       // Each variant on its own origin, so each has its own database file.
-      const { server, origin } = await serve(outDir);
+      // A kept profile keeps its storage per origin: the same ports find it again.
+      const port = keptProfile ? 47310 + variants.length : 0;
+      const { server, origin } = await serve(outDir, port);
       const page = await context.newPage();
       page.on('pageerror', (error) => console.error(`${name} page error:`, error.message));
       page.on('console', (message) => {
@@ -219,8 +228,8 @@ async function main() {
       ];
       const table = rows.map(([label, pick]) => ({
         [`${size} snippets`]: label,
-        baseline: round1(pick(measured.baseline!)),
-        new: round1(pick(measured.new!)),
+        baseline: measured.baseline ? round1(pick(measured.baseline)) : '-',
+        new: measured.new ? round1(pick(measured.new)) : '-',
       }));
       console.table(table);
       summary.push(...table);
@@ -232,7 +241,7 @@ async function main() {
   } finally {
     await context.close();
     for (const variant of variants) variant.server.close();
-    rmSync(profile, { recursive: true, force: true });
+    if (!keptProfile) rmSync(profile, { recursive: true, force: true });
     for (const outDir of outDirs) rmSync(outDir, { recursive: true, force: true });
   }
 }
