@@ -153,7 +153,14 @@ export class SnippetChangeFeed {
   /** Starts keeping the query client's snippet queries current; returns the way to stop. */
   subscribe(queryClient: QueryClient): () => void {
     this.clients.set(queryClient, (this.clients.get(queryClient) ?? 0) + 1);
-    if (!this.stopListening) this.listen();
+    if (!this.stopListening) {
+      this.listen();
+      // Nothing listened while no list was mounted: cached lists may be behind what happened.
+      this.drain().then(
+        () => this.reconcile(),
+        () => {},
+      );
+    }
     return () => {
       const count = (this.clients.get(queryClient) ?? 1) - 1;
       if (count > 0) this.clients.set(queryClient, count);

@@ -465,6 +465,30 @@ describe('incrementally refreshed snippet lists', () => {
     expect(reads.every((sql) => sql.includes('json_each(?)'))).toBe(true);
   });
 
+  it('catches up on changes made while no list was mounted', async () => {
+    const db = h.db.database;
+    await db.execute('INSERT INTO snippets (id, title, status) VALUES (?, ?, ?)', [
+      's1',
+      'One',
+      'active',
+    ]);
+    const first = h.render(() => useSnippets());
+    await settle(h);
+    expect(first.result.current.snippets.map((s) => s.title)).toEqual(['One']);
+    first.unmount();
+    // Synced in while nothing listened; the cached list is still fresh by the cache's clock.
+    await db.writeTransaction((tx) =>
+      tx.execute('UPDATE ps_data__snippets SET data = json_set(data, ?, ?) WHERE id = ?', [
+        '$.title',
+        'Uno',
+        's1',
+      ]),
+    );
+    const second = h.render(() => useSnippets());
+    await settle(h);
+    expect(second.result.current.snippets.map((s) => s.title)).toEqual(['Uno']);
+  });
+
   it('empties every list when the local data is cleared', async () => {
     const db = h.db.database;
     await db.execute('INSERT INTO snippets (id, title, status, is_favorite) VALUES (?, ?, ?, ?)', [
