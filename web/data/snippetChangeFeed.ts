@@ -12,10 +12,12 @@ import { LIVE_QUERY_THROTTLE_MS } from '@/store/useLiveQuery';
 import { tagIdArray } from './snippetStatement';
 
 /**
- * Above this many changed snippets one full read of a list is cheaper than reading them by id
- * (a sync checkpoint applying thousands of rows); see bench/snippet-list.ts --only=threshold.
+ * Above this many changed snippets a list is read whole (a sync checkpoint applying thousands of
+ * rows). Measured at 10,000 snippets (bench/snippet-list.ts --only=threshold): reading 1,000 by
+ * id cost 1-5 % of one full read, 2,500 cost 35 %, 5,000 cost 67 %; the log of changes kept for
+ * the lists stays small below this.
  */
-export const FULL_READ_ABOVE = 500;
+export const FULL_READ_ABOVE = 1000;
 
 /** Marks the query-cache entries whose fetch is a snippet statement kept current by the feed. */
 export const SNIPPET_QUERY_META = { snippetStatement: true } as const;
