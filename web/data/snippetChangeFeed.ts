@@ -194,7 +194,7 @@ export class SnippetChangeFeed {
       schemaChanged: () => {
         this.ready = null;
         this.push(null);
-        this.reconcile();
+        this.reconcile(true);
       },
     });
     this.stopListening = () => {
@@ -244,10 +244,10 @@ export class SnippetChangeFeed {
     });
     if (drained === null) {
       this.push(null);
-      this.reconcile();
+      this.reconcile(true);
     } else if (drained.size > 0) {
       this.push(drained.size > FULL_READ_ABOVE ? null : [...drained]);
-      this.reconcile();
+      this.reconcile(true);
     }
   }
 
@@ -269,23 +269,27 @@ export class SnippetChangeFeed {
     }
   }
 
-  /** Asks every tracked query that was read before the latest batch to fetch again. */
-  private reconcile(): void {
+  /**
+   * Asks every tracked query that was read before the latest batch to fetch again; after a new
+   * batch (`changed`) also those without a result yet (a failed first read may now succeed).
+   */
+  private reconcile(changed = false): void {
     for (const queryClient of this.clients.keys()) {
       for (const query of queryClient.getQueryCache().findAll({ predicate: isSnippetQuery }))
-        this.bringUpToDate(queryClient, query as TrackedQuery);
+        this.bringUpToDate(queryClient, query as TrackedQuery, changed);
     }
   }
 
-  private bringUpToDate(queryClient: QueryClient, query: TrackedQuery): void {
+  private bringUpToDate(queryClient: QueryClient, query: TrackedQuery, changed: boolean): void {
     const readAt = this.versionOf(query.state.data);
     if (readAt !== undefined && readAt >= this.version) return;
+    if (query.state.data === undefined && !changed) return;
     if (query.state.fetchStatus === 'fetching') {
       // The running fetch may have started before the latest batch: look again once it ends.
       void query.promise
         ?.catch(() => {})
         .finally(() => {
-          if (this.clients.has(queryClient)) this.bringUpToDate(queryClient, query);
+          if (this.clients.has(queryClient)) this.bringUpToDate(queryClient, query, false);
         });
       return;
     }
