@@ -1,24 +1,28 @@
-// Benchmark (not a test): the main snippet list in real headless Chromium against a build of the
-// app's own modules, with the database engine in the page as in the app.
+// Benchmark (not a test): the snippet lists in real headless Chromium against a build of the
+// app's own modules, with the database engine in the page as in the app. The same page is built
+// twice, against the baseline commit's sources and against the current ones, and both are
+// measured in one run and printed side by side.
 //
-//   npx tsx bench/snippet-list.ts [--sizes=1000,10000,50000] [--rounds=3] [--large-rounds=1]
+//   npx tsx bench/snippet-list.ts [--sizes=1000,10000] [--rounds=3] [--large-rounds=1]
+//                                 [--baseline=<commit>]
+//   npx tsx bench/snippet-list.ts --only=threshold [--sizes=10000]
 //   npx tsx bench/snippet-list.ts --only=breakdown [--sizes=...]
+//   (--profile=<folder> keeps the browser profile, so a later run finds the libraries seeded)
 //
-// For each library size it prints the bare main-list statement and the record conversion
-// (cold after a reload, then warm), and for single `updateFragment` edits the time until the
-// refreshed main list is committed, the longest main-thread block meanwhile and every statement
-// the refresh ran. With --only=breakdown it times parts of the statement instead, once with the
-// store's page cache and once with a cache that holds the whole file.
+// For each library size: the first list after a reload (navigation to the committed main list,
+// with the six lists of the list screen mounted), and for single `updateFragment` edits the time
+// until the refreshed main list is committed, until every list has settled, the write itself and
+// the longest main-thread block meanwhile; then the file size and the engine's heap. With
+// --only=threshold it times reading k snippets by id against one full read (where the refresh
+// switches to a full read); with --only=breakdown it times parts of the statement.
 import { createReadStream, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launchChromiumWithProfile } from '../web/test/chromium';
+import { extname, join, normalize } from 'node:path';
+import type { Page } from 'playwright-core';
 import { build } from 'vite';
-
-const repoRoot = resolve(fileURLToPath(new URL('..', import.meta.url)));
-const pageRoot = join(repoRoot, 'bench', 'snippet-list-page');
+import { launchChromiumWithProfile } from '../web/test/chromium';
+import { baselineTree, DEFAULT_BASELINE, repoRoot } from './baselineSources';
 
 const args = new Map(
   process.argv.slice(2).map((arg) => {
@@ -26,13 +30,17 @@ const args = new Map(
     return [key!, value ?? ''];
   }),
 );
-const sizes = (args.get('sizes') ?? '1000,10000,50000').split(',').map(Number);
+const sizes = (args.get('sizes') ?? '1000,10000').split(',').map(Number);
 const rounds = Number(args.get('rounds') ?? 3);
 // Above 10,000 snippets one statement can take minutes; fewer repetitions keep the run bounded.
 const largeRounds = Number(args.get('large-rounds') ?? 1);
 const roundsFor = (size: number) => (size > 10_000 ? largeRounds : rounds);
-// "breakdown": only the parts of the statement, with the store's page cache and with one that holds the file.
+const baselineCommit = args.get('baseline') || DEFAULT_BASELINE;
 const only = args.get('only');
+// A kept browser profile: a later run finds the libraries already seeded.
+const keptProfile = args.get('profile');
+// "--variants=new" measures the current sources alone (when the baseline would take too long).
+const onlyVariants = args.get('variants')?.split(',');
 
 const CONTENT_TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
@@ -44,7 +52,7 @@ const CONTENT_TYPES: Record<string, string> = {
   '.png': 'image/png',
 };
 
-function serve(root: string): Promise<{ server: Server; origin: string }> {
+function serve(root: string, port = 0): Promise<{ server: Server; origin: string }> {
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname));
     let file = join(root, path);
@@ -66,7 +74,7 @@ function serve(root: string): Promise<{ server: Server; origin: string }> {
   });
   return new Promise((resolveServer) => {
     // Port 0: the system picks a free one, so parallel runs do not collide.
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(port, '127.0.0.1', () => {
       const address = server.address();
       if (!address || typeof address === 'string') throw new Error('no address');
       resolveServer({ server, origin: `http://127.0.0.1:${address.port}` });
@@ -78,106 +86,163 @@ const round1 = (value: number) => Math.round(value * 10) / 10;
 const median = (values: number[]) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 
-async function main() {
-  const outDir = mkdtempSync(join(tmpdir(), 'tavrin-bench-web-'));
-  const profile = mkdtempSync(join(tmpdir(), 'tavrin-bench-profile-'));
-  console.log(`building the benchmark page into ${outDir} ...`);
+interface Variant {
+  name: 'baseline' | 'new';
+  origin: string;
+  server: Server;
+  page: Page;
+}
+
+async function buildPage(name: string, configRoot: string, outDir: string) {
   await build({
-    configFile: join(repoRoot, 'vite.config.ts'),
-    root: pageRoot,
+    configFile: join(configRoot, 'vite.config.ts'),
+    root: join(configRoot, 'bench', 'snippet-list-page'),
     logLevel: 'warn',
     build: { outDir, emptyOutDir: true },
   });
-  const { server, origin } = await serve(outDir);
-  const context = await launchChromiumWithProfile(profile);
-  const page = context.pages()[0] ?? (await context.newPage());
-  page.on('pageerror', (error) => console.error('page error:', error.message));
-  page.setDefaultTimeout(30 * 60_000);
+  console.log(`built the ${name} page`);
+}
 
-  const open = async () => {
-    await page.goto(`${origin}/index.html`);
-    await page.waitForFunction(() => Boolean(globalThis.__bench));
+async function measureVariant(variant: Variant, size: number) {
+  const { page, origin } = variant;
+  // A fresh page load with the lists mounted at once: the engine's cache starts empty.
+  await page.goto(`${origin}/index.html?mount=${size}`);
+  await page.waitForFunction(() => Boolean(globalThis.__bench));
+  const firstListMs = await page.evaluate(() => globalThis.__bench.firstListAfterLoad());
+  const updates = [];
+  for (let round = 0; round < roundsFor(size); round += 1)
+    updates.push(await page.evaluate((r) => globalThis.__bench.measureUpdate(r), round));
+  const layout = await page.evaluate(() => globalThis.__bench.storage());
+  const jsHeap = await page.evaluate(() => globalThis.__bench.memoryMB());
+  // Reloaded without the lists: what a first list without fragment text would cost.
+  await page.goto(`${origin}/index.html`);
+  await page.waitForFunction(() => Boolean(globalThis.__bench));
+  const cold = await page.evaluate(() => globalThis.__bench.measureColdSplit());
+  for (const update of updates) {
+    console.log(
+      `  [${variant.name}] edit -> main list ${round1(update.refreshMs)} ms, settled ${round1(update.settledMs)} ms, ` +
+        `write ${round1(update.writeMs)} ms, longest block ${round1(update.longestGapMs)} ms; reads: ` +
+        update.statements
+          .map((s) => `${s.label} @${s.atMs} took ${s.ms} ms (${s.rows})`)
+          .join('; '),
+    );
+  }
+  return {
+    firstListMs,
+    refreshMs: median(updates.map((u) => u.refreshMs)),
+    settledMs: median(updates.map((u) => u.settledMs)),
+    writeMs: median(updates.map((u) => u.writeMs)),
+    longestBlockMs: Math.max(...updates.map((u) => u.longestGapMs)),
+    ...layout,
+    jsHeapMB: jsHeap ?? 0,
+    coldWithoutFragmentsMs: cold.withoutFragmentsMs,
+    coldWholeMs: cold.wholeMs,
   };
+}
 
-  const summary: Record<string, unknown>[] = [];
+async function main() {
+  const baselineRoot = baselineTree(baselineCommit, ['bench/snippet-list-page']);
+  const profile = keptProfile || mkdtempSync(join(tmpdir(), 'tavrin-bench-profile-'));
+  const context = await launchChromiumWithProfile(profile);
+  const variants: Variant[] = [];
+  const outDirs: string[] = [];
   try {
-    await open();
-    for (const size of sizes) {
-      const seeded = await page.evaluate((n) => globalThis.__bench.seedTo(n), size);
-      console.log(
-        `\n=== ${seeded.snippets} snippets (${seeded.snippets * 3} fragments of 2 KB), seeded in ${round1(seeded.ms / 1000)} s`,
-      );
+    const wanted: [Variant['name'], string][] =
+      only === 'threshold' || only === 'breakdown'
+        ? [['new', repoRoot]]
+        : (
+            [
+              ['baseline', baselineRoot],
+              ['new', repoRoot],
+            ] as [Variant['name'], string][]
+          ).filter(([name]) => !onlyVariants || onlyVariants.includes(name));
+    for (const [name, root] of wanted) {
+      const outDir = mkdtempSync(join(tmpdir(), `tavrin-bench-${name}-`));
+      outDirs.push(outDir);
+      await buildPage(name === 'baseline' ? `baseline (${baselineCommit})` : name, root, outDir);
+      // Each variant on its own origin, so each has its own database file.
+      // A kept profile keeps its storage per origin: the same ports find it again.
+      const port = keptProfile ? 47310 + variants.length : 0;
+      const { server, origin } = await serve(outDir, port);
+      const page = await context.newPage();
+      page.on('pageerror', (error) => console.error(`${name} page error:`, error.message));
+      page.on('console', (message) => {
+        if (message.type() === 'error') console.error(`${name} console:`, message.text());
+      });
+      page.setDefaultTimeout(30 * 60_000);
+      variants.push({ name, origin, server, page });
+    }
 
-      // A fresh page load: the engine's page cache starts empty, as after an app start.
-      await open();
+    const summary: Record<string, unknown>[] = [];
+    for (const size of sizes) {
+      for (const variant of variants) {
+        await variant.page.goto(`${variant.origin}/index.html`);
+        await variant.page.waitForFunction(() => Boolean(globalThis.__bench));
+        const seeded = await variant.page.evaluate((n) => globalThis.__bench.seedTo(n), size);
+        console.log(
+          `${variant.name}: ${seeded.snippets} snippets (${seeded.snippets * 3} fragments of 2 KB), seeded in ${round1(seeded.ms / 1000)} s`,
+        );
+      }
+      console.log(`\n=== ${size} snippets`);
+      if (only === 'threshold') {
+        const { page, origin } = variants[0]!;
+        await page.goto(`${origin}/index.html`);
+        await page.waitForFunction(() => Boolean(globalThis.__bench));
+        const counts = [10, 50, 100, 250, 500, 1000, 2500, 5000].filter((k) => k <= size);
+        const threshold = await page.evaluate(
+          (ks) => globalThis.__bench.measureThreshold(ks),
+          counts,
+        );
+        console.log(`full read of the main list: ${round1(threshold.fullMs)} ms`);
+        for (const row of threshold.results)
+          console.log(
+            `  ${row.ids} snippets by id: ${round1(row.ms)} ms (${round1((row.ms / threshold.fullMs) * 100)} % of the full read)`,
+          );
+        continue;
+      }
       if (only === 'breakdown') {
+        const { page, origin } = variants[0]!;
+        await page.goto(`${origin}/index.html`);
+        await page.waitForFunction(() => Boolean(globalThis.__bench));
         const storeCache = await page.evaluate(() => globalThis.__bench.measureBreakdown());
         console.log(`file ${round1(storeCache.fileMB)} MB, page cache ${storeCache.cacheSize}`);
         for (const part of storeCache.parts)
           console.log(`  ${part.part}: ${round1(part.ms)} ms (${part.rows} rows)`);
-        await open();
-        const bigCache = await page.evaluate(
-          (kb) => globalThis.__bench.measureBreakdown(kb),
-          storeCache.fileMB * 1000 * 1.25,
-        );
-        console.log(`with a page cache of ${bigCache.cacheSize} (holds the file):`);
-        for (const part of bigCache.parts)
-          console.log(`  ${part.part}: ${round1(part.ms)} ms (${part.rows} rows)`);
         continue;
       }
-      const list = await page.evaluate(
-        (runs) => globalThis.__bench.measureList(runs),
-        roundsFor(size) + 1,
-      );
-      const [cold, ...warm] = list;
-      console.log(
-        `main-list statement: cold ${round1(cold!.statementMs)} ms, warm ${warm.map((r) => round1(r.statementMs)).join(' / ')} ms` +
-          ` (${cold!.rows} rows, ${round1(cold!.jsonMB)} MB of JSON)`,
-      );
-      console.log(
-        `toSnippet over all rows: ${warm.map((r) => round1(r.toSnippetMs)).join(' / ')} ms`,
-      );
-
-      const mountMs = await page.evaluate((n) => globalThis.__bench.mountList(n), size);
-      console.log(`first main list through useSnippets (mount to commit): ${round1(mountMs)} ms`);
-      const updates = [];
-      for (let round = 0; round < roundsFor(size); round += 1) {
-        updates.push(await page.evaluate((r) => globalThis.__bench.measureUpdate(r), round));
-      }
-      for (const update of updates) {
-        console.log(
-          `updateFragment -> refreshed main list: ${round1(update.refreshMs)} ms; all refreshes done ${round1(update.settledMs)} ms;` +
-            ` longest main-thread block ${round1(update.longestGapMs)} ms (longest long task ${round1(update.longestTaskMs)} ms, ${update.longTasks} long tasks)`,
-        );
-        console.log(
-          `  statements: ${update.statements.map((s) => `${s.label} @${s.atMs} ms took ${s.ms} ms`).join('; ')}`,
-        );
-      }
-      const heap = await page.evaluate(() => globalThis.__bench.memoryMB());
-      if (heap !== null) console.log(`JS heap in use: ${Math.round(heap)} MB`);
-      const bare = median(warm.map((r) => r.statementMs));
-      summary.push({
-        snippets: size,
-        'statement cold ms': round1(cold!.statementMs),
-        'statement warm ms': round1(bare),
-        'toSnippet ms': round1(median(warm.map((r) => r.toSnippetMs))),
-        'edit→list ms': round1(median(updates.map((u) => u.refreshMs))),
-        'settled ms': round1(median(updates.map((u) => u.settledMs))),
-        'longest block ms': round1(Math.max(...updates.map((u) => u.longestGapMs))),
-        'edit→list / bare': round1(median(updates.map((u) => u.refreshMs)) / bare),
-      });
-      // Reopen the plain page before growing the library further.
-      await open();
+      const measured: Record<string, Awaited<ReturnType<typeof measureVariant>>> = {};
+      for (const variant of variants) measured[variant.name] = await measureVariant(variant, size);
+      const rows: [string, (m: Awaited<ReturnType<typeof measureVariant>>) => number][] = [
+        ['first list after reload, ms', (m) => m.firstListMs],
+        ['edit -> refreshed main list, ms', (m) => m.refreshMs],
+        ['all lists settled, ms', (m) => m.settledMs],
+        ['the write itself, ms', (m) => m.writeMs],
+        ['longest main-thread block, ms', (m) => m.longestBlockMs],
+        ['after reload: statement without fragments, ms', (m) => m.coldWithoutFragmentsMs],
+        ['  then the whole statement (fragments cold), ms', (m) => m.coldWholeMs],
+        ['page size, bytes', (m) => m.pageSize],
+        ['database file, MB', (m) => m.fileMB],
+        ['page-cache limit, MB', (m) => m.cacheLimitMB],
+        ['engine heap (WebAssembly), MB', (m) => m.wasmHeapMB],
+        ['JS heap, MB', (m) => m.jsHeapMB],
+      ];
+      const table = rows.map(([label, pick]) => ({
+        [`${size} snippets`]: label,
+        baseline: measured.baseline ? round1(pick(measured.baseline)) : '-',
+        new: measured.new ? round1(pick(measured.new)) : '-',
+      }));
+      console.table(table);
+      summary.push(...table);
     }
-    if (summary.length > 0) {
-      console.log('\nsummary (medians of warm runs):');
+    if (summary.length > 0 && sizes.length > 1) {
+      console.log('\nall sizes (medians of the edits):');
       console.table(summary);
     }
   } finally {
     await context.close();
-    server.close();
-    rmSync(profile, { recursive: true, force: true });
-    rmSync(outDir, { recursive: true, force: true });
+    for (const variant of variants) variant.server.close();
+    if (!keptProfile) rmSync(profile, { recursive: true, force: true });
+    for (const outDir of outDirs) rmSync(outDir, { recursive: true, force: true });
   }
 }
 

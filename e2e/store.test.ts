@@ -286,6 +286,10 @@ describe('local store against the stand-in backend', () => {
       10_000,
     );
     expect(await countLocal(page, 'fragments')).toBe(1);
+    // A file that has pages keeps its size on reopening; a new one is made with 16 KiB pages.
+    expect(await pageSql<{ page_size: number }>(page, 'PRAGMA page_size')).toEqual([
+      { page_size: 16384 },
+    ]);
   });
 
   it.each([

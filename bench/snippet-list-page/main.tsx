@@ -1,5 +1,7 @@
 // Benchmark page: the app's own local database (engine in the page), live queries and hooks,
-// driven from bench/snippet-list.ts through window.__bench.
+// driven from bench/snippet-list.ts through window.__bench. The same page is built against the
+// baseline sources and the current ones, so it uses only what both offer.
+import { wasmHeapMB } from './wasmMemory';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
@@ -25,11 +27,17 @@ interface StatementRun {
 const statementLog: StatementRun[] = [];
 const originalGetAll = database.getAll.bind(database);
 function labelOf(sql: string): string {
-  if (sql === MAIN_LIST_SQL) return 'main list';
-  if (sql.includes('is_favorite = 1')) return 'favourites';
-  if (sql.includes('is_shared = 1')) return 'shared';
   if (sql.startsWith('EXPLAIN')) return 'explain';
-  return sql.slice(0, 40);
+  const where = /FROM snippets s WHERE (.*?)(?: ORDER BY|$)/.exec(sql)?.[1];
+  if (!where) return sql.slice(0, 40);
+  const byIds = where.includes('json_each(?)') ? ' by id' : '';
+  if (where.includes("status != 'trash'")) return `main list${byIds}`;
+  if (where.includes('is_favorite = 1')) return `favourites${byIds}`;
+  if (where.includes('is_shared = 1')) return `shared${byIds}`;
+  if (where.includes('status = ?')) return `trash${byIds}`;
+  if (where.includes('folder_id = ?')) return `folder${byIds}`;
+  if (where.includes('tag.value IN')) return `tag${byIds}`;
+  return where.slice(0, 40);
 }
 database.getAll = (async (sql: string, parameters?: unknown[]) => {
   const startedAt = performance.now();
@@ -42,6 +50,18 @@ database.getAll = (async (sql: string, parameters?: unknown[]) => {
   });
   return rows;
 }) as typeof database.getAll;
+const originalExecute = database.execute.bind(database);
+database.execute = (async (sql: string, parameters?: unknown[]) => {
+  const startedAt = performance.now();
+  const result = await originalExecute(sql, parameters);
+  statementLog.push({
+    label: sql.startsWith('UPDATE fragments') ? 'write' : sql.slice(0, 30),
+    startedAt,
+    ms: performance.now() - startedAt,
+    rows: result.rowsAffected ?? 0,
+  });
+  return result;
+}) as typeof database.execute;
 
 /** Longest stretch the main thread gave no turn to a queued message, and the long tasks it saw. */
 function watchMainThread() {
@@ -97,7 +117,7 @@ async function seedTo(total: number): Promise<{ snippets: number; ms: number }> 
         'WITH RECURSIVE seq(n) AS (SELECT ? UNION ALL SELECT n + 1 FROM seq WHERE n < ?)';
       await tx.execute(
         `${sequence} INSERT INTO ps_data__snippets (id, data) SELECT 'snippet-' || n, json_object(
-          'title', 'Snippet ' || n, 'description', 'What snippet ' || n || ' does', 'folder_id', NULL,
+          'title', 'Snippet ' || n, 'description', 'What snippet ' || n || ' does', 'folder_id', 'folder-' || (n % 10),
           'tags', json_array('tag-' || (n % 20), 'tag-' || ((n + 7) % 20)), 'context', NULL,
           'created_at', strftime('%Y-%m-%dT%H:%M:%fZ', 1700000000 + n, 'unixepoch'),
           'updated_at', strftime('%Y-%m-%dT%H:%M:%fZ', 1700000000 + n, 'unixepoch'),
@@ -209,18 +229,51 @@ async function measureBreakdown(cacheKb?: number) {
 let library: UseSnippetsResult | null = null;
 let onListCommitted: ((snippets: Snippet[]) => void) | null = null;
 
+/** The lists the list screen keeps live at once: main, favourites, shared, trash, a folder, a tag. */
 function Probe() {
   const result = useSnippets();
+  const trash = result.getSnippetsByStatus('trash');
+  const folder = result.getSnippetsByFolder('folder-1');
+  const tag = result.getSnippetsByTags(['tag-1']);
   useEffect(() => {
     library = result;
   });
   useEffect(() => {
     onListCommitted?.(result.snippets);
   }, [result.snippets]);
-  return <div id="count">{result.snippets.length}</div>;
+  return (
+    <div id="count">
+      {result.snippets.length} {trash.data?.length} {folder.data?.length} {tag.data?.length}
+    </div>
+  );
 }
 
+const pageParameters = new URLSearchParams(location.search);
 let mounted = false;
+let firstListAt: number | null = null;
+
+function mount() {
+  if (mounted) return;
+  mounted = true;
+  createRoot(document.getElementById('root')!).render(
+    <QueryClientProvider client={queryClient}>
+      <PowerSyncContext.Provider value={database}>
+        <Probe />
+      </PowerSyncContext.Provider>
+    </QueryClientProvider>,
+  );
+}
+
+// "?mount=<n>": the list mounts as the page loads, as the app's does, and the time from the
+// navigation to the committed list of n snippets is kept.
+const expectedOnLoad = Number(pageParameters.get('mount') ?? 0);
+if (expectedOnLoad > 0) {
+  onListCommitted = (snippets) => {
+    if (firstListAt === null && snippets.length === expectedOnLoad) firstListAt = performance.now();
+  };
+  mount();
+}
+
 async function mountList(expected: number): Promise<number> {
   const started = performance.now();
   const seen = new Promise<void>((resolve) => {
@@ -228,18 +281,14 @@ async function mountList(expected: number): Promise<number> {
       if (snippets.length === expected) resolve();
     };
   });
-  if (!mounted) {
-    mounted = true;
-    createRoot(document.getElementById('root')!).render(
-      <QueryClientProvider client={queryClient}>
-        <PowerSyncContext.Provider value={database}>
-          <Probe />
-        </PowerSyncContext.Provider>
-      </QueryClientProvider>,
-    );
-  }
+  mount();
   await seen;
   return performance.now() - started;
+}
+
+async function firstListAfterLoad(): Promise<number> {
+  while (firstListAt === null) await sleep(20);
+  return firstListAt;
 }
 
 async function waitUntilIdle(quietMs: number) {
@@ -270,19 +319,78 @@ async function measureUpdate(round: number) {
   await waitUntilIdle(300);
   const settledAt = performance.now() - 300;
   const thread = watcher.stop();
+  const reads = statementLog.filter((run) => run.label !== 'explain' && run.label !== 'write');
   return {
     refreshMs: refreshedAt - started,
     settledMs: settledAt - started,
+    writeMs: statementLog.find((run) => run.label === 'write')?.ms ?? 0,
     ...thread,
-    statements: statementLog
-      .filter((run) => run.label !== 'explain')
-      .map((run) => ({
-        label: run.label,
-        atMs: Math.round(run.startedAt - started),
-        ms: Math.round(run.ms),
-        rows: run.rows,
-      })),
+    statements: reads.map((run) => ({
+      label: run.label,
+      atMs: Math.round(run.startedAt - started),
+      ms: Math.round(run.ms),
+      rows: run.rows,
+    })),
   };
+}
+
+/** The file's layout and what the engine holds in memory. */
+async function storage() {
+  const [pages] = await originalGetAll<{ page_count: number }>('PRAGMA page_count');
+  const [size] = await originalGetAll<{ page_size: number }>('PRAGMA page_size');
+  const [cache] = await originalGetAll<{ cache_size: number }>('PRAGMA cache_size');
+  const cacheSize = cache?.cache_size ?? 0;
+  return {
+    pageSize: size?.page_size ?? 0,
+    fileMB: ((pages?.page_count ?? 0) * (size?.page_size ?? 0)) / 1e6,
+    // Negative: KiB; positive: pages.
+    cacheLimitMB: (cacheSize < 0 ? -cacheSize * 1024 : cacheSize * (size?.page_size ?? 0)) / 1e6,
+    wasmHeapMB: wasmHeapMB(),
+  };
+}
+
+/**
+ * Straight after a reload: the list statement without the fragments column (what a list that
+ * shows no fragment text needs), then the whole statement, whose fragment pages are still cold.
+ */
+async function measureColdSplit() {
+  await database.waitForReady();
+  const withoutFragments = MAIN_LIST_SQL.replace(
+    /, \(SELECT json_group_array\(json_object\('id', f\.id.*\) as fragments/,
+    '',
+  );
+  let started = performance.now();
+  await originalGetAll(withoutFragments);
+  const withoutFragmentsMs = performance.now() - started;
+  started = performance.now();
+  await originalGetAll(MAIN_LIST_SQL);
+  return { withoutFragmentsMs, wholeMs: performance.now() - started };
+}
+
+/** Reading k snippets by id against one full read of the main list, to place the threshold. */
+async function measureThreshold(counts: number[]) {
+  await database.waitForReady();
+  const restricted = MAIN_LIST_SQL.replace(
+    "WHERE s.status != 'trash'",
+    "WHERE (s.status != 'trash') AND s.id IN (SELECT value FROM json_each(?))",
+  );
+  const all = (await originalGetAll<{ id: string }>('SELECT id FROM snippets')).map((r) => r.id);
+  const time = async (sql: string, parameters: unknown[]) => {
+    const times: number[] = [];
+    for (let run = 0; run < 2; run += 1) {
+      const started = performance.now();
+      await originalGetAll(sql, parameters);
+      times.push(performance.now() - started);
+    }
+    return Math.min(...times);
+  };
+  const fullMs = await time(MAIN_LIST_SQL, []);
+  const results: { ids: number; ms: number }[] = [];
+  for (const count of counts) {
+    const ids = [...all].sort(() => Math.random() - 0.5).slice(0, count);
+    results.push({ ids: count, ms: await time(restricted, [JSON.stringify(ids)]) });
+  }
+  return { fullMs, results };
 }
 
 declare global {
@@ -290,8 +398,12 @@ declare global {
     seedTo: typeof seedTo;
     measureList: typeof measureList;
     mountList: typeof mountList;
+    firstListAfterLoad: typeof firstListAfterLoad;
     measureUpdate: typeof measureUpdate;
     measureBreakdown: typeof measureBreakdown;
+    measureThreshold: typeof measureThreshold;
+    measureColdSplit: typeof measureColdSplit;
+    storage: typeof storage;
     memoryMB: () => number | null;
   };
 }
@@ -300,8 +412,12 @@ globalThis.__bench = {
   seedTo,
   measureList,
   mountList,
+  firstListAfterLoad,
   measureUpdate,
   measureBreakdown,
+  measureThreshold,
+  measureColdSplit,
+  storage,
   memoryMB: () => {
     const memory = (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory;
     return memory ? memory.usedJSHeapSize / 1e6 : null;

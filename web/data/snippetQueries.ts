@@ -1,28 +1,29 @@
 import type { UseQueryResult } from '@tanstack/react-query';
-import { useLiveQuery } from '@/store/useLiveQuery';
 import { libraryQueryOptions } from './liveQueryOptions';
 import { snippetQueryKeys } from './queryKeys';
 import {
-  BY_FOLDER_SQL,
-  BY_ID_SQL,
-  BY_STATUS_SQL,
-  byTagsSql,
-  FAVORITES_SQL,
-  MAIN_LIST_SQL,
-  SHARED_SQL,
+  BY_FOLDER_FILTER,
+  BY_ID_FILTER,
+  BY_STATUS_FILTER,
+  byTagsFilter,
+  FAVORITES_FILTER,
+  MAIN_LIST_FILTER,
+  SHARED_FILTER,
+  type SnippetFilter,
 } from './snippetStatement';
-import type { Snippet, SnippetStatementRow } from './snippetTypes';
+import type { Snippet } from './snippetTypes';
 import { firstRowToSnippet, rowsToSnippets } from './toSnippet';
+import { useSnippetStatementQuery } from './useSnippetStatementQuery';
 
 export type SnippetListResult = UseQueryResult<Snippet[], Error>;
 
 function useSnippetList(
   queryKey: readonly unknown[],
-  sql: string,
+  filter: SnippetFilter,
   parameters: unknown[],
   enabled = true,
 ): SnippetListResult {
-  return useLiveQuery<SnippetStatementRow, Snippet[]>(queryKey, sql, parameters, {
+  return useSnippetStatementQuery<Snippet[]>(queryKey, filter, parameters, {
     ...libraryQueryOptions,
     enabled,
     select: rowsToSnippets,
@@ -31,13 +32,13 @@ function useSnippetList(
 
 /** Every snippet not in the trash, newest change first. */
 export function useMainSnippetList(): SnippetListResult {
-  return useSnippetList(snippetQueryKeys.all, MAIN_LIST_SQL, []);
+  return useSnippetList(snippetQueryKeys.all, MAIN_LIST_FILTER, []);
 }
 
 export function useSnippetsByStatus(status: string): SnippetListResult {
   return useSnippetList(
     snippetQueryKeys.byStatus(status),
-    BY_STATUS_SQL,
+    BY_STATUS_FILTER,
     [status],
     Boolean(status),
   );
@@ -46,7 +47,7 @@ export function useSnippetsByStatus(status: string): SnippetListResult {
 export function useSnippetsByFolder(folderId: string): SnippetListResult {
   return useSnippetList(
     snippetQueryKeys.byFolder(folderId),
-    BY_FOLDER_SQL,
+    BY_FOLDER_FILTER,
     [folderId],
     Boolean(folderId),
   );
@@ -56,18 +57,18 @@ export function useSnippetsByFolder(folderId: string): SnippetListResult {
 export function useSnippetsByTags(tagIds: readonly string[]): SnippetListResult {
   return useSnippetList(
     snippetQueryKeys.byTags(tagIds),
-    byTagsSql(tagIds.length),
+    byTagsFilter(tagIds.length),
     [...tagIds],
     tagIds.length > 0,
   );
 }
 
 export function useFavoriteSnippets(): SnippetListResult {
-  return useSnippetList(snippetQueryKeys.favorites, FAVORITES_SQL, []);
+  return useSnippetList(snippetQueryKeys.favorites, FAVORITES_FILTER, []);
 }
 
 export function useSharedSnippets(): SnippetListResult {
-  return useSnippetList(snippetQueryKeys.shared, SHARED_SQL, []);
+  return useSnippetList(snippetQueryKeys.shared, SHARED_FILTER, []);
 }
 
 export interface SnippetByIdResult {
@@ -77,9 +78,9 @@ export interface SnippetByIdResult {
 
 /** One snippet, or null when the id is empty or has no row. */
 export function useSnippetById(id: string): SnippetByIdResult {
-  const result = useLiveQuery<SnippetStatementRow, Snippet | null>(
+  const result = useSnippetStatementQuery<Snippet | null>(
     snippetQueryKeys.one(id),
-    BY_ID_SQL,
+    BY_ID_FILTER,
     [id],
     {
       ...libraryQueryOptions,

@@ -22,18 +22,59 @@ export function snippetStatement(where: string, orderBy?: string): string {
   return `${SNIPPET_SELECT} WHERE ${where}${orderBy ? ` ORDER BY ${orderBy}` : ''}`;
 }
 
-export const MAIN_LIST_SQL = snippetStatement("s.status != 'trash'", 'updated_at DESC');
-export const BY_STATUS_SQL = snippetStatement('status = ?', 'updated_at DESC');
-export const BY_FOLDER_SQL = snippetStatement('folder_id = ?', 'updated_at DESC');
-export const FAVORITES_SQL = snippetStatement('is_favorite = 1', 'updated_at DESC');
-export const SHARED_SQL = snippetStatement('is_shared = 1', 'updated_at DESC');
-export const BY_ID_SQL = snippetStatement('s.id = ?');
+/** What one snippet query selects: its WHERE clause and, for lists, newest change first. */
+export interface SnippetFilter {
+  where: string;
+  orderBy?: 'updated_at DESC' | 's.updated_at DESC';
+}
+
+export const MAIN_LIST_FILTER: SnippetFilter = {
+  where: "s.status != 'trash'",
+  orderBy: 'updated_at DESC',
+};
+export const BY_STATUS_FILTER: SnippetFilter = { where: 'status = ?', orderBy: 'updated_at DESC' };
+export const BY_FOLDER_FILTER: SnippetFilter = {
+  where: 'folder_id = ?',
+  orderBy: 'updated_at DESC',
+};
+export const FAVORITES_FILTER: SnippetFilter = {
+  where: 'is_favorite = 1',
+  orderBy: 'updated_at DESC',
+};
+export const SHARED_FILTER: SnippetFilter = { where: 'is_shared = 1', orderBy: 'updated_at DESC' };
+export const BY_ID_FILTER: SnippetFilter = { where: 's.id = ?' };
 
 /** One "?" per tag id, in list order; the ids are always bound, never written into the text. */
-export function byTagsSql(tagCount: number): string {
+export function byTagsFilter(tagCount: number): SnippetFilter {
   const placeholders = Array.from({ length: tagCount }, () => '?').join(', ');
+  return {
+    where: `EXISTS (SELECT 1 FROM json_each(${tagIdArray('s.tags')}) AS tag WHERE tag.value IN (${placeholders}))`,
+    orderBy: 's.updated_at DESC',
+  };
+}
+
+export function filterStatement(filter: SnippetFilter): string {
+  return snippetStatement(filter.where, filter.orderBy);
+}
+
+/**
+ * The same statement restricted to the snippets whose ids a JSON array names; that array is
+ * bound after the filter's own parameters.
+ */
+export function restrictedStatement(filter: SnippetFilter): string {
   return snippetStatement(
-    `EXISTS (SELECT 1 FROM json_each(${tagIdArray('s.tags')}) AS tag WHERE tag.value IN (${placeholders}))`,
-    's.updated_at DESC',
+    `(${filter.where}) AND s.id IN (SELECT value FROM json_each(?))`,
+    filter.orderBy,
   );
+}
+
+export const MAIN_LIST_SQL = filterStatement(MAIN_LIST_FILTER);
+export const BY_STATUS_SQL = filterStatement(BY_STATUS_FILTER);
+export const BY_FOLDER_SQL = filterStatement(BY_FOLDER_FILTER);
+export const FAVORITES_SQL = filterStatement(FAVORITES_FILTER);
+export const SHARED_SQL = filterStatement(SHARED_FILTER);
+export const BY_ID_SQL = filterStatement(BY_ID_FILTER);
+
+export function byTagsSql(tagCount: number): string {
+  return filterStatement(byTagsFilter(tagCount));
 }

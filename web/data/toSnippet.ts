@@ -11,6 +11,19 @@ function parseList<T>(text: string | null | undefined): T[] {
   }
 }
 
+// A cached list keeps the row objects of unchanged snippets, so their records are kept too and
+// a refreshed list converts only what changed.
+const converted = new WeakMap<SnippetStatementRow, Snippet>();
+
+function cachedSnippet(row: SnippetStatementRow): Snippet {
+  let snippet = converted.get(row);
+  if (!snippet) {
+    snippet = toSnippet(row);
+    converted.set(row, snippet);
+  }
+  return snippet;
+}
+
 /** Turns one row of the snippet statement into the record screens receive. */
 export function toSnippet(row: SnippetStatementRow): Snippet {
   return {
@@ -31,10 +44,10 @@ export function toSnippet(row: SnippetStatementRow): Snippet {
 
 /** Stable transform for the list queries, so the query cache can keep its memo. */
 export function rowsToSnippets(rows: SnippetStatementRow[]): Snippet[] {
-  return rows.map(toSnippet);
+  return rows.map(cachedSnippet);
 }
 
 export function firstRowToSnippet(rows: SnippetStatementRow[]): Snippet | null {
   const row = rows[0];
-  return row ? toSnippet(row) : null;
+  return row ? cachedSnippet(row) : null;
 }

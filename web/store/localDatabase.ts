@@ -4,8 +4,10 @@ import {
   PowerSyncDatabase,
   SyncStreamConnectionMethod,
   TemporaryStorageOption,
+  WASQLiteOpenFactory,
   WASQLiteVFS,
   type SyncOptions,
+  type WebSQLOpenOptions,
 } from '@powersync/web';
 import { appSchema } from './appSchema';
 
@@ -25,18 +27,61 @@ export const syncConnectionOptions: SyncOptions = {
   crudUploadThrottleMs: 1000,
 };
 
-export function createLocalDatabase(): PowerSyncDatabase {
+/**
+ * Page size of a new database file. Rows come back through IndexedDB one page at a time, so
+ * larger pages read a big library several times faster (bench/snippet-list.ts). SQLite fixes the
+ * size when the first table is written; a file that already has tables keeps the size it has.
+ */
+export const NEW_DATABASE_PAGE_SIZE = 16384;
+
+/** Page cache of the engine, in KiB; it fills only as pages are read. */
+export const PAGE_CACHE_KB = 50 * 1024;
+
+type PoolConnection = Awaited<ReturnType<WASQLiteOpenFactory['openConnection']>>;
+
+/** Opens the engine's connection and sets the page size before the sync layer creates its tables. */
+class LocalDatabaseOpenFactory extends WASQLiteOpenFactory {
+  constructor(
+    open: WebSQLOpenOptions,
+    private readonly pageSize: number,
+  ) {
+    super({ open, logger: syncLogger });
+  }
+
+  override async openConnection(): Promise<PoolConnection> {
+    const connection = await super.openConnection();
+    await connection.writer.writeLock(async (tx) => {
+      // The storage refuses a new size for a file that holds pages already.
+      const { page_count } = await tx.get<{ page_count: number }>('PRAGMA page_count');
+      if (page_count === 0) await tx.execute(`PRAGMA page_size = ${this.pageSize}`);
+    });
+    return connection;
+  }
+}
+
+export interface LocalDatabaseOptions {
+  /** Benchmarks compare layouts side by side in separate files. */
+  dbFilename?: string;
+  pageSize?: number;
+  cacheSizeKb?: number;
+}
+
+export function createLocalDatabase(options: LocalDatabaseOptions = {}): PowerSyncDatabase {
+  const open: WebSQLOpenOptions = {
+    dbFilename: options.dbFilename ?? DATABASE_FILE_NAME,
+    // The engine runs in the page; one tab owns its stream.
+    useWebWorker: false,
+    enableMultiTabs: false,
+    vfs: WASQLiteVFS.IDBBatchAtomicVFS,
+    temporaryStorage: TemporaryStorageOption.MEMORY,
+    cacheSizeKb: options.cacheSizeKb ?? PAGE_CACHE_KB,
+  };
   return new PowerSyncDatabase({
     schema: appSchema,
-    database: {
-      dbFilename: DATABASE_FILE_NAME,
-      // The engine runs in the page; one tab owns its stream.
-      useWebWorker: false,
-      enableMultiTabs: false,
-      vfs: WASQLiteVFS.IDBBatchAtomicVFS,
-      temporaryStorage: TemporaryStorageOption.MEMORY,
-      cacheSizeKb: 50 * 1024,
-    },
+    // The open options still decide how the sync client runs (one tab, no worker); the factory
+    // opens the file with them.
+    database: open,
+    factory: new LocalDatabaseOpenFactory(open, options.pageSize ?? NEW_DATABASE_PAGE_SIZE),
     logger: syncLogger,
   });
 }

@@ -25,7 +25,7 @@ const fetchStarts = new WeakMap<object, number>();
 
 // Start-up timing for benchmarks: when the page's first live query had its rows.
 let firstResultMarked = false;
-function markFirstResult(): void {
+export function markFirstLiveQueryResult(): void {
   if (firstResultMarked) return;
   firstResultMarked = true;
   performance.mark('tavrin:first-live-query');
@@ -125,7 +125,7 @@ export function useLiveQuery<TRow = Record<string, unknown>, TResult = TRow[]>(
       const query = queryClient.getQueryCache().find({ queryKey: stableKey, exact: true });
       if (query) fetchStarts.set(query, performance.now());
       const rows = await database.getAll<TRow>(sql, stableParameters);
-      markFirstResult();
+      markFirstLiveQueryResult();
       return rows;
     },
   });
