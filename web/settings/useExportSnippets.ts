@@ -1,0 +1,26 @@
+import { useCallback } from 'react';
+import { useFolders } from '@/data/useFolders';
+import { useSnippets } from '@/data/useSnippets';
+import { notify } from '@/kit/notify';
+import { exportFileName, serializeExport, toExportedSnippets } from './exportedSnippet';
+import { saveExportFile } from './saveExportFile';
+
+/** Exports every snippet not in the trash to a JSON file; reports through notices, never throws. */
+export function useExportSnippets() {
+  const { snippets, isLoading } = useSnippets();
+  const { folders } = useFolders();
+
+  const exportSnippets = useCallback(async () => {
+    try {
+      const text = serializeExport(toExportedSnippets(snippets, folders));
+      const saved = await saveExportFile(text, exportFileName());
+      if (!saved) return;
+      notify.success('Snippets exported successfully');
+    } catch (error) {
+      console.error('Error exporting snippets:', error);
+      notify.error('Failed to export snippets');
+    }
+  }, [snippets, folders]);
+
+  return { exportSnippets, isLoading };
+}
