@@ -3,6 +3,7 @@ import type { Session } from '@supabase/supabase-js';
 import { MemoryRouter, useLocation, useNavigationType } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AuthContext, type AuthContextValue } from '@/accounts/authContext';
+import { fakeAuthValue } from '@/accounts/testSupport/fakeAuthValue';
 import { AIChatMount } from '@/shell/AIChatMount';
 import { AppRoutes } from './AppRoutes';
 
@@ -12,7 +13,7 @@ vi.mock('@/shell/layout/AppLayout', () => ({ AppLayout: () => <main data-testid=
 const session = { access_token: 't', user: { id: 'u1', email: 'a@b.c' } } as unknown as Session;
 
 function auth(value: Partial<AuthContextValue>): AuthContextValue {
-  return { session: null, user: null, profile: null, isLoading: false, ...value };
+  return fakeAuthValue(value);
 }
 
 function Where() {

@@ -1,0 +1,71 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useNavigate } from 'react-router';
+import { toast } from '@/kit/toastStore';
+import { listenHost, type HostEvent } from '@/shell/bridge/hostEvents';
+import { backendClient } from '@/store/backendClient';
+import type { AuthBackend } from './authSettings';
+
+export const DEEP_LINK_EVENT = 'deep-link://new-url';
+
+/**
+ * Receives the desktop sign-in's return through the app's URL scheme and exchanges its code for a
+ * session (the proof-key verifier of the attempt is in this page's storage). One URL at a time.
+ */
+export function useDeepLinkAuth(auth: AuthBackend = backendClient.auth): { isHandling: boolean } {
+  const navigate = useNavigate();
+  const inProgress = useRef(false);
+  const [isHandling, setIsHandling] = useState(false);
+
+  const handleDeepLink = useCallback(
+    async (event: HostEvent<string[]>) => {
+      if (inProgress.current) {
+        console.log('Skipping deep link handling while already handling auth');
+        return;
+      }
+      inProgress.current = true;
+      setIsHandling(true);
+      try {
+        const first = Array.isArray(event.payload) ? event.payload[0] : undefined;
+        const code = new URL(String(first)).searchParams.get('code');
+        if (!code) {
+          toast({
+            title: 'No Auth Code',
+            description: 'No authentication code found in deep link URL',
+            variant: 'destructive',
+          });
+          return;
+        }
+        const { data, error } = await auth.exchangeCodeForSession(code);
+        if (error) throw error;
+        if (data.session) {
+          console.log('Successfully authenticated, redirecting to app');
+          navigate('/app');
+        }
+      } catch (error) {
+        console.error('Failed to handle deep link', error);
+      } finally {
+        inProgress.current = false;
+        setIsHandling(false);
+      }
+    },
+    [auth, navigate],
+  );
+
+  useEffect(() => {
+    let unlisten: (() => Promise<void>) | null = null;
+    let unmounted = false;
+    listenHost<string[]>(DEEP_LINK_EVENT, (event) => void handleDeepLink(event)).then(
+      (stop) => {
+        if (unmounted) void stop().catch(() => {});
+        else unlisten = stop;
+      },
+      (error: unknown) => console.error('Failed to register deep-link listener', error),
+    );
+    return () => {
+      unmounted = true;
+      if (unlisten) void unlisten().catch(() => {});
+    };
+  }, [handleDeepLink]);
+
+  return { isHandling };
+}
