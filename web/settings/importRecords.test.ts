@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { readImportFile } from './importRecords';
 import { readSnippetsLabExport } from './readSnippetsLabExport';
-import { testLanguageRules as rules } from './testLanguageRules';
+import { importLanguageRules as rules } from './importLanguageRules';
 
 const READ_AT = '2025-05-05T05:05:05.555Z';
 

@@ -13,7 +13,7 @@ import { notify } from '@/kit/notify';
 import { exportFileName, serializeExport, toExportedSnippets } from './exportedSnippet';
 import { readImportFile, type ImportRecord } from './importRecords';
 import { runImport, type ImportProgress } from './runImport';
-import { testLanguageRules as rules } from './testLanguageRules';
+import { importLanguageRules as rules } from './importLanguageRules';
 import { useImportSnippets } from './useImportSnippets';
 
 vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
