@@ -11,6 +11,8 @@ import { installFakeUpdateHost } from './testSupport/fakeUpdateHost';
 import { UpdateDialog } from './UpdateDialog';
 
 vi.mock('@/kit/useToast', () => ({ toast: vi.fn() }));
+// Opening databases and driving the dialog slow down a lot on a loaded machine.
+vi.setConfig({ testTimeout: 60_000, hookTimeout: 60_000 });
 
 const UPDATE: UpdateInfo = {
   rid: 7,

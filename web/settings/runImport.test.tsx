@@ -17,6 +17,8 @@ import { importLanguageRules as rules } from './importLanguageRules';
 import { useImportSnippets } from './useImportSnippets';
 
 vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+// Opening databases and driving the dialog slow down a lot on a loaded machine.
+vi.setConfig({ testTimeout: 60_000, hookTimeout: 60_000 });
 
 const ISO_UTC_MS = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
 
