@@ -7,8 +7,9 @@ import { saveExportFile } from './saveExportFile';
 
 /** Exports every snippet not in the trash to a JSON file; reports through notices, never throws. */
 export function useExportSnippets() {
-  const { snippets, isLoading } = useSnippets();
-  const { folders } = useFolders();
+  const { snippets, isLoading: snippetsLoading } = useSnippets();
+  // Folder names come from their own list: exporting before it has loaded would drop them all.
+  const { folders, isLoading: foldersLoading } = useFolders();
 
   const exportSnippets = useCallback(async () => {
     try {
@@ -22,5 +23,5 @@ export function useExportSnippets() {
     }
   }, [snippets, folders]);
 
-  return { exportSnippets, isLoading };
+  return { exportSnippets, isLoading: snippetsLoading || foldersLoading };
 }
