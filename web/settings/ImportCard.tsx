@@ -90,7 +90,7 @@ export function ImportCard({ importer }: ImportCardProps) {
         <div className="space-y-2">
           <div className="flex justify-between text-sm">
             <span>{state.phase}</span>
-            <span>
+            <span data-testid="import-count">
               {state.done} / {state.total}
             </span>
           </div>
