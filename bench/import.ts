@@ -89,12 +89,21 @@ async function main() {
       `import of ${size} snippets x 3 fragments of ${fragmentBytes} bytes (${(text.length / 1024 / 1024).toFixed(1)} MB file)`,
     );
     const chosen = await page.evaluate(() => performance.now());
+    const startedAt = Date.now();
     await page.getByTestId('import-file').setInputFiles({
       name: 'bench-import.json',
       mimeType: 'application/json',
       buffer: Buffer.from(text, 'utf8'),
     });
-    await page.getByText('Snippets imported successfully').waitFor({ timeout: 600_000 });
+    const success = page.getByText('Snippets imported successfully').first();
+    while (!(await success.isVisible())) {
+      const count = await page
+        .getByTestId('import-count')
+        .textContent()
+        .catch(() => null);
+      console.log(`  ${((Date.now() - startedAt) / 1000).toFixed(0)} s: ${count ?? '(no count)'}`);
+      await page.waitForTimeout(5000);
+    }
     const finished = await page.evaluate(() => performance.now());
     const { progressTimes, longTasks } = await page.evaluate(() => {
       const record = globalThis as unknown as { progressTimes: number[]; longTasks: number[] };
