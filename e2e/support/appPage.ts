@@ -10,6 +10,7 @@ interface TestHooks {
     disconnectAndClear(): Promise<void>;
   };
   connector: { updateSession(session: unknown): void; currentSession: unknown };
+  openSettings(tab?: 'account' | 'editor' | 'data'): void;
 }
 
 /** Stores a session where the backend client keeps it, as a returning signed-in user has it. */
@@ -55,4 +56,17 @@ export async function pageExecute(
   parameters: unknown[] = [],
 ): Promise<void> {
   await runInPage(page, 'write', sql, parameters);
+}
+
+/** Opens the workspace's settings dialog on a tab through the test hooks. */
+export async function openSettingsByHook(
+  page: Page,
+  tab?: 'account' | 'editor' | 'data',
+): Promise<void> {
+  await page.evaluate((which) => {
+    const hooks = (globalThis as unknown as { __TAVRIN_TEST_HOOKS__?: TestHooks })
+      .__TAVRIN_TEST_HOOKS__;
+    if (!hooks) throw new Error('test hooks missing');
+    hooks.openSettings(which);
+  }, tab);
 }

@@ -1,5 +1,7 @@
 import type { AbstractPowerSyncDatabase } from '@powersync/common';
 import type { QueryClient } from '@tanstack/react-query';
+import { getDefaultStore } from 'jotai';
+import { openSettingsAtom, type SettingsTab } from '@/data/atoms';
 import type { BackendConnector } from '@/store/BackendConnector';
 
 interface TestHooks {
@@ -8,11 +10,20 @@ interface TestHooks {
   connector: BackendConnector;
 }
 
+interface ExposedTestHooks extends TestHooks {
+  /** Opens the settings dialog on a tab, as the sidebar's entry does. */
+  openSettings(tab?: SettingsTab): void;
+}
+
 declare global {
-  var __TAVRIN_TEST_HOOKS__: TestHooks | undefined;
+  var __TAVRIN_TEST_HOOKS__: ExposedTestHooks | undefined;
 }
 
 /** End-to-end test builds (VITE_E2E_HOOKS=true) hand the page's store to the test driver. */
 export function exposeTestHooks(hooks: TestHooks): void {
-  if (import.meta.env.VITE_E2E_HOOKS === 'true') globalThis.__TAVRIN_TEST_HOOKS__ = hooks;
+  if (import.meta.env.VITE_E2E_HOOKS !== 'true') return;
+  globalThis.__TAVRIN_TEST_HOOKS__ = {
+    ...hooks,
+    openSettings: (tab) => getDefaultStore().set(openSettingsAtom, tab),
+  };
 }

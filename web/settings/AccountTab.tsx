@@ -1,0 +1,24 @@
+import { useAuth } from '@/accounts/authContext';
+import { Separator } from '@/kit/Separator';
+import { ProfileForm } from './ProfileForm';
+import { SignOutButton } from './SignOutButton';
+
+export function AccountTab() {
+  const { profile } = useAuth();
+  return (
+    <div className="space-y-6">
+      <ProfileForm
+        defaultValues={{
+          first_name: profile?.first_name ?? '',
+          last_name: profile?.last_name ?? '',
+          email: profile?.email ?? '',
+        }}
+      />
+      <Separator />
+      <div className="space-y-3">
+        <h3 className="text-lg font-medium">Account Actions</h3>
+        <SignOutButton />
+      </div>
+    </div>
+  );
+}

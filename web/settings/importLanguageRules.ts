@@ -1,0 +1,5 @@
+import { lexerToLanguage, resolveLanguage } from '@/workspace/languageOptions';
+import type { LanguageRules } from './importRecords';
+
+/** The language table's lookups, as the import applies them. */
+export const importLanguageRules: LanguageRules = { resolveLanguage, lexerToLanguage };

@@ -1,0 +1,101 @@
+import { useQueryClient } from '@tanstack/react-query';
+import { useCallback, useRef, useState } from 'react';
+import { errorMessage } from '@/data/libraryMutation';
+import { folderQueryKey, snippetQueryKeys, tagQueryKey } from '@/data/queryKeys';
+import { useFolders } from '@/data/useFolders';
+import { useTags } from '@/data/useTags';
+import { notify } from '@/kit/notify';
+import { requireOwnerId } from '@/store/ownerId';
+import { useBackendConnector, usePowerSync } from '@/store/powerSyncContext';
+import { readImportFile, type ImportFormat, type LanguageRules } from './importRecords';
+import { IMPORT_CANCELLED_MESSAGE, runImport, type ImportPhase } from './runImport';
+
+/** Larger files are refused before they are read: the whole file is parsed in memory at once. */
+export const MAX_IMPORT_BYTES = 100 * 1024 * 1024;
+
+export interface ImportState {
+  running: boolean;
+  done: number;
+  total: number;
+  phase: ImportPhase | '';
+  cancelling: boolean;
+}
+
+const IDLE: ImportState = { running: false, done: 0, total: 0, phase: '', cancelling: false };
+
+async function readText(file: File): Promise<string> {
+  if (file.size > MAX_IMPORT_BYTES) {
+    throw new Error(
+      `The file is too large to import (${Math.ceil(file.size / 1024 / 1024)} MB; at most ${MAX_IMPORT_BYTES / 1024 / 1024} MB)`,
+    );
+  }
+  return file.text();
+}
+
+/**
+ * The import of the settings dialog: its state, the chosen format and the run. Held by the dialog
+ * for as long as the workspace is shown, so an import goes on while the dialog is closed.
+ */
+export function useImportSnippets(rules: LanguageRules) {
+  const database = usePowerSync();
+  const connector = useBackendConnector();
+  const queryClient = useQueryClient();
+  const { tags } = useTags();
+  const { folders } = useFolders();
+  const [state, setState] = useState<ImportState>(IDLE);
+  const [format, setFormat] = useState<ImportFormat>('tavrin');
+  const cancelRequested = useRef(false);
+
+  /** Resolves to true when the file was imported, false when it ended with a notice of failure. */
+  const importSnippets = useCallback(
+    async (file: File | null | undefined): Promise<boolean> => {
+      if (!file) return false;
+      cancelRequested.current = false;
+      setState({ running: true, done: 0, total: 0, phase: 'Reading file...', cancelling: false });
+      try {
+        const records = readImportFile(await readText(file), format, rules);
+        const ownerId = requireOwnerId(connector);
+        await runImport({
+          records,
+          ownerId,
+          existingTags: tags,
+          existingFolders: folders,
+          execute: (sql, parameters) => database.execute(sql, parameters),
+          isCancelRequested: () => cancelRequested.current,
+          onProgress: ({ phase, done, total }) =>
+            setState((current) => ({
+              ...current,
+              done,
+              total,
+              phase: current.cancelling ? current.phase : phase,
+            })),
+        });
+        setState((current) => ({ ...current, phase: 'Finalizing...' }));
+        await Promise.all([
+          queryClient.invalidateQueries({ queryKey: snippetQueryKeys.all }),
+          queryClient.invalidateQueries({ queryKey: tagQueryKey }),
+          queryClient.invalidateQueries({ queryKey: folderQueryKey }),
+        ]);
+        notify.success('Snippets imported successfully');
+        return true;
+      } catch (error) {
+        console.error('Error importing snippets:', error);
+        const message = errorMessage(error, 'Unknown error');
+        if (message === IMPORT_CANCELLED_MESSAGE) notify.info('Import cancelled');
+        else notify.error(`Failed to import snippets: ${message || 'Unknown error'}`);
+        return false;
+      } finally {
+        cancelRequested.current = false;
+        setState(IDLE);
+      }
+    },
+    [connector, database, folders, format, queryClient, rules, tags],
+  );
+
+  const cancelImport = useCallback(() => {
+    cancelRequested.current = true;
+    setState((current) => ({ ...current, cancelling: true, phase: 'Cancelling...' }));
+  }, []);
+
+  return { state, format, setFormat, importSnippets, cancelImport };
+}
