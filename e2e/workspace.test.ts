@@ -183,13 +183,15 @@ describe('workspace layout, theme and shell services', () => {
     await page.evaluate(() => {
       localStorage.setItem('theme', JSON.stringify('dark'));
       localStorage.setItem('accentColor', JSON.stringify('blue'));
+      // Signed out: a signed-in visitor of /auth is sent on to the workspace.
+      localStorage.removeItem('tavrin_auth_token');
     });
     await page.goto(`${baseUrl}/auth`);
     await page.getByTestId('auth-page').waitFor();
     const rootClasses = await page.evaluate(() => document.documentElement.className);
     expect(rootClasses).toContain('dark');
     expect(rootClasses).toContain('accent-blue');
-    const button = page.getByRole('button', { name: 'Sign in' });
+    const button = page.getByRole('button', { name: 'Sign In', exact: true });
     const colours = await button.evaluate((el) => ({
       background: getComputedStyle(el).backgroundColor,
       text: getComputedStyle(el).color,

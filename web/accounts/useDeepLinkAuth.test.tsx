@@ -32,6 +32,7 @@ beforeEach(() => {
   resetToastStoreForTests();
   vi.spyOn(console, 'log').mockImplementation(() => {});
   vi.spyOn(console, 'error').mockImplementation(() => {});
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
 afterEach(() => {
   vi.restoreAllMocks();
@@ -124,7 +125,7 @@ describe('useDeepLinkAuth', () => {
 
   it('in a browser the subscription fails with its console line and nothing else', async () => {
     await mount();
-    expect(console.error).toHaveBeenCalledWith(
+    expect(console.warn).toHaveBeenCalledWith(
       'Failed to register deep-link listener',
       expect.any(Error),
     );

@@ -59,7 +59,8 @@ export function useDeepLinkAuth(auth: AuthBackend = backendClient.auth): { isHan
         if (unmounted) void stop().catch(() => {});
         else unlisten = stop;
       },
-      (error: unknown) => console.error('Failed to register deep-link listener', error),
+      // Outside the desktop shell there is no bridge to listen through; that is expected.
+      (error: unknown) => console.warn('Failed to register deep-link listener', error),
     );
     return () => {
       unmounted = true;
