@@ -6,6 +6,21 @@ import { pageShellPlugin } from './web/shell/pageShellPlugin';
 
 const webRoot = fileURLToPath(new URL('./web', import.meta.url));
 
+// Each language support of the code editor loads as its own chunk, named after its packages.
+const EDITOR_LANGUAGE = /node_modules\/@codemirror\/(lang-[\w-]+|legacy-modes\/mode\/[\w-]+)/;
+
+function chunkFileNames(chunk: { facadeModuleId?: string | null; moduleIds?: string[] }): string {
+  const modules = chunk.facadeModuleId ? [chunk.facadeModuleId] : (chunk.moduleIds ?? []);
+  const languages = new Set<string>();
+  for (const id of modules) {
+    const found = EDITOR_LANGUAGE.exec(id);
+    if (found) languages.add(found[1]!.replaceAll('/', '-'));
+  }
+  return languages.size > 0
+    ? `assets/${[...languages].join('+')}-[hash].js`
+    : 'assets/[name]-[hash].js';
+}
+
 export default defineConfig({
   root: webRoot,
   publicDir: fileURLToPath(new URL('./web/public', import.meta.url)),
@@ -18,6 +33,7 @@ export default defineConfig({
     outDir: process.env.TAVRIN_WEB_OUT_DIR ?? fileURLToPath(new URL('./dist', import.meta.url)),
     emptyOutDir: true,
     target: 'es2022',
+    rolldownOptions: { output: { chunkFileNames } },
   },
   // The sync library loads its SQLite engine as WASM next to its own module; pre-bundling breaks that.
   optimizeDeps: { exclude: ['@powersync/web'] },

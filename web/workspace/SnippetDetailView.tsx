@@ -4,6 +4,7 @@ import { selectedSnippetIdAtom } from '@/data/atoms';
 import { useSnippets } from '@/data/useSnippets';
 import { Button } from '@/kit/Button';
 import { SidebarTrigger } from '@/kit/SidebarTrigger';
+import { CodeEditor } from './CodeEditor';
 
 interface SnippetDetailViewProps {
   showBackButton?: boolean;
@@ -33,12 +34,11 @@ export function SnippetDetailView({
         <h2 className="text-sm font-semibold">{snippet?.title ?? 'No snippet selected'}</h2>
       </header>
       {snippet && (
-        <div
-          className="snippet-editor snippet-scrollbar flex-1 overflow-auto p-4 font-mono text-sm"
-          data-testid="editor-box"
-        >
-          <pre>{snippet.fragments[0]?.content ?? ''}</pre>
-        </div>
+        <CodeEditor
+          language={snippet.fragments[0]?.language}
+          value={snippet.fragments[0]?.content ?? ''}
+          readOnly
+        />
       )}
     </section>
   );
