@@ -4,7 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Fragment, Snippet } from '@/data/snippetTypes';
 import { notify } from '@/kit/notify';
-import { ExportPdfDialog } from './ExportPdfDialog';
+import { ExportPdfDialog } from '../ExportPdfDialog';
 import { exportSnippetPdf } from './exportSnippetPdf';
 import { PdfExportForm } from './PdfExportForm';
 import { DEFAULT_PDF_EXPORT_OPTIONS } from './pdfExportOptions';

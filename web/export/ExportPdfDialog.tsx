@@ -1,6 +1,6 @@
 import type { Snippet } from '@/data/snippetTypes';
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from '@/kit/Dialog';
-import { PdfExportForm } from './PdfExportForm';
+import { PdfExportForm } from './pdf/PdfExportForm';
 
 interface ExportPdfDialogProps {
   open: boolean;

@@ -6,8 +6,8 @@ import { Label } from '@/kit/Label';
 import { notify } from '@/kit/notify';
 import { Switch } from '@/kit/Switch';
 import { useInternet } from '@/shell/connectivity/internetContext';
-import { CopyLinkBox } from './CopyLinkBox';
-import { publicSnippetLink } from './publicSnippetLink';
+import { CopyLinkBox } from './share/CopyLinkBox';
+import { publicSnippetLink } from './share/publicSnippetLink';
 
 interface ShareDialogProps {
   snippet: Pick<Snippet, 'id' | 'isShared'>;
