@@ -281,6 +281,88 @@ describe('snippet workspace', () => {
     );
   }, 180_000);
 
+  it('tag picker creates, renames, recolours and deletes tags; folder picker creates folders', async () => {
+    opened = await openSnippet(
+      browser,
+      {
+        snippets: [snippetRow('s-1', 'Tagged', { tags: ['t-1'] })],
+        fragments: [fragmentRow('f-1', 's-1', 'Main', 0)],
+        tags: [
+          { id: 't-1', name: 'shell', color: 'bg-blue-200' },
+          { id: 't-2', name: 'Ops', color: 'bg-green-200' },
+        ],
+      },
+      's-1',
+    );
+    const { page } = opened;
+    const snippetTags = async () =>
+      JSON.parse(
+        (await stored<Row>(page, 'SELECT tags FROM snippets WHERE id = ?', ['s-1'])).tags as string,
+      ) as string[];
+    const tag = (id: string) =>
+      stored<Row>(page, 'SELECT name, color FROM tags WHERE id = ?', [id]);
+    const openOptions = async (name: RegExp) => {
+      const row = page.getByRole('option', { name });
+      await row.hover();
+      await row.getByRole('button', { name: 'Tag options' }).click();
+    };
+
+    // A name that exists in other letter case offers no creation; Enter toggles it, the list stays.
+    await page.getByRole('button', { name: 'Add Tag' }).click();
+    const search = page.getByPlaceholder('Search or create a tag');
+    await search.fill('OPS');
+    await expect(page.getByRole('button', { name: /^Create/ }).count()).resolves.toBe(0);
+    await search.press('Enter');
+    await expect.poll(snippetTags).toEqual(['t-1', 't-2']);
+    await expect(search.isVisible()).resolves.toBe(true);
+
+    // A new name: created with a palette colour, added to the snippet, the list closes.
+    await search.fill('deploy');
+    await expect(page.getByRole('button', { name: 'Create " deploy "' }).count()).resolves.toBe(1);
+    await search.press('Enter');
+    await expect.poll(() => search.count()).toBe(0);
+    await expect.poll(async () => (await snippetTags()).length).toBe(3);
+    const created = await stored<Row>(page, "SELECT id, color FROM tags WHERE name = 'deploy'");
+    expect(created.color).toMatch(/^bg-(blue|green|violet|orange|pink|teal|slate)-200$/);
+
+    // Rename, recolour and delete from a row's options.
+    await page.getByRole('button', { name: 'Add Tag' }).click();
+    await openOptions(/Ops/);
+    await page.getByLabel('Tag name').fill('Operations');
+    await page.getByLabel('Tag name').press('Enter');
+    await expect.poll(async () => (await tag('t-2')).name).toBe('Operations');
+    await openOptions(/Operations/);
+    await page.getByRole('button', { name: 'Pink' }).click();
+    await expect.poll(async () => (await tag('t-2')).color).toBe('bg-pink-200');
+    await openOptions(/Operations/);
+    await page.getByRole('button', { name: 'Delete', exact: true }).click();
+    await expect
+      .poll(async () => (await pageSql(page, "SELECT id FROM tags WHERE id = 't-2'")).length)
+      .toBe(0);
+    await expect.poll(snippetTags).toEqual(['t-1', created.id]);
+    await page.keyboard.press('Escape');
+
+    // Folder picker: a new name creates the folder without choosing it; choosing it writes it.
+    await page.getByRole('button', { name: 'Select Folder' }).click();
+    const folderSearch = page.getByPlaceholder('Select a folder or create one');
+    await folderSearch.fill('Infra');
+    await folderSearch.press('Enter');
+    await page.getByRole('option', { name: 'Infra' }).waitFor();
+    const snippetFolder = async () =>
+      (await stored<Row>(page, 'SELECT folder_id FROM snippets WHERE id = ?', ['s-1'])).folder_id;
+    expect(await snippetFolder()).toBeNull();
+    await page.getByRole('option', { name: 'Infra' }).click();
+    const infra = await stored<Row>(page, "SELECT id FROM folders WHERE name = 'Infra'");
+    await expect.poll(snippetFolder).toBe(infra.id);
+    await page.getByRole('button', { name: 'Infra' }).click();
+    await page.getByRole('option', { name: 'No folder' }).click();
+    await expect.poll(snippetFolder).toBeNull();
+    await eventually(
+      () => standIn.rows<Row>('tags'),
+      (rows) => rows.length === 2 && !rows.some((row) => row.id === 't-2'),
+    );
+  }, 180_000);
+
   it('keeps every typed character while the same fragment changes underneath', async () => {
     opened = await openSnippet(
       browser,
