@@ -1,6 +1,11 @@
 import { ArrowLeft, Camera, FileDown, FileText, Share2, Star, Trash2, Wand2 } from 'lucide-react';
+import { useAtomValue } from 'jotai';
 import { useState, type KeyboardEvent } from 'react';
+import { selectedFragmentIdAtom } from '@/data/atoms';
 import type { Snippet } from '@/data/snippetTypes';
+import { CodeScreenshotDialog } from '@/export/CodeScreenshotDialog';
+import { ExportPdfDialog } from '@/export/ExportPdfDialog';
+import { ShareDialog } from '@/export/ShareDialog';
 import { Dialog, DialogContent } from '@/kit/Dialog';
 import { mergeClassNames } from '@/kit/mergeClassNames';
 import { SidebarTrigger } from '@/kit/SidebarTrigger';
@@ -34,6 +39,7 @@ export function SnippetHeader({
   handleTitleBlur,
   onDeleteClick,
   onToggleFavorite,
+  onToggleSharing,
   showBackButton = false,
   onBack,
   readOnly = false,
@@ -41,6 +47,14 @@ export function SnippetHeader({
   onContextChange,
 }: SnippetHeaderProps) {
   const [contextOpen, setContextOpen] = useState(false);
+  const [shareOpen, setShareOpen] = useState(false);
+  const [pictureOpen, setPictureOpen] = useState(false);
+  const [pdfOpen, setPdfOpen] = useState(false);
+  const selectedFragmentId = useAtomValue(selectedFragmentIdAtom);
+  // The picture shows the selected fragment, or the first when none is selected.
+  const pictureFragment = selectedFragmentId
+    ? snippet.fragments.find((fragment) => fragment.id === selectedFragmentId)
+    : snippet.fragments[0];
 
   // The star answers at once and follows the stored flag whenever that or the snippet changes.
   const storedFavorite = `${snippet.id}:${snippet.isFavorite}`;
@@ -82,7 +96,7 @@ export function SnippetHeader({
         />
       </div>
       <div className="flex flex-wrap items-center gap-1">
-        {/* Metadata, picture, PDF and sharing open screens of their own; they stay disabled until those are mounted here. */}
+        {/* Metadata opens a screen of its own; it stays disabled until that is mounted here. */}
         <TooltipButton
           variant="ghost"
           size="icon"
@@ -126,7 +140,8 @@ export function SnippetHeader({
               className={ACTION}
               tooltip="Create code screenshot"
               aria-label="Create code screenshot"
-              disabled
+              disabled={!pictureFragment}
+              onClick={() => setPictureOpen(true)}
             >
               <Camera />
             </TooltipButton>
@@ -136,7 +151,8 @@ export function SnippetHeader({
               className={ACTION}
               tooltip="Export as PDF"
               aria-label="Export as PDF"
-              disabled
+              disabled={snippet.fragments.length === 0}
+              onClick={() => setPdfOpen(true)}
             >
               <FileDown />
             </TooltipButton>
@@ -146,7 +162,7 @@ export function SnippetHeader({
               className={mergeClassNames(ACTION, '[&_svg]:size-5')}
               tooltip="Share snippet"
               aria-label="Share snippet"
-              disabled
+              onClick={() => setShareOpen(true)}
             >
               <Share2 />
             </TooltipButton>
@@ -173,6 +189,19 @@ export function SnippetHeader({
           />
         </DialogContent>
       </Dialog>
+      <ShareDialog
+        snippet={snippet}
+        isOpen={shareOpen}
+        onOpenChange={setShareOpen}
+        onToggleSharing={onToggleSharing}
+      />
+      <CodeScreenshotDialog
+        open={pictureOpen}
+        onOpenChange={setPictureOpen}
+        fragment={pictureFragment}
+        snippet={snippet}
+      />
+      <ExportPdfDialog open={pdfOpen} onOpenChange={setPdfOpen} snippet={snippet} />
     </header>
   );
 }
