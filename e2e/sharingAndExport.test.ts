@@ -245,7 +245,9 @@ describe('export', { timeout: 240_000 }, () => {
     }
     pages.forEach((text, index) => expect(text).toContain(`Page ${index + 1} of ${pages.length}`));
     const all = pages.join('\n');
-    for (const n of [1, 200, 400]) expect(all).toContain(`line_${n} = ${n}  # row ${n}`);
+    for (const n of [1, 200, 400]) {
+      expect(all).toMatch(new RegExp(`line_${n} = ${n}\\s+# row ${n}\\b`));
+    }
     expect(pages.at(-1)).toContain('Fragment 3');
     expect(pages.at(-1)).toContain('print("third")');
     expect(all).toContain('Created with');
