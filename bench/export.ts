@@ -11,9 +11,9 @@ import { statSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Page } from 'playwright-core';
-import { build } from 'vite';
+import { build, preview } from 'vite';
 import { chromiumLaunchOptions } from '../web/test/chromium';
-import { freePort, startStandIn, stopStandIn } from '../e2e/support/standInServer';
+import { freePort } from '../e2e/support/standInServer';
 
 const args = new Map(
   process.argv.slice(2).map((arg) => {
@@ -74,7 +74,13 @@ async function main() {
     },
   });
   const port = await freePort();
-  const standIn = await startStandIn(port, OUT_DIR);
+  // The export needs no backend: the built page is served as static files.
+  const server = await preview({
+    configFile: join(root, 'vite.config.ts'),
+    logLevel: 'error',
+    build: { outDir: OUT_DIR },
+    preview: { host: '127.0.0.1', port, strictPort: true },
+  });
   const browser = await chromium.launch(chromiumLaunchOptions);
   try {
     const browserPid = Number(
@@ -85,10 +91,14 @@ async function main() {
       acceptDownloads: true,
     });
     const page = await context.newPage();
+    page.on('pageerror', (error) => console.error('page error:', String(error)));
+    page.on('console', (message) => {
+      if (message.type() === 'error') console.error('page console:', message.text());
+    });
 
-    await page.goto(`http://127.0.0.1:${port}/${PREVIEW}?lines=${pdfLines}`);
-    await page.getByTestId('screenshot-preview').waitFor({ timeout: 120_000 });
-    await page.keyboard.press('Escape');
+    // The picture dialog stays closed here: only the PDF is measured.
+    await page.goto(`http://127.0.0.1:${port}/${PREVIEW}?lines=${pdfLines}&closed=1`);
+    await page.getByRole('button', { name: 'Export PDF' }).waitFor({ timeout: 120_000 });
     const pdf = await measure(
       page,
       browserPid,
@@ -117,7 +127,7 @@ async function main() {
     );
   } finally {
     await browser.close();
-    await stopStandIn(standIn);
+    await server.close();
   }
 }
 

@@ -1,6 +1,6 @@
 // The picture editor and the PDF export on a page of their own, under the real style sheet, for
 // browser checks, screenshots and the benchmark. Query: ?lines=N sets the fragment's length,
-// ?theme=dark the theme setting.
+// ?theme=dark the theme setting, ?closed=1 leaves the picture dialog closed.
 import '@/index.css';
 import { createStore, Provider } from 'jotai';
 import { StrictMode, useState } from 'react';
@@ -61,7 +61,7 @@ const snippet: Snippet = {
 };
 
 function Preview() {
-  const [open, setOpen] = useState(true);
+  const [open, setOpen] = useState(query.get('closed') !== '1');
   return (
     <div className="p-4">
       <Button onClick={() => setOpen(true)}>Open picture</Button>
