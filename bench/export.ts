@@ -102,7 +102,7 @@ async function main() {
     const pdf = await measure(
       page,
       browserPid,
-      () => page.getByRole('button', { name: 'Export PDF' }).click(),
+      () => page.getByRole('button', { name: 'Export PDF' }).click({ noWaitAfter: true }),
       join(OUT_DIR, 'bench.pdf'),
     );
     const pages = execFileSync('pdfinfo', [join(OUT_DIR, 'bench.pdf')])
@@ -119,7 +119,7 @@ async function main() {
     const png = await measure(
       page,
       browserPid,
-      () => page.getByRole('button', { name: 'Download Screenshot' }).click(),
+      () => page.getByRole('button', { name: 'Download Screenshot' }).click({ noWaitAfter: true }),
       join(OUT_DIR, 'bench.png'),
     );
     console.log(
