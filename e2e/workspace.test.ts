@@ -97,7 +97,9 @@ describe('workspace layout, theme and shell services', () => {
     ({ page } = await openWorkspace(browser, 1280));
     await expect(page.getByTestId('snippet-list-panel').isVisible()).resolves.toBe(true);
     await page.getByRole('button', { name: 'Alpha snippet' }).click();
-    await page.getByTestId('snippet-detail').getByText('Alpha snippet').waitFor();
+    await expect
+      .poll(() => page!.getByTestId('snippet-detail').getByLabel('Snippet title').inputValue())
+      .toBe('Alpha snippet');
     const sidebarState = () =>
       page!.locator('[data-side][data-variant][data-state]').first().getAttribute('data-state');
     expect(await sidebarState()).toBe('expanded');
@@ -153,10 +155,11 @@ describe('workspace layout, theme and shell services', () => {
     await expect(page.getByTestId('snippet-list-panel').count()).resolves.toBe(0);
     await page.screenshot({ path: `${ARTIFACTS}/narrow-light.png` });
     await page.reload();
-    await page
-      .getByTestId('snippet-detail')
-      .getByText('Alpha snippet')
-      .waitFor({ timeout: 20_000 });
+    await expect
+      .poll(() => page!.getByTestId('snippet-detail').getByLabel('Snippet title').inputValue(), {
+        timeout: 20_000,
+      })
+      .toBe('Alpha snippet');
     await page.getByRole('button', { name: 'Back' }).click();
     await page.getByTestId('snippet-list-panel').waitFor();
   });

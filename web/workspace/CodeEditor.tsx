@@ -75,7 +75,7 @@ export function CodeEditor({
         </Button>
       )}
       {asMarkdown ? (
-        <div className="h-[400px] min-h-[400px] flex-1">
+        <div className="h-[400px] min-h-[400px]">
           <MarkdownEditor
             value={value}
             onChange={(text) => onChange?.(text)}
@@ -107,7 +107,7 @@ export function CodeEditor({
           onClose={() => setFullscreen(false)}
           language={language ?? 'plaintext'}
           content={value}
-          title={title ?? ''}
+          title={title ?? undefined}
           onContentChange={onChange}
           onLanguageChange={onLanguageChange}
           readOnly={readOnly}

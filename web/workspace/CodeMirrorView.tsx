@@ -21,8 +21,12 @@ export interface CodeMirrorViewProps {
   readOnly?: boolean;
   lineNumbers?: boolean;
   highlightActiveLine?: boolean;
+  /** Fills the height of its box instead of following the text. */
+  fill?: boolean;
   className?: string;
 }
+
+const fillBox = EditorView.theme({ '&': { height: '100%' }, '.cm-scroller': { overflow: 'auto' } });
 
 type CompartmentName = 'language' | 'look' | 'font' | 'editable' | 'gutter' | 'activeLine';
 
@@ -57,6 +61,7 @@ export function CodeMirrorView({
   readOnly = false,
   lineNumbers = true,
   highlightActiveLine = true,
+  fill = false,
   className,
 }: CodeMirrorViewProps) {
   const host = useRef<HTMLDivElement>(null);
@@ -69,6 +74,7 @@ export function CodeMirrorView({
     onChangeRef.current = onChange;
   });
   const initial = useRef({
+    fill,
     value,
     support,
     dark,
@@ -101,6 +107,7 @@ export function CodeMirrorView({
           parts.look.of(editorLook(start.dark)),
           parts.font.of(editorFont(start.fontSize)),
           parts.editable.of(editability(start.readOnly)),
+          start.fill ? fillBox : [],
           EditorView.updateListener.of((update) => {
             if (!update.docChanged) return;
             if (update.transactions.some((tr) => tr.annotation(fromProps))) return;

@@ -27,7 +27,7 @@ export function MarkdownEditor({
 }: MarkdownEditorProps) {
   const support = useLanguageSupport('markdown', () => 'Error loading markdown extension:');
   const source = (
-    <div className="snippet-scrollbar h-full min-h-[100px] overflow-auto">
+    <div className="snippet-editor h-full min-h-[100px] overflow-hidden">
       <CodeMirrorView
         value={value}
         onChange={onChange}
@@ -37,6 +37,7 @@ export function MarkdownEditor({
         readOnly={readOnly}
         lineNumbers={!hideLineNumbers}
         highlightActiveLine={!disableLineHighlight}
+        fill
         className="h-full"
       />
     </div>

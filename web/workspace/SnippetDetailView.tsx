@@ -1,10 +1,10 @@
-import { useAtomValue } from 'jotai';
-import { ArrowLeft } from 'lucide-react';
-import { selectedSnippetIdAtom } from '@/data/atoms';
-import { useSnippets } from '@/data/useSnippets';
-import { Button } from '@/kit/Button';
-import { SidebarTrigger } from '@/kit/SidebarTrigger';
-import { CodeEditor } from './CodeEditor';
+import { DeleteSnippetDialog } from './DeleteSnippetDialog';
+import { DescriptionTagsSection } from './DescriptionTagsSection';
+import { EmptyFragmentsState } from './EmptyFragmentsState';
+import { FragmentTabs } from './FragmentTabs';
+import { SnippetHeader } from './SnippetHeader';
+import { TrashBanner } from './TrashBanner';
+import { useSnippetDetail } from './useSnippetDetail';
 
 interface SnippetDetailViewProps {
   showBackButton?: boolean;
@@ -12,34 +12,85 @@ interface SnippetDetailViewProps {
   showSidebarTrigger?: boolean;
 }
 
-// Stands in for the detail view: the open snippet's title and its first fragment, read-only.
+function PaneMessage({ text }: { text: string }) {
+  return (
+    <div
+      className="flex h-full items-center justify-center p-4 text-center text-muted-foreground"
+      data-testid="snippet-detail"
+    >
+      {text}
+    </div>
+  );
+}
+
+/** The workspace of the open snippet; in the trash it is read-only. */
 export function SnippetDetailView({
-  showBackButton,
+  showBackButton = false,
   onBack,
-  showSidebarTrigger,
+  showSidebarTrigger = false,
 }: SnippetDetailViewProps) {
-  const selectedSnippetId = useAtomValue(selectedSnippetIdAtom);
-  const { getSnippetById } = useSnippets();
-  const { data: snippet } = getSnippetById(selectedSnippetId ?? '');
+  const detail = useSnippetDetail();
+  const { record, readOnly } = detail;
+
+  if (detail.isLoading) return <PaneMessage text="Loading snippet..." />;
+  if (!record) return <PaneMessage text="Select a snippet to view or create a new one" />;
 
   return (
-    <section className="flex h-full flex-col" data-testid="snippet-detail">
-      <header className="flex items-center gap-2 border-b p-2">
-        {showSidebarTrigger && <SidebarTrigger />}
-        {showBackButton && (
-          <Button variant="ghost" size="icon" onClick={onBack} aria-label="Back">
-            <ArrowLeft />
-          </Button>
+    <section className="flex h-full min-w-0 flex-col" data-testid="snippet-detail">
+      <DeleteSnippetDialog
+        open={detail.confirmOpen}
+        onOpenChange={detail.setConfirmOpen}
+        inTrash={readOnly}
+        title={record.title ?? ''}
+        onConfirm={detail.confirmDelete}
+      />
+      {readOnly && <TrashBanner onRestore={detail.restore} onDelete={detail.onDeleteClick} />}
+      <SnippetHeader
+        snippet={record}
+        title={detail.title}
+        setTitle={detail.setTitle}
+        handleTitleBlur={detail.handleTitleBlur}
+        onDeleteClick={detail.onDeleteClick}
+        onToggleFavorite={detail.onToggleFavorite}
+        onToggleSharing={detail.onToggleSharing}
+        showBackButton={showBackButton}
+        onBack={onBack}
+        showSidebarTrigger={showSidebarTrigger}
+        readOnly={readOnly}
+        onContextChange={detail.onContextChange}
+        onUpdateMetadata={detail.handleUpdatedMetadata}
+      />
+      <DescriptionTagsSection
+        description={detail.description}
+        setDescription={detail.setDescription}
+        handleDescriptionBlur={detail.handleDescriptionBlur}
+        tags={record.tags}
+        onTagsChange={detail.onTagsChange}
+        readOnly={readOnly}
+        folderId={record.folderId}
+        onFolderChange={detail.onFolderChange}
+      />
+      <div className="snippet-scrollbar min-h-0 flex-1 overflow-auto">
+        {record.fragments.length > 0 ? (
+          <FragmentTabs
+            fragments={record.fragments}
+            activeFragmentId={detail.selectedFragmentId}
+            setActiveFragmentId={detail.setActiveFragmentId}
+            handleAddFragment={detail.handleAddFragment}
+            handleUpdateFragmentTitle={detail.handleUpdateFragmentTitle}
+            editingTitleId={detail.editingTitleId}
+            setEditingTitleId={detail.setEditingTitleId}
+            handleUpdateFragmentContent={detail.handleUpdateFragmentContent}
+            handleUpdateFragmentLanguage={detail.handleUpdateFragmentLanguage}
+            handleDeleteFragment={detail.handleDeleteFragment}
+            handleReorderFragments={detail.handleReorderFragments}
+            snippetId={record.id}
+            readOnly={readOnly}
+          />
+        ) : (
+          <EmptyFragmentsState onAddFragment={detail.handleAddFragment} disabled={readOnly} />
         )}
-        <h2 className="text-sm font-semibold">{snippet?.title ?? 'No snippet selected'}</h2>
-      </header>
-      {snippet && (
-        <CodeEditor
-          language={snippet.fragments[0]?.language}
-          value={snippet.fragments[0]?.content ?? ''}
-          readOnly
-        />
-      )}
+      </div>
     </section>
   );
 }

@@ -1,0 +1,134 @@
+// Benchmark (not a test): the PDF of a snippet with a 20,000-line fragment and the PNG of a
+// 500-line fragment, in real headless Chromium against a production build of the export preview
+// page (web/export/testSupport/exportPreview.html).
+//
+//   npx tsx bench/export.ts [--pdf-lines=20000] [--png-lines=500]
+//
+// Prints, for each, the time from the click to the finished download and the peak memory (RSS)
+// of the browser's processes while it ran.
+import { execFileSync } from 'node:child_process';
+import { statSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium, type Page } from 'playwright-core';
+import { build, preview } from 'vite';
+import { chromiumLaunchOptions } from '../web/test/chromium';
+import { freePort } from '../e2e/support/standInServer';
+
+const args = new Map(
+  process.argv.slice(2).map((arg) => {
+    const [key, value] = arg.replace(/^--/, '').split('=');
+    return [key!, value ?? ''];
+  }),
+);
+const pdfLines = Number(args.get('pdf-lines') ?? 20_000);
+const pngLines = Number(args.get('png-lines') ?? 500);
+const root = fileURLToPath(new URL('..', import.meta.url));
+const OUT_DIR = join(root, 'build/bench-export-web');
+const PREVIEW = 'export/testSupport/exportPreview.html';
+
+/** Total resident memory of the browser and its child processes, in MiB. */
+function browserRss(browserPid: number): number {
+  const table = execFileSync('ps', ['-e', '-o', 'pid=,ppid=,rss=']).toString().trim().split('\n');
+  const rows = table.map(
+    (line) => line.trim().split(/\s+/).map(Number) as [number, number, number],
+  );
+  const family = new Set([browserPid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, ppid] of rows)
+      if (family.has(ppid) && !family.has(pid)) {
+        family.add(pid);
+        grew = true;
+      }
+  }
+  return rows.filter(([pid]) => family.has(pid)).reduce((sum, [, , rss]) => sum + rss, 0) / 1024;
+}
+
+async function measure(page: Page, browserPid: number, click: () => Promise<void>, path: string) {
+  let peak = browserRss(browserPid);
+  const sampler = setInterval(() => (peak = Math.max(peak, browserRss(browserPid))), 100);
+  const started = performance.now();
+  const [download] = await Promise.all([
+    page.waitForEvent('download', { timeout: 600_000 }),
+    click(),
+  ]);
+  await download.saveAs(path);
+  const ms = performance.now() - started;
+  clearInterval(sampler);
+  return {
+    seconds: Math.round(ms / 100) / 10,
+    peakMiB: Math.round(peak),
+    fileKiB: Math.round(statSync(path).size / 1024),
+  };
+}
+
+async function main() {
+  await build({
+    configFile: join(root, 'vite.config.ts'),
+    logLevel: 'error',
+    build: {
+      outDir: OUT_DIR,
+      emptyOutDir: true,
+      rolldownOptions: { input: join(root, 'web', PREVIEW) },
+    },
+  });
+  const port = await freePort();
+  // The export needs no backend: the built page is served as static files.
+  const server = await preview({
+    configFile: join(root, 'vite.config.ts'),
+    logLevel: 'error',
+    build: { outDir: OUT_DIR },
+    preview: { host: '127.0.0.1', port, strictPort: true },
+  });
+  const browser = await chromium.launch(chromiumLaunchOptions);
+  try {
+    const browserPid = Number(
+      execFileSync('pgrep', ['-n', '-f', 'chromium.*--remote-debugging-pipe']).toString().trim(),
+    );
+    const context = await browser.newContext({
+      viewport: { width: 1280, height: 900 },
+      acceptDownloads: true,
+    });
+    const page = await context.newPage();
+    page.on('pageerror', (error) => console.error('page error:', String(error)));
+    page.on('console', (message) => {
+      if (message.type() === 'error') console.error('page console:', message.text());
+    });
+
+    // The picture dialog stays closed here: only the PDF is measured.
+    await page.goto(`http://127.0.0.1:${port}/${PREVIEW}?lines=${pdfLines}&closed=1`);
+    await page.getByRole('button', { name: 'Export PDF' }).waitFor({ timeout: 120_000 });
+    const pdf = await measure(
+      page,
+      browserPid,
+      () => page.getByRole('button', { name: 'Export PDF' }).click({ noWaitAfter: true }),
+      join(OUT_DIR, 'bench.pdf'),
+    );
+    const pages = execFileSync('pdfinfo', [join(OUT_DIR, 'bench.pdf')])
+      .toString()
+      .match(/Pages:\s+(\d+)/)?.[1];
+    console.log(
+      `PDF, ${pdfLines}-line fragment: ${pdf.seconds} s, peak ${pdf.peakMiB} MiB, ${pages} pages, ${pdf.fileKiB} KiB`,
+    );
+
+    await page.goto(`http://127.0.0.1:${port}/${PREVIEW}?lines=${pngLines}`);
+    await page
+      .locator('[data-testid="screenshot-preview"] .cm-content')
+      .waitFor({ timeout: 120_000 });
+    const png = await measure(
+      page,
+      browserPid,
+      () => page.getByRole('button', { name: 'Download Screenshot' }).click({ noWaitAfter: true }),
+      join(OUT_DIR, 'bench.png'),
+    );
+    console.log(
+      `PNG, ${pngLines}-line fragment: ${png.seconds} s, peak ${png.peakMiB} MiB, ${png.fileKiB} KiB`,
+    );
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+await main();

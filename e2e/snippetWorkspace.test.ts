@@ -1,0 +1,617 @@
+import { mkdirSync } from 'node:fs';
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
+import { pageExecute, pageSql, signInByStorage } from './support/appPage';
+import { launchBrowser, openPage, type ConsoleRecord } from './support/browser';
+import { eventually, StandIn } from './support/standIn';
+
+const baseUrl = inject('baseUrl');
+const standIn = new StandIn(baseUrl);
+const ARTIFACTS = 'test-artifacts/snippet-workspace';
+const NOW = '2025-01-31T09:05:07.123Z';
+
+type Row = Record<string, unknown>;
+
+function snippetRow(id: string, title: string, extra: Row = {}): Row {
+  return {
+    id,
+    title,
+    description: '',
+    folder_id: null,
+    tags: [],
+    context: null,
+    created_at: NOW,
+    updated_at: NOW,
+    status: 'active',
+    is_favorite: 0,
+    is_shared: 0,
+    ...extra,
+  };
+}
+
+function fragmentRow(id: string, snippetId: string, title: string, order: number, extra: Row = {}) {
+  return {
+    id,
+    snippet_id: snippetId,
+    title,
+    content: `// ${title}`,
+    language: 'plaintext',
+    order_index: order,
+    created_at: NOW,
+    updated_at: NOW,
+    ...extra,
+  };
+}
+
+interface Opened {
+  page: Page;
+  consoleLines: ConsoleRecord[];
+  requests: string[];
+}
+
+/** Seeds the stand-in, signs in by storage with `openId` already open, and shows the workspace. */
+async function openSnippet(
+  browser: Browser,
+  rows: Record<string, Row[]>,
+  openId: string,
+  options: { width?: number; theme?: 'light' | 'dark' } = {},
+): Promise<Opened> {
+  await standIn.reset();
+  const seeded = await standIn.seed({
+    email: 'ada@example.com',
+    password: 'correct horse battery',
+    rows,
+  });
+  const { page, consoleLines } = await openPage(browser, {
+    viewport: { width: options.width ?? 1280, height: 800 },
+  });
+  const requests: string[] = [];
+  page.on('request', (request) => requests.push(request.url()));
+  await signInByStorage(page, baseUrl, seeded);
+  await page.evaluate(
+    ([id, theme]) => {
+      localStorage.setItem('selectedSnippetId', JSON.stringify(id));
+      localStorage.setItem('theme', JSON.stringify(theme));
+    },
+    [openId, options.theme ?? 'light'] as const,
+  );
+  await page.goto(`${baseUrl}/app`);
+  await page.getByLabel('Snippet title').waitFor({ timeout: 30_000 });
+  return { page, consoleLines, requests };
+}
+
+const titleField = (page: Page) => page.getByLabel('Snippet title');
+const editor = (page: Page) => page.locator('[data-testid="fragment-pane"] .cm-content').first();
+const tabTitles = (page: Page) =>
+  page
+    .getByTestId('fragment-tab')
+    .evaluateAll((tabs) =>
+      tabs.map((tab) => (tab.querySelector('input') as HTMLInputElement).value),
+    );
+
+async function stored<T = Row>(page: Page, sql: string, parameters: unknown[] = []): Promise<T> {
+  return (await pageSql<T>(page, sql, parameters))[0]!;
+}
+
+async function chooseLanguage(page: Page, label: string) {
+  await page.getByTestId('fragment-toolbar').getByRole('combobox', { name: 'Language' }).click();
+  await page.getByRole('option', { name: label, exact: true }).click();
+}
+
+describe('snippet workspace', () => {
+  let browser: Browser;
+  let opened: Opened | undefined;
+  beforeAll(async () => {
+    browser = await launchBrowser();
+    mkdirSync(ARTIFACTS, { recursive: true });
+  });
+  afterAll(async () => {
+    await browser.close();
+  });
+  afterEach(async () => {
+    await opened?.page.context().close();
+    opened = undefined;
+  });
+
+  it('saves each field at its moment and uploads it to the backend', async () => {
+    opened = await openSnippet(
+      browser,
+      {
+        snippets: [snippetRow('s-1', 'Draft')],
+        fragments: [fragmentRow('f-1', 's-1', 'Main', 0)],
+        folders: [{ id: 'fo-1', name: 'Work', icon: null, parent_id: null }],
+        tags: [{ id: 't-1', name: 'shell', color: 'bg-blue-200' }],
+      },
+      's-1',
+    );
+    const { page } = opened;
+    const snippet = () =>
+      stored<Row>(
+        page,
+        'SELECT title, description, context, folder_id, tags, is_favorite FROM snippets WHERE id = ?',
+        ['s-1'],
+      );
+
+    // Title: nothing while typing, one write when the field is left (Escape leaves it too).
+    await titleField(page).fill('Deploy script');
+    expect((await snippet()).title).toBe('Draft');
+    await titleField(page).press('Escape');
+    await expect.poll(async () => (await snippet()).title).toBe('Deploy script');
+    await expect(titleField(page).inputValue()).resolves.toBe('Deploy script');
+
+    // Description: the section starts closed for a snippet without description or tags.
+    await expect(page.getByLabel('Description').count()).resolves.toBe(0);
+    await page.getByText('Description & Tags').click();
+    await page.getByLabel('Description').fill('Ships the build');
+    expect((await snippet()).description).toBe('');
+    await page.getByLabel('Description').blur();
+    await expect.poll(async () => (await snippet()).description).toBe('Ships the build');
+
+    // Content: every change is written at once, without leaving the editor.
+    await editor(page).click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' ok');
+    await expect
+      .poll(
+        async () =>
+          (await stored<Row>(page, 'SELECT content FROM fragments WHERE id = ?', ['f-1'])).content,
+      )
+      .toBe('// Main ok');
+
+    // Language, folder, tag and favourite: written when chosen.
+    await chooseLanguage(page, 'Python');
+    await expect
+      .poll(
+        async () =>
+          (await stored<Row>(page, 'SELECT language FROM fragments WHERE id = ?', ['f-1']))
+            .language,
+      )
+      .toBe('python');
+    await page.getByRole('button', { name: 'Select Folder' }).click();
+    await page.getByRole('option', { name: 'Work' }).click();
+    await expect.poll(async () => (await snippet()).folder_id).toBe('fo-1');
+    await page.getByRole('button', { name: 'Add Tag' }).click();
+    await page.getByRole('option', { name: /shell/ }).click();
+    await page.keyboard.press('Escape');
+    await expect.poll(async () => (await snippet()).tags).toBe('["t-1"]');
+    await page.getByRole('button', { name: 'Add to favorites' }).click();
+    await expect.poll(async () => (await snippet()).is_favorite).toBe(1);
+
+    // Context: only its Save button writes; closing without it discards the text.
+    await page.getByRole('button', { name: 'Add context information' }).click();
+    await page.getByRole('textbox', { name: 'Snippet context' }).fill('discarded');
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'Add context information' }).click();
+    await expect(page.getByRole('textbox', { name: 'Snippet context' }).inputValue()).resolves.toBe(
+      '',
+    );
+    await page.getByRole('textbox', { name: 'Snippet context' }).fill('From the release thread');
+    await page.getByRole('button', { name: 'Save' }).click();
+    await expect.poll(async () => (await snippet()).context).toBe('From the release thread');
+
+    // Everything reaches the backend through the upload queue.
+    const [remote] = await eventually(
+      () => standIn.rows<Row>('snippets'),
+      (rows) => rows[0]?.context === 'From the release thread' && rows[0]?.is_favorite === true,
+    ).catch(async () => standIn.rows<Row>('snippets'));
+    expect(remote).toMatchObject({
+      title: 'Deploy script',
+      description: 'Ships the build',
+      folder_id: 'fo-1',
+      tags: ['t-1'],
+      context: 'From the release thread',
+    });
+    const fragments = await eventually(
+      () => standIn.rows<Row>('fragments'),
+      (rows) => rows[0]?.language === 'python',
+    );
+    expect(fragments[0]).toMatchObject({ content: '// Main ok', language: 'python' });
+  }, 180_000);
+
+  it('adds, renames, deletes and reorders fragments by a real pointer drag', async () => {
+    // Stored positions with gaps, as another device may leave them.
+    opened = await openSnippet(
+      browser,
+      {
+        snippets: [snippetRow('s-1', 'Many parts')],
+        fragments: [
+          fragmentRow('f-a', 's-1', 'A', 0),
+          fragmentRow('f-b', 's-1', 'B', 4),
+          fragmentRow('f-c', 's-1', 'C', 9, { language: 'sql' }),
+        ],
+      },
+      's-1',
+    );
+    const { page } = opened;
+    await expect(tabTitles(page)).resolves.toEqual(['A', 'B', 'C']);
+
+    // Add: the new fragment takes the last fragment's language and becomes the open one.
+    await page.getByRole('button', { name: 'Add fragment' }).click();
+    await expect.poll(() => tabTitles(page)).toEqual(['A', 'B', 'C', 'New Fragment']);
+    await expect(
+      page.getByRole('tab', { selected: true }).locator('input').inputValue(),
+    ).resolves.toBe('New Fragment');
+    const added = await stored<Row>(
+      page,
+      "SELECT id, language, order_index FROM fragments WHERE title = 'New Fragment'",
+    );
+    expect(added).toMatchObject({ language: 'sql', order_index: 10 });
+
+    // Rename in place: double-click, type, Enter.
+    const tabB = page.getByTestId('fragment-tab').nth(1);
+    await tabB.dblclick();
+    await page.keyboard.press('ControlOrMeta+A');
+    await page.keyboard.type('Bravo');
+    await page.keyboard.press('Enter');
+    await expect
+      .poll(
+        async () =>
+          (await stored<Row>(page, 'SELECT title FROM fragments WHERE id = ?', ['f-b'])).title,
+      )
+      .toBe('Bravo');
+
+    // Reorder: drag the third tab onto the first with the mouse.
+    const source = (await page.getByTestId('fragment-tab').nth(2).boundingBox())!;
+    const target = (await page.getByTestId('fragment-tab').nth(0).boundingBox())!;
+    await page.mouse.move(source.x + source.width / 2, source.y + source.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(source.x + source.width / 2 - 20, source.y + source.height / 2, {
+      steps: 5,
+    });
+    await page.mouse.move(target.x + 10, target.y + target.height / 2, { steps: 15 });
+    await page.mouse.up();
+    await expect.poll(() => tabTitles(page)).toEqual(['C', 'A', 'Bravo', 'New Fragment']);
+    const order = await pageSql<Row>(
+      page,
+      'SELECT id, order_index FROM fragments ORDER BY order_index',
+    );
+    expect(order.map((row) => row.id)).toEqual(['f-c', 'f-a', 'f-b', added.id]);
+    expect(order.map((row) => row.order_index)).toEqual([0, 1, 2, 3]);
+
+    // Delete the open fragment: the first of the others opens.
+    await page.getByTestId('fragment-tab').nth(2).click();
+    await page.getByRole('button', { name: 'Delete fragment' }).click();
+    await expect.poll(() => tabTitles(page)).toEqual(['C', 'A', 'New Fragment']);
+    await expect(
+      page.getByRole('tab', { selected: true }).locator('input').inputValue(),
+    ).resolves.toBe('C');
+    await eventually(
+      () => standIn.rows<Row>('fragments'),
+      (rows) => rows.length === 3 && rows.find((row) => row.id === 'f-c')?.order_index === 0,
+    );
+  }, 180_000);
+
+  it('tag picker creates, renames, recolours and deletes tags; folder picker creates folders', async () => {
+    opened = await openSnippet(
+      browser,
+      {
+        snippets: [snippetRow('s-1', 'Tagged', { tags: ['t-1'] })],
+        fragments: [fragmentRow('f-1', 's-1', 'Main', 0)],
+        tags: [
+          { id: 't-1', name: 'shell', color: 'bg-blue-200' },
+          { id: 't-2', name: 'Ops', color: 'bg-green-200' },
+        ],
+      },
+      's-1',
+    );
+    const { page } = opened;
+    const snippetTags = async () =>
+      JSON.parse(
+        (await stored<Row>(page, 'SELECT tags FROM snippets WHERE id = ?', ['s-1'])).tags as string,
+      ) as string[];
+    const tag = (id: string) =>
+      stored<Row>(page, 'SELECT name, color FROM tags WHERE id = ?', [id]);
+    const openOptions = async (name: RegExp) => {
+      const row = page.getByRole('option', { name });
+      await row.hover();
+      await row.getByRole('button', { name: 'Tag options' }).click();
+    };
+
+    // A name that exists in other letter case offers no creation; Enter toggles it, the list stays.
+    await page.getByRole('button', { name: 'Add Tag' }).click();
+    const search = page.getByPlaceholder('Search or create a tag');
+    await search.fill('OPS');
+    await expect(page.getByRole('button', { name: /^Create/ }).count()).resolves.toBe(0);
+    await search.press('Enter');
+    await expect.poll(snippetTags).toEqual(['t-1', 't-2']);
+    await expect(search.isVisible()).resolves.toBe(true);
+
+    // A new name: created with a palette colour, added to the snippet, the list closes.
+    await search.fill('deploy');
+    await expect(page.getByRole('button', { name: 'Create " deploy "' }).count()).resolves.toBe(1);
+    await search.press('Enter');
+    await expect.poll(() => search.count()).toBe(0);
+    await expect.poll(async () => (await snippetTags()).length).toBe(3);
+    const created = await stored<Row>(page, "SELECT id, color FROM tags WHERE name = 'deploy'");
+    expect(created.color).toMatch(/^bg-(blue|green|violet|orange|pink|teal|slate)-200$/);
+
+    // Rename, recolour and delete from a row's options.
+    await page.getByRole('button', { name: 'Add Tag' }).click();
+    await openOptions(/Ops/);
+    await page.getByLabel('Tag name').fill('Operations');
+    await page.getByLabel('Tag name').press('Enter');
+    await expect.poll(async () => (await tag('t-2')).name).toBe('Operations');
+    await openOptions(/Operations/);
+    await page.getByRole('button', { name: 'Pink' }).click();
+    await expect.poll(async () => (await tag('t-2')).color).toBe('bg-pink-200');
+    await openOptions(/Operations/);
+    await page.getByRole('button', { name: 'Delete', exact: true }).click();
+    await expect
+      .poll(async () => (await pageSql(page, "SELECT id FROM tags WHERE id = 't-2'")).length)
+      .toBe(0);
+    await expect.poll(snippetTags).toEqual(['t-1', created.id]);
+    await page.keyboard.press('Escape');
+
+    // Folder picker: a new name creates the folder without choosing it; choosing it writes it.
+    await page.getByRole('button', { name: 'Select Folder' }).click();
+    const folderSearch = page.getByPlaceholder('Select a folder or create one');
+    await folderSearch.fill('Infra');
+    await folderSearch.press('Enter');
+    await page.getByRole('option', { name: 'Infra' }).waitFor();
+    const snippetFolder = async () =>
+      (await stored<Row>(page, 'SELECT folder_id FROM snippets WHERE id = ?', ['s-1'])).folder_id;
+    expect(await snippetFolder()).toBeNull();
+    await page.getByRole('option', { name: 'Infra' }).click();
+    const infra = await stored<Row>(page, "SELECT id FROM folders WHERE name = 'Infra'");
+    await expect.poll(snippetFolder).toBe(infra.id);
+    await page.getByRole('button', { name: 'Infra' }).click();
+    await page.getByRole('option', { name: 'No folder' }).click();
+    await expect.poll(snippetFolder).toBeNull();
+    await eventually(
+      () => standIn.rows<Row>('tags'),
+      (rows) => rows.length === 2 && !rows.some((row) => row.id === 't-2'),
+    );
+  }, 180_000);
+
+  it('keeps every typed character while the same fragment changes underneath', async () => {
+    opened = await openSnippet(
+      browser,
+      {
+        snippets: [snippetRow('s-1', 'Busy')],
+        fragments: [fragmentRow('f-1', 's-1', 'Main', 0, { content: 'abc' })],
+      },
+      's-1',
+    );
+    const { page } = opened;
+    await editor(page).click();
+    await page.keyboard.press('End');
+    await page.keyboard.type('123');
+    // A change from elsewhere to this fragment and to the snippet arrives mid-typing.
+    await pageExecute(page, "UPDATE fragments SET content = 'remote' WHERE id = ?", ['f-1']);
+    await pageExecute(
+      page,
+      "UPDATE snippets SET description = 'from another device' WHERE id = ?",
+      ['s-1'],
+    );
+    await page.waitForTimeout(300);
+    await page.keyboard.type('456');
+    await expect(editor(page).innerText()).resolves.toBe('abc123456');
+    await expect
+      .poll(
+        async () =>
+          (await stored<Row>(page, 'SELECT content FROM fragments WHERE id = ?', ['f-1'])).content,
+      )
+      .toBe('abc123456');
+  });
+
+  it('shows a snippet in the trash read-only until it is restored', async () => {
+    opened = await openSnippet(
+      browser,
+      {
+        snippets: [snippetRow('s-1', 'Old one', { status: 'trash', description: 'kept' })],
+        fragments: [
+          fragmentRow('f-1', 's-1', 'Main', 0),
+          fragmentRow('f-2', 's-1', 'Notes', 1, { language: 'markdown', content: '# Title' }),
+        ],
+      },
+      's-1',
+    );
+    const { page } = opened;
+    await page.getByText('Remove this snippet from the trash to edit it.').waitFor();
+    await expect(titleField(page).getAttribute('readonly')).resolves.not.toBeNull();
+    await expect(page.getByLabel('Description').getAttribute('readonly')).resolves.not.toBeNull();
+    for (const name of [
+      'Add fragment',
+      'Delete fragment',
+      'Add to favorites',
+      'Add Tag',
+      'Select Folder',
+    ])
+      await expect(page.getByRole('button', { name }).isDisabled()).resolves.toBe(true);
+    for (const name of [
+      'Move to trash',
+      'Share snippet',
+      'Export as PDF',
+      'Create code screenshot',
+    ])
+      await expect(page.getByRole('button', { name }).count()).resolves.toBe(0);
+    await expect(
+      page.getByTestId('fragment-toolbar').getByRole('combobox').isDisabled(),
+    ).resolves.toBe(true);
+    await expect(editor(page).getAttribute('contenteditable')).resolves.toBe('false');
+    await page.getByLabel('Snippet title').click();
+    await page.keyboard.type('xyz');
+    await expect(titleField(page).inputValue()).resolves.toBe('Old one');
+    // Double-click does not start renaming; a markdown fragment shows the code view, no preview.
+    await page.getByTestId('fragment-tab').nth(1).dblclick();
+    await expect(
+      page.getByTestId('fragment-tab').nth(1).locator('input').getAttribute('readonly'),
+    ).resolves.not.toBeNull();
+    await expect(page.getByTestId('markdown-preview').count()).resolves.toBe(0);
+    await expect(page.getByRole('button', { name: /Preview/ }).count()).resolves.toBe(0);
+    await page.screenshot({ path: `${ARTIFACTS}/trash.png` });
+    // Restore makes it editable again.
+    await page.getByRole('button', { name: 'Restore' }).click();
+    await expect
+      .poll(() => page.getByText('Remove this snippet from the trash to edit it.').count())
+      .toBe(0);
+    await expect(page.getByRole('button', { name: 'Add fragment' }).isDisabled()).resolves.toBe(
+      false,
+    );
+  });
+
+  it('fetches a language support only when a fragment of that language is shown', async () => {
+    opened = await openSnippet(
+      browser,
+      {
+        snippets: [snippetRow('s-1', 'Polyglot')],
+        fragments: [
+          fragmentRow('f-1', 's-1', 'Text', 0),
+          fragmentRow('f-2', 's-1', 'Script', 1, {
+            language: 'python',
+            content: 'def f():\n    return 1',
+          }),
+        ],
+      },
+      's-1',
+    );
+    const { page, requests, consoleLines } = opened;
+    const pythonChunks = () => requests.filter((url) => /\/assets\/lang-python-/.test(url));
+    await page.waitForTimeout(1000);
+    expect(pythonChunks()).toEqual([]);
+    expect(requests.some((url) => /\/assets\/lang-/.test(url))).toBe(false);
+    await page.getByTestId('fragment-tab').nth(1).click();
+    await expect.poll(() => pythonChunks().length).toBe(1);
+    // Highlighted once loaded: the keyword gets a token class of its own.
+    await expect
+      .poll(() => page.locator('.cm-content span', { hasText: 'def' }).count())
+      .toBeGreaterThan(0);
+    await page.getByTestId('fragment-tab').nth(0).click();
+    await page.getByTestId('fragment-tab').nth(1).click();
+    await page.waitForTimeout(300);
+    expect(pythonChunks()).toHaveLength(1);
+    expect(
+      consoleLines.filter((line) => line.type === 'error' || line.type === 'pageerror'),
+    ).toEqual([]);
+  });
+
+  it('renders hostile markdown without running any of it', async () => {
+    const hostile = [
+      '# Notes',
+      '<script>window.__hostile = "script"</script>',
+      '<img src="x" onerror="window.__hostile = \'onerror\'">',
+      '[click me](javascript:window.__hostile=%22link%22)',
+      '![pic](javascript:window.__hostile=1)',
+      '[fine](https://example.com/docs)',
+    ].join('\n\n');
+    opened = await openSnippet(
+      browser,
+      {
+        snippets: [snippetRow('s-1', 'Readme')],
+        fragments: [
+          fragmentRow('f-1', 's-1', 'README', 0, { language: 'markdown', content: hostile }),
+        ],
+      },
+      's-1',
+    );
+    const { page } = opened;
+    const preview = page.getByTestId('markdown-preview');
+    await preview.getByRole('heading', { name: 'Notes' }).waitFor();
+    await expect(
+      preview.getByText('<script>window.__hostile = "script"</script>').count(),
+    ).resolves.toBe(1);
+    await expect(preview.locator('script, img[onerror], iframe').count()).resolves.toBe(0);
+    const hrefs = await preview
+      .locator('a')
+      .evaluateAll((links) => links.map((a) => a.getAttribute('href')));
+    expect(hrefs).toEqual(['', 'https://example.com/docs']);
+    await preview.getByText('click me').click();
+    await page.waitForTimeout(300);
+    await expect(
+      page.evaluate(() => (window as { __hostile?: unknown }).__hostile),
+    ).resolves.toBeUndefined();
+    await page.screenshot({ path: `${ARTIFACTS}/markdown.png` });
+  });
+
+  it('shows and edits bad input: 5 MB fragment, unknown language, 10,000-character title', async () => {
+    const big = `${'x'.repeat(99)}\n`.repeat(50_000);
+    opened = await openSnippet(
+      browser,
+      {
+        snippets: [snippetRow('s-1', 'T'.repeat(10_000))],
+        fragments: [
+          fragmentRow('f-1', 's-1', 'Huge', 0, { content: big }),
+          fragmentRow('f-2', 's-1', 'Alien', 1, { language: 'klingon', content: 'qapla' }),
+        ],
+      },
+      's-1',
+    );
+    const { page, consoleLines } = opened;
+    await editor(page).waitFor();
+    await expect(titleField(page).inputValue()).resolves.toHaveLength(10_000);
+    await titleField(page).press('End');
+    await page.keyboard.type('!');
+    await titleField(page).press('Enter');
+    await expect
+      .poll(
+        async () =>
+          ((await stored<Row>(page, 'SELECT title FROM snippets')).title as string).length,
+      )
+      .toBe(10_001);
+    await editor(page).click();
+    await page.keyboard.press('ControlOrMeta+Home');
+    await page.keyboard.type('Q');
+    await expect
+      .poll(
+        async () =>
+          (
+            await stored<Row>(page, 'SELECT length(content) AS n FROM fragments WHERE id = ?', [
+              'f-1',
+            ])
+          ).n,
+      )
+      .toBe(big.length + 1);
+    await page.getByTestId('fragment-tab').nth(1).click();
+    await expect(editor(page).innerText()).resolves.toBe('qapla');
+    await expect(
+      page.getByTestId('fragment-toolbar').getByRole('combobox', { name: 'Language' }).innerText(),
+    ).resolves.toContain('klingon');
+    expect(consoleLines.filter((line) => line.type === 'pageerror')).toEqual([]);
+  }, 180_000);
+
+  it.each([
+    [1280, 'light'],
+    [1280, 'dark'],
+    [600, 'light'],
+    [600, 'dark'],
+  ] as const)('screenshot at %i px, %s', async (width, theme) => {
+    opened = await openSnippet(
+      browser,
+      {
+        snippets: [
+          snippetRow('s-1', 'Fetch with retry', {
+            description: 'Retries a request with exponential back-off.',
+            tags: ['t-1', 't-2'],
+            folder_id: 'fo-1',
+            is_favorite: 1,
+          }),
+        ],
+        folders: [{ id: 'fo-1', name: 'Networking', icon: '🌐', parent_id: null }],
+        tags: [
+          { id: 't-1', name: 'http', color: 'bg-blue-200' },
+          { id: 't-2', name: 'retry', color: 'bg-green-200' },
+        ],
+        fragments: [
+          fragmentRow('f-1', 's-1', 'retry.ts', 0, {
+            language: 'typescript',
+            content:
+              'export async function retry<T>(run: () => Promise<T>, times = 3): Promise<T> {\n  for (let attempt = 1; ; attempt++) {\n    try {\n      return await run();\n    } catch (error) {\n      if (attempt >= times) throw error;\n      await new Promise((r) => setTimeout(r, 2 ** attempt * 100));\n    }\n  }\n}\n',
+          }),
+          fragmentRow('f-2', 's-1', 'README', 1, {
+            language: 'markdown',
+            content: '# Retry\n\nUse **retry** for flaky calls.',
+          }),
+        ],
+      },
+      's-1',
+      { width, theme },
+    );
+    const { page } = opened;
+    await page.locator('.cm-content span', { hasText: 'export' }).first().waitFor();
+    await page.screenshot({ path: `${ARTIFACTS}/workspace-${width}-${theme}.png` });
+    await page.getByTestId('fragment-tab').nth(1).click();
+    await page.getByTestId('fragment-pane').waitFor();
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: `${ARTIFACTS}/workspace-${width}-${theme}-markdown.png` });
+  });
+});

@@ -1,0 +1,47 @@
+import type { Snippet } from '@/data/snippetTypes';
+import { notify } from '@/kit/notify';
+import { pdfFileName } from '../save/exportFileNames';
+import type { PdfExportOptions } from './pdfExportOptions';
+import { savePdf } from './savePdf';
+
+class PdfExportCancelled extends Error {
+  constructor() {
+    super('The save dialog was cancelled');
+  }
+}
+
+/**
+ * Generates, saves and reports one PDF export under a promise notice. The document code is loaded
+ * on first use, so the highlighter's grammars stay out of the start-up bundle.
+ */
+export function exportSnippetPdf(
+  snippet: Snippet,
+  options: PdfExportOptions,
+  folderName: string | null,
+): Promise<void> {
+  const run = (async () => {
+    const [{ generateSnippetPdf }, { hasTextOutsidePdfFonts }] = await Promise.all([
+      import('./generateSnippetPdf'),
+      import('./pdfFontCoverage'),
+    ]);
+    const bytes = generateSnippetPdf(snippet, options, folderName);
+    if (bytes.length === 0) throw new Error('The PDF writer produced an empty document');
+    const saved = await savePdf(bytes, pdfFileName(snippet.title));
+    if (!saved) throw new PdfExportCancelled();
+    if (hasTextOutsidePdfFonts(snippet, options, folderName)) {
+      notify.warning('Some characters are not in the PDF fonts', {
+        description:
+          'Emoji, Chinese, Japanese, Korean and right-to-left letters print as other signs.',
+      });
+    }
+  })();
+  notify.promise(run, {
+    loading: 'Generating PDF...',
+    success: 'PDF exported successfully!',
+    error: (error) =>
+      error instanceof PdfExportCancelled ? 'PDF export cancelled' : 'Failed to export PDF',
+  });
+  return run.catch((error: unknown) => {
+    console.error('PDF export error:', error);
+  });
+}

@@ -1,0 +1,112 @@
+import { Folder as FolderIcon, Plus } from 'lucide-react';
+import { useState, type KeyboardEvent } from 'react';
+import { useFolders, type Folder } from '@/data/useFolders';
+import { Button } from '@/kit/Button';
+import { Command, CommandEmpty, CommandInput, CommandItem, CommandList } from '@/kit/Command';
+import { Popover, PopoverContent, PopoverTrigger } from '@/kit/Popover';
+
+interface FolderPickerProps {
+  selectedFolderId: string | null;
+  onFolderChange: (folderId: string | null) => void;
+  disabled?: boolean;
+}
+
+const NO_FOLDER = '\u0000no-folder';
+
+const matchesName = (value: string, search: string, keywords?: string[]) =>
+  (keywords ?? [value]).join(' ').toLowerCase().includes(search.trim().toLowerCase()) ? 1 : 0;
+
+function FolderMark({ folder }: { folder: Folder | undefined }) {
+  return folder?.icon ? (
+    <span className="text-base leading-none">{folder.icon}</span>
+  ) : (
+    <FolderIcon className="h-4 w-4" />
+  );
+}
+
+/** Chooses the snippet's folder; creates a folder when none has the typed name. */
+export function FolderPicker({
+  selectedFolderId,
+  onFolderChange,
+  disabled = false,
+}: FolderPickerProps) {
+  const { folders, createFolder } = useFolders();
+  const [open, setOpen] = useState(false);
+  const [search, setSearch] = useState('');
+  const chosen = folders.find((folder) => folder.id === selectedFolderId);
+  const trimmed = search.trim();
+  const existing = trimmed
+    ? folders.find((folder) => (folder.name ?? '').toLowerCase() === trimmed.toLowerCase())
+    : undefined;
+
+  const choose = (folderId: string | null) => {
+    onFolderChange(folderId);
+    setOpen(false);
+    setSearch('');
+  };
+
+  const createOrChoose = () => {
+    if (!trimmed) return;
+    if (existing) {
+      choose(existing.id);
+      return;
+    }
+    createFolder.mutate({ name: trimmed });
+    setSearch('');
+  };
+
+  // With a name typed, Enter creates or chooses by name; with none it picks the highlighted row.
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key !== 'Enter' || !trimmed) return;
+    event.preventDefault();
+    createOrChoose();
+  };
+
+  return (
+    <Popover open={open} onOpenChange={setOpen}>
+      <PopoverTrigger asChild>
+        <Button variant="outline" size="sm" className="h-7 max-w-full text-xs" disabled={disabled}>
+          <FolderMark folder={chosen} />
+          <span className="truncate">{chosen ? chosen.name : 'Select Folder'}</span>
+        </Button>
+      </PopoverTrigger>
+      <PopoverContent className="w-80 p-0" align="start">
+        <Command filter={matchesName} onKeyDown={onKeyDown}>
+          <CommandInput
+            placeholder="Select a folder or create one"
+            value={search}
+            onValueChange={setSearch}
+          />
+          {trimmed && !existing && (
+            <button
+              type="button"
+              className="flex w-full items-center gap-2 border-b px-3 py-2 text-left text-sm hover:bg-accent"
+              onClick={createOrChoose}
+            >
+              <Plus className="h-4 w-4" />
+              <span className="truncate">Create &quot;{search}&quot;</span>
+            </button>
+          )}
+          <CommandList className="snippet-scrollbar">
+            <CommandItem value={NO_FOLDER} keywords={['No folder']} onSelect={() => choose(null)}>
+              No folder
+            </CommandItem>
+            <CommandEmpty>No folders found.</CommandEmpty>
+            {folders.map((folder) => (
+              <CommandItem
+                key={folder.id}
+                value={folder.id}
+                keywords={[folder.name ?? '']}
+                onSelect={() => choose(folder.id)}
+                className="flex items-center gap-2"
+              >
+                <FolderMark folder={folder} />
+                <span className="truncate">{folder.name}</span>
+              </CommandItem>
+            ))}
+          </CommandList>
+        </Command>
+      </PopoverContent>
+    </Popover>
+  );
+}

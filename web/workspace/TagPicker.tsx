@@ -1,0 +1,168 @@
+import { Ellipsis, Plus } from 'lucide-react';
+import { useState, type KeyboardEvent } from 'react';
+import type { SnippetTag } from '@/data/snippetTypes';
+import { randomTagColor } from '@/data/tagColors';
+import { useTags, type Tag } from '@/data/useTags';
+import { Button } from '@/kit/Button';
+import { Command, CommandEmpty, CommandInput, CommandItem, CommandList } from '@/kit/Command';
+import { Popover, PopoverContent, PopoverTrigger } from '@/kit/Popover';
+import { Tooltip, TooltipContent, TooltipTrigger } from '@/kit/Tooltip';
+import { TagChip } from './TagChip';
+import { TagOptionsPanel } from './TagOptionsPanel';
+
+interface TagPickerProps {
+  selectedTags: readonly SnippetTag[];
+  onTagsChange: (tags: SnippetTag[]) => void;
+  disabled?: boolean;
+}
+
+const matchesName = (value: string, search: string, keywords?: string[]) =>
+  (keywords ?? [value]).join(' ').toLowerCase().includes(search.trim().toLowerCase()) ? 1 : 0;
+
+const asChip = (tag: Tag): SnippetTag => ({ id: tag.id, name: tag.name, color: tag.color });
+
+/** Adds and removes the snippet's tags; also creates, renames, recolours and deletes tags. */
+export function TagPicker({ selectedTags, onTagsChange, disabled = false }: TagPickerProps) {
+  const { tags, createTag, updateTag, deleteTag } = useTags();
+  const [open, setOpen] = useState(false);
+  const [search, setSearch] = useState('');
+  const [optionsFor, setOptionsFor] = useState<string | null>(null);
+
+  // Only tags that still exist count as selected.
+  const shown = selectedTags.filter((selected) => tags.some((tag) => tag.id === selected.id));
+  const trimmed = search.trim();
+  const sameName = (tag: Tag) => (tag.name ?? '').toLowerCase() === trimmed.toLowerCase();
+  const existing = trimmed ? tags.find(sameName) : undefined;
+
+  const toggle = (tag: Tag) => {
+    const isSelected = shown.some((selected) => selected.id === tag.id);
+    onTagsChange(
+      isSelected ? shown.filter((selected) => selected.id !== tag.id) : [...shown, asChip(tag)],
+    );
+    setSearch('');
+  };
+
+  const createOrToggle = () => {
+    if (!trimmed) return;
+    if (existing) {
+      toggle(existing);
+      return;
+    }
+    const selection = shown;
+    createTag.mutate(
+      { name: trimmed, color: randomTagColor() },
+      {
+        onSuccess: (created) =>
+          onTagsChange([
+            ...selection,
+            { id: created.id, name: created.name, color: created.color },
+          ]),
+      },
+    );
+    setSearch('');
+    setOpen(false);
+  };
+
+  // Enter in the search field creates or toggles by name; it never picks the highlighted row.
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key !== 'Enter') return;
+    event.preventDefault();
+    createOrToggle();
+  };
+
+  const rename = (tag: Tag, name: string) => {
+    const next = name.trim();
+    if (next && next !== tag.name)
+      updateTag.mutate({ id: tag.id, name: next, color: tag.color ?? '' });
+  };
+
+  return (
+    <Popover
+      open={open}
+      onOpenChange={(next) => {
+        setOpen(next);
+        if (!next) setOptionsFor(null);
+      }}
+    >
+      <PopoverTrigger asChild>
+        <Button variant="outline" size="sm" className="h-7 text-xs" disabled={disabled}>
+          <Plus /> Add Tag
+        </Button>
+      </PopoverTrigger>
+      <PopoverContent className="w-80 p-0" align="start">
+        <Command filter={matchesName} onKeyDown={onKeyDown}>
+          <CommandInput
+            placeholder="Search or create a tag"
+            value={search}
+            onValueChange={setSearch}
+          />
+          {trimmed && !existing && (
+            <button
+              type="button"
+              className="flex w-full items-center gap-2 border-b px-3 py-2 text-left text-sm hover:bg-accent"
+              onClick={createOrToggle}
+            >
+              <Plus className="h-4 w-4" />
+              <span className="truncate">Create &quot; {search} &quot;</span>
+            </button>
+          )}
+          <CommandList className="snippet-scrollbar max-h-60">
+            <CommandEmpty>No tags found.</CommandEmpty>
+            {tags.map((tag) => {
+              const isSelected = shown.some((selected) => selected.id === tag.id);
+              return (
+                <CommandItem
+                  key={tag.id}
+                  value={tag.id}
+                  keywords={[tag.name ?? '']}
+                  onSelect={() => toggle(tag)}
+                  className="group flex items-center gap-2"
+                >
+                  <TagChip tag={asChip(tag)} />
+                  <span className="ml-auto text-xs text-muted-foreground">
+                    {isSelected ? 'Selected' : ''}
+                  </span>
+                  <Popover
+                    open={optionsFor === tag.id}
+                    onOpenChange={(next) => setOptionsFor(next ? tag.id : null)}
+                  >
+                    <Tooltip>
+                      <TooltipTrigger asChild>
+                        <PopoverTrigger asChild>
+                          <button
+                            type="button"
+                            aria-label="Tag options"
+                            className="rounded-sm p-1 opacity-0 hover:bg-background group-hover:opacity-100 data-[state=open]:opacity-100"
+                            onClick={(event) => event.stopPropagation()}
+                            onPointerDown={(event) => event.stopPropagation()}
+                          >
+                            <Ellipsis className="h-4 w-4" />
+                          </button>
+                        </PopoverTrigger>
+                      </TooltipTrigger>
+                      <TooltipContent>Tag options</TooltipContent>
+                    </Tooltip>
+                    <PopoverContent className="w-56 p-2" align="end">
+                      <TagOptionsPanel
+                        tag={tag}
+                        onRename={(name) => rename(tag, name)}
+                        onDelete={() => {
+                          deleteTag.mutate(tag.id);
+                          onTagsChange(shown.filter((selected) => selected.id !== tag.id));
+                        }}
+                        onRecolor={(color) =>
+                          updateTag.mutate({ id: tag.id, name: tag.name ?? '', color })
+                        }
+                        onClose={() => setOptionsFor(null)}
+                      />
+                    </PopoverContent>
+                  </Popover>
+                </CommandItem>
+              );
+            })}
+          </CommandList>
+        </Command>
+      </PopoverContent>
+    </Popover>
+  );
+}

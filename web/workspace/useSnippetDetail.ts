@@ -1,0 +1,221 @@
+import { useAtom, useAtomValue } from 'jotai';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { defaultLanguageAtom, selectedFragmentIdAtom, selectedSnippetIdAtom } from '@/data/atoms';
+import type { Fragment, Snippet, SnippetTag } from '@/data/snippetTypes';
+import { useFolders } from '@/data/useFolders';
+import { useSnippets } from '@/data/useSnippets';
+import { useTags } from '@/data/useTags';
+import { applyMetadata } from './applyMetadata';
+import type { MetadataUpdate } from './metadataUpdate';
+
+const NEW_FRAGMENT_TITLE = 'New Fragment';
+
+/**
+ * The open snippet, its editable copies and every write the workspace makes. Each handler calls
+ * one mutation at once; nothing is delayed or batched.
+ */
+export function useSnippetDetail() {
+  const [snippetId, setSnippetId] = useAtom(selectedSnippetIdAtom);
+  const [selectedFragmentId, setSelectedFragmentId] = useAtom(selectedFragmentIdAtom);
+  const defaultLanguage = useAtomValue(defaultLanguageAtom);
+  const snippets = useSnippets();
+  const { folders, createFolder } = useFolders();
+  const { tags: allTags, createTag } = useTags();
+  const { data: record, isLoading } = snippets.getSnippetById(snippetId ?? '');
+
+  const [title, setTitle] = useState('');
+  const [description, setDescription] = useState('');
+  const [context, setContext] = useState('');
+  const [editingTitleId, setEditingTitleId] = useState<string | null>(null);
+  const [confirmOpen, setConfirmOpen] = useState(false);
+
+  // Each arriving record (the cache hands a new object only when its content changed) resets
+  // the editable copies, even a field being typed in.
+  const [arrived, setArrived] = useState<Snippet | null>(null);
+  if (record !== arrived) {
+    setArrived(record);
+    setTitle(record?.title ?? '');
+    setDescription(record?.description ?? '');
+    setContext(record?.context ?? '');
+  }
+
+  // On each arrival the selection stays on one of the record's fragments, else falls to the
+  // first one. Only an arrival moves it: a fragment just added is selected before it arrives.
+  const selection = useRef(selectedFragmentId);
+  useLayoutEffect(() => {
+    selection.current = selectedFragmentId;
+  });
+  useEffect(() => {
+    if (!record) return;
+    if (record.fragments.some((fragment) => fragment.id === selection.current)) return;
+    setSelectedFragmentId(record.fragments[0]?.id ?? null);
+  }, [record, setSelectedFragmentId]);
+
+  // The metadata run awaits creations; it then reads the fragments as they are at that moment.
+  const latestRecord = useRef(record);
+  useLayoutEffect(() => {
+    latestRecord.current = record;
+  });
+
+  const readOnly = record?.status === 'trash';
+  const editable = record !== null && !readOnly ? record : null;
+
+  const writeTexts = () => {
+    if (!editable) return;
+    snippets.updateSnippet.mutate({ id: editable.id, title, description, context });
+  };
+
+  const handleTitleBlur = () => {
+    if (editable && title !== (editable.title ?? '')) writeTexts();
+  };
+
+  const handleDescriptionBlur = () => {
+    if (editable && description !== (editable.description ?? '')) writeTexts();
+  };
+
+  const onContextChange = (text: string) => {
+    if (!editable || text === context) return;
+    setContext(text);
+    snippets.updateSnippet.mutate({ id: editable.id, context: text });
+  };
+
+  const onTagsChange = (tags: readonly SnippetTag[]) => {
+    if (!editable) return;
+    snippets.updateSnippet.mutate({
+      id: editable.id,
+      tags: [...new Set(tags.map((tag) => tag.id))],
+    });
+  };
+
+  const onFolderChange = (folderId: string | null) => {
+    if (!editable) return;
+    snippets.updateSnippet.mutate({ id: editable.id, folder_id: folderId ?? null });
+  };
+
+  const onToggleFavorite = () => {
+    if (!editable) return;
+    snippets.toggleFavorite.mutate({ id: editable.id, isFavorite: !editable.isFavorite });
+  };
+
+  const onToggleSharing = () => {
+    if (!editable) return;
+    snippets.toggleSharing.mutate({ id: editable.id, isShared: !editable.isShared });
+  };
+
+  const onDeleteClick = () => setConfirmOpen(true);
+
+  const confirmDelete = () => {
+    if (record) {
+      if (readOnly) snippets.deleteSnippet.mutate(record.id);
+      else snippets.moveToTrash.mutate(record.id);
+      setSnippetId(null);
+    }
+    setConfirmOpen(false);
+  };
+
+  const restore = () => {
+    if (record && readOnly) snippets.restoreFromTrash.mutate(record.id);
+  };
+
+  const handleAddFragment = () => {
+    if (!editable) return;
+    const last = editable.fragments[editable.fragments.length - 1];
+    snippets.createFragment.mutate({
+      snippetId: editable.id,
+      title: NEW_FRAGMENT_TITLE,
+      content: '',
+      language: last ? (last.language ?? defaultLanguage) : defaultLanguage,
+    });
+  };
+
+  const handleUpdateFragmentTitle = (fragmentId: string, text: string) => {
+    if (readOnly || fragmentId !== editingTitleId) return;
+    const fragment = record?.fragments.find((f) => f.id === fragmentId);
+    if (record && fragment && text !== (fragment.title ?? '')) {
+      snippets.updateFragment.mutate({ id: fragmentId, snippetId: record.id, title: text });
+    }
+    setEditingTitleId(null);
+  };
+
+  const handleUpdateFragmentContent = (fragmentId: string, text: string) => {
+    if (!editable || editingTitleId !== null) return;
+    snippets.updateFragment.mutate({ id: fragmentId, snippetId: editable.id, content: text });
+  };
+
+  const handleUpdateFragmentLanguage = (fragmentId: string, value: string) => {
+    if (!editable) return;
+    snippets.updateFragment.mutate({ id: fragmentId, snippetId: editable.id, language: value });
+  };
+
+  const handleDeleteFragment = (fragmentId: string) => {
+    if (!editable) return;
+    snippets.deleteFragment.mutate({ id: fragmentId, snippetId: editable.id });
+    if (fragmentId === selectedFragmentId && editable.fragments.length > 1) {
+      const next = editable.fragments.find((fragment) => fragment.id !== fragmentId);
+      setSelectedFragmentId(next?.id ?? null);
+    }
+  };
+
+  const handleReorderFragments = (ordered: readonly Fragment[]) => {
+    if (!editable) return;
+    snippets.updateFragmentsOrder.mutate({
+      snippetId: editable.id,
+      fragmentIds: ordered.map((fragment) => fragment.id),
+    });
+  };
+
+  const handleUpdatedMetadata = async (update: MetadataUpdate): Promise<void> => {
+    if (!editable) return;
+    await applyMetadata(update, {
+      snippetId: editable.id,
+      fragments: () =>
+        latestRecord.current?.id === editable.id
+          ? latestRecord.current.fragments
+          : editable.fragments,
+      folders,
+      tags: allTags,
+      setLocalTitle: setTitle,
+      setLocalDescription: setDescription,
+      createFolder: (name) => createFolder.mutateAsync({ name, silent: true }),
+      createTag: (name) => createTag.mutateAsync({ name, silent: true }),
+      updateSnippet: (input) => snippets.updateSnippet.mutate(input),
+      updateFragment: (input) => snippets.updateFragment.mutate(input),
+    });
+  };
+
+  return {
+    record,
+    isLoading: isLoading && Boolean(snippetId),
+    readOnly,
+    title,
+    setTitle,
+    description,
+    setDescription,
+    context,
+    selectedFragmentId,
+    setActiveFragmentId: setSelectedFragmentId,
+    editingTitleId,
+    setEditingTitleId,
+    confirmOpen,
+    setConfirmOpen,
+    handleTitleBlur,
+    handleDescriptionBlur,
+    onContextChange,
+    onTagsChange,
+    onFolderChange,
+    onToggleFavorite,
+    onToggleSharing,
+    onDeleteClick,
+    confirmDelete,
+    restore,
+    handleAddFragment,
+    handleUpdateFragmentTitle,
+    handleUpdateFragmentContent,
+    handleUpdateFragmentLanguage,
+    handleDeleteFragment,
+    handleReorderFragments,
+    handleUpdatedMetadata,
+  };
+}
+
+export type SnippetDetail = ReturnType<typeof useSnippetDetail>;
