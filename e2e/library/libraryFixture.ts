@@ -102,10 +102,12 @@ export function sidebar(page: Page) {
 export function poll<T>(read: () => Promise<T> | T): {
   toEqual: (expected: T) => Promise<void>;
   toBe: (expected: T) => Promise<void>;
+  toContain: (expected: T extends readonly (infer Item)[] ? Item : never) => Promise<void>;
 } {
+  const polled = () => expect.poll(read, { timeout: 15_000, interval: 100 });
   return {
-    toEqual: (expected: T) =>
-      expect.poll(read, { timeout: 15_000, interval: 100 }).toEqual(expected),
-    toBe: (expected: T) => expect.poll(read, { timeout: 15_000, interval: 100 }).toBe(expected),
+    toEqual: (expected) => polled().toEqual(expected),
+    toBe: (expected) => polled().toBe(expected),
+    toContain: (expected) => polled().toContain(expected),
   };
 }

@@ -30,20 +30,27 @@ export interface SidebarEntryProps {
 function ColorDot({
   color,
   onColorChange,
+  onPointerDown,
+  onOpenChange,
+  onCloseAutoFocus,
 }: {
   color: string;
   onColorChange?: (color: string) => void;
+  onPointerDown?: () => void;
+  onOpenChange?: (open: boolean) => void;
+  onCloseAutoFocus?: (event: Event) => void;
 }) {
   return (
-    <Popover>
+    <Popover onOpenChange={onOpenChange}>
       <PopoverTrigger asChild>
         <button
           type="button"
           aria-label="Change colour"
           className={mergeClassNames('h-2 w-2 shrink-0 rounded-full', color)}
+          onPointerDown={onPointerDown}
         />
       </PopoverTrigger>
-      <PopoverContent align="start" className="w-60 p-3">
+      <PopoverContent align="start" className="w-60 p-3" onCloseAutoFocus={onCloseAutoFocus}>
         <TagColorPicker selectedColor={color} onSelectColor={(c) => onColorChange?.(c)} />
       </PopoverContent>
     </Popover>
@@ -62,6 +69,8 @@ function EditRow({
 }) {
   // Enter or Escape ends the edit; the blur that follows when the field goes must not submit again.
   const submitted = useRef(false);
+  // Choosing a colour through the dot leaves the field for a moment without ending the edit.
+  const choosingColor = useRef(false);
   const field = useRef<HTMLInputElement>(null);
   useEffect(() => field.current?.focus(), []);
 
@@ -80,7 +89,18 @@ function EditRow({
 
   return (
     <div className="flex items-center gap-2 px-2 py-0.5">
-      {color && <ColorDot color={color} onColorChange={onColorChange} />}
+      {color && (
+        <ColorDot
+          color={color}
+          onColorChange={onColorChange}
+          onPointerDown={() => (choosingColor.current = true)}
+          onOpenChange={(open) => (choosingColor.current = open)}
+          onCloseAutoFocus={(event) => {
+            event.preventDefault();
+            field.current?.focus();
+          }}
+        />
+      )}
       <Input
         ref={field}
         dir="auto"
@@ -88,7 +108,9 @@ function EditRow({
         value={editValue}
         onChange={(event) => onEditChange(event.target.value)}
         onKeyDown={onKeyDown}
-        onBlur={(event) => submit(event.currentTarget.value)}
+        onBlur={(event) => {
+          if (!choosingColor.current) submit(event.currentTarget.value);
+        }}
       />
     </div>
   );
