@@ -36,7 +36,7 @@ function SecondaryArea({
 }) {
   if (!searchQuery || !matchedText || !matchedIn || matchedIn === 'title') {
     return (
-      <p className="line-clamp-2 text-xs text-muted-foreground">
+      <p className="line-clamp-2 whitespace-pre-line break-words text-xs text-muted-foreground">
         {descriptionPreview(description)}
       </p>
     );
