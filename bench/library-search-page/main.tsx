@@ -13,7 +13,7 @@ import { searchSnippets, SnippetSearch } from '@/library/snippetSearch';
 import { createQueryClient } from '@/shell/queryClient';
 import { PowerSyncContext } from '@/store/powerSyncContext';
 import { toSnippet } from '@/data/toSnippet';
-import '@/index.css';
+import './page.css';
 
 let rows: SnippetStatementRow[] = [];
 
