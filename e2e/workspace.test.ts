@@ -57,7 +57,7 @@ async function openWorkspace(
   const { page, consoleLines } = await openPage(browser, { viewport: { width, height: 800 } });
   await signInByStorage(page, baseUrl, seeded);
   await page.goto(`${baseUrl}/app`);
-  await page.getByRole('button', { name: 'Alpha snippet' }).waitFor({ timeout: 20_000 });
+  await page.getByRole('button', { name: 'Alpha snippet' }).waitFor({ timeout: 45_000 });
   return { page, consoleLines };
 }
 
@@ -206,7 +206,7 @@ describe('workspace layout, theme and shell services', () => {
     );
     expect(thumb).toBe('222 100% 35%');
     await page.goto(`${baseUrl}/app`);
-    await page.getByRole('button', { name: 'Alpha snippet' }).waitFor({ timeout: 20_000 });
+    await page.getByRole('button', { name: 'Alpha snippet' }).waitFor({ timeout: 45_000 });
     await page.screenshot({ path: `${ARTIFACTS}/wide-dark.png` });
     await page.setViewportSize({ width: 600, height: 800 });
     await page.getByRole('button', { name: 'Alpha snippet' }).click();

@@ -1,53 +1,62 @@
-import { useSetAtom } from 'jotai';
-import { Heart, Library, Share2, Trash2 } from 'lucide-react';
-import { useSearchParams } from 'react-router';
-import { snippetListVisibleAtom } from '@/data/atoms';
+import { Plus, Settings } from 'lucide-react';
+import { useSettingsDialog } from '@/data/useSettingsDialog';
+import { useSnippets } from '@/data/useSnippets';
+import { Button } from '@/kit/Button';
 import { Sidebar } from '@/kit/Sidebar';
 import { SidebarMenuButton } from '@/kit/SidebarMenuButton';
 import {
   SidebarContent,
-  SidebarGroup,
-  SidebarGroupLabel,
+  SidebarFooter,
+  SidebarHeader,
   SidebarMenu,
   SidebarMenuItem,
 } from '@/kit/SidebarParts';
+import { useSidebar } from '@/kit/sidebarContext';
+import { useIsMobile } from '@/kit/useIsMobile';
+import { FoldersSection } from './FoldersSection';
+import { LibrarySection } from './LibrarySection';
+import { TagsSection } from './TagsSection';
+import { useCommonSidebarClick } from './useCommonSidebarClick';
+import { useCreateSnippetHere } from './useCreateSnippetHere';
 
-const VIEWS = [
-  { view: null, label: 'All Snippets', icon: Library },
-  { view: 'favorites', label: 'Favorites', icon: Heart },
-  { view: 'shared', label: 'Shared', icon: Share2 },
-  { view: 'trash', label: 'Trash', icon: Trash2 },
-] as const;
-
-// Stands in for the library sidebar (views only) until folders and tags arrive.
+/** The workspace's left sidebar: new snippet, library views, folders, tags and settings. */
 export function AppSidebar() {
-  const [searchParams, setSearchParams] = useSearchParams();
-  const setListVisible = useSetAtom(snippetListVisibleAtom);
-  const current = searchParams.get('view');
+  const { createSnippet } = useSnippets();
+  const createSnippetHere = useCreateSnippetHere(createSnippet);
+  const { openSettings } = useSettingsDialog();
+  const { setOpenMobile } = useSidebar();
+  const isMobile = useIsMobile();
+  const commonSidebarClick = useCommonSidebarClick();
 
   return (
     <Sidebar>
+      <SidebarHeader>
+        <Button
+          className="w-full bg-primary/90 hover:bg-primary/80"
+          onClick={() => {
+            createSnippetHere();
+            if (isMobile) setOpenMobile(false);
+          }}
+        >
+          <Plus />
+          New Snippet
+        </Button>
+      </SidebarHeader>
       <SidebarContent className="scrollbar-hide">
-        <SidebarGroup>
-          <SidebarGroupLabel>Library</SidebarGroupLabel>
-          <SidebarMenu>
-            {VIEWS.map(({ view, label, icon: Icon }) => (
-              <SidebarMenuItem key={label}>
-                <SidebarMenuButton
-                  isActive={current === view}
-                  onClick={() => {
-                    setSearchParams(view ? { view } : {});
-                    setListVisible(true);
-                  }}
-                >
-                  <Icon />
-                  <span>{label}</span>
-                </SidebarMenuButton>
-              </SidebarMenuItem>
-            ))}
-          </SidebarMenu>
-        </SidebarGroup>
+        <LibrarySection commonSidebarClick={commonSidebarClick} />
+        <FoldersSection commonSidebarClick={commonSidebarClick} />
+        <TagsSection commonSidebarClick={commonSidebarClick} />
       </SidebarContent>
+      <SidebarFooter className="border-t">
+        <SidebarMenu>
+          <SidebarMenuItem>
+            <SidebarMenuButton tooltip="User Settings" onClick={() => openSettings('account')}>
+              <Settings />
+              <span>User Settings</span>
+            </SidebarMenuButton>
+          </SidebarMenuItem>
+        </SidebarMenu>
+      </SidebarFooter>
     </Sidebar>
   );
 }

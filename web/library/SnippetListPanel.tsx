@@ -1,37 +1,235 @@
-import { useAtom } from 'jotai';
-import { selectedSnippetIdAtom } from '@/data/atoms';
+import { useAtom, useAtomValue, useSetAtom } from 'jotai';
+import { Plus, Search, SquareCheckBig, Trash2, Undo2, X } from 'lucide-react';
+import {
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type MouseEvent,
+} from 'react';
+import {
+  clearSnippetSelectionAtom,
+  multiSelectModeAtom,
+  selectedSnippetIdAtom,
+  selectedSnippetIdsAtom,
+  takeSnippetSelectionAtom,
+  toggleSnippetSelectionAtom,
+} from '@/data/atoms';
+import { useFolders } from '@/data/useFolders';
 import { useSnippets } from '@/data/useSnippets';
+import { Button } from '@/kit/Button';
+import { Input } from '@/kit/Input';
 import { SidebarTrigger } from '@/kit/SidebarTrigger';
+import { Toggle } from '@/kit/Toggle';
+import { isMobileAtom } from '@/kit/useIsMobile';
 import { mergeClassNames } from '@/kit/mergeClassNames';
+import { BulkActionDialog } from './BulkActionDialog';
+import { emptyStateText } from './emptyStateText';
+import { FolderLookupContext } from './folderLookup';
+import { useLibraryAddress } from './libraryAddress';
+import { SnippetRows } from './SnippetRows';
+import { useCreateSnippetHere } from './useCreateSnippetHere';
+import { useSnippetListKeys } from './useSnippetListKeys';
+import { useSnippetListSource } from './useSnippetListSource';
+import { useSnippetSearch } from './useSnippetSearch';
 
-// Stands in for the snippet list: every active snippet, newest change first; a click opens it.
+/** The middle pane: the snippets of the view the address names, searched, opened and selected. */
 export function SnippetListPanel() {
-  const { snippets, isLoading } = useSnippets();
-  const [selectedSnippetId, setSelectedSnippetId] = useAtom(selectedSnippetIdAtom);
+  const address = useLibraryAddress();
+  const isTrashView = address.view === 'trash';
+  const library = useSnippets();
+  const { list, isLoading, error } = useSnippetListSource(library, address);
+  const { folders, isLoading: foldersLoading } = useFolders();
+  const folderLookup = useMemo(
+    () => ({
+      byId: new Map(folders.map((folder) => [folder.id, folder])),
+      isLoading: foldersLoading,
+    }),
+    [folders, foldersLoading],
+  );
+  const createSnippetHere = useCreateSnippetHere(library.createSnippet);
+
+  const [searchText, setSearchText] = useState('');
+  const entries = useSnippetSearch(list, searchText);
+
+  const [activeId, setActiveId] = useAtom(selectedSnippetIdAtom);
+  const [isMultiSelectMode, setMultiSelectMode] = useAtom(multiSelectModeAtom);
+  const [selectedIds, setSelectedIds] = useAtom(selectedSnippetIdsAtom);
+  const toggleSelection = useSetAtom(toggleSnippetSelectionAtom);
+  const clearSelection = useSetAtom(clearSnippetSelectionAtom);
+  const takeSelection = useSetAtom(takeSnippetSelectionAtom);
+  const isMobile = useAtomValue(isMobileAtom);
+  const [confirmOpen, setConfirmOpen] = useState(false);
+  // The number the dialog names: the selection's size when it opened.
+  const [confirmCount, setConfirmCount] = useState(0);
+  const searchField = useRef<HTMLInputElement>(null);
+  const scrollArea = useRef<HTMLDivElement>(null);
+
+  // A new mount, the trash coming or going, or another folder or tag starts an empty selection.
+  useEffect(() => {
+    clearSelection();
+  }, [clearSelection, isTrashView, address.folderId, address.tagId]);
+
+  useSnippetListKeys({
+    searchField,
+    hasSelection: () => selectedIds.size > 0,
+    isMultiSelectMode: () => isMultiSelectMode,
+    openConfirmation: () => openConfirmation(),
+    selectAllShown: () => setSelectedIds(new Set(entries.map((entry) => entry.snippet.id))),
+  });
+
+  const onRowClick = useCallback(
+    (id: string, event: MouseEvent | KeyboardEvent) => {
+      if (event.ctrlKey || event.metaKey) {
+        if (!isMultiSelectMode) setMultiSelectMode(true);
+        toggleSelection(id);
+      } else if (isMultiSelectMode) {
+        toggleSelection(id);
+      } else {
+        setActiveId(id);
+      }
+    },
+    [isMultiSelectMode, setActiveId, setMultiSelectMode, toggleSelection],
+  );
+
+  const openConfirmation = () => {
+    setConfirmCount(selectedIds.size);
+    setConfirmOpen(true);
+  };
+
+  const confirmBulkAction = () => {
+    const ids = takeSelection();
+    for (const id of ids) {
+      if (isTrashView) library.deleteSnippet.mutate(id);
+      else library.moveToTrash.mutate(id);
+    }
+    setConfirmOpen(false);
+  };
+
+  const restoreSelected = () => {
+    for (const id of takeSelection()) library.restoreFromTrash.mutate(id);
+  };
+
+  const body = isLoading ? (
+    <p className="p-6 text-center text-sm text-muted-foreground">Loading snippets...</p>
+  ) : error ? (
+    <p className="p-6 text-center text-sm text-destructive">Error loading snippets</p>
+  ) : entries.length === 0 ? (
+    <p className="p-6 text-center text-sm text-muted-foreground">
+      {emptyStateText(searchText, address)}
+    </p>
+  ) : (
+    <SnippetRows
+      entries={entries}
+      scrollElement={scrollArea}
+      searchQuery={searchText}
+      activeId={activeId}
+      selectedIds={selectedIds}
+      isMultiSelectMode={isMultiSelectMode}
+      onRowClick={onRowClick}
+    />
+  );
 
   return (
-    <section className="flex h-full flex-col" data-testid="snippet-list-panel">
-      <header className="flex items-center gap-2 border-b p-2">
-        <SidebarTrigger />
-        <h2 className="text-sm font-semibold">Snippets</h2>
-      </header>
-      <ul className="snippet-scrollbar flex-1 overflow-y-auto">
-        {isLoading && <li className="p-3 text-sm text-muted-foreground">Loading…</li>}
-        {snippets.map((snippet) => (
-          <li key={snippet.id}>
-            <button
-              type="button"
-              className={mergeClassNames(
-                'w-full border-b p-3 text-left text-sm hover:bg-accent',
-                snippet.id === selectedSnippetId && 'bg-accent',
-              )}
-              onClick={() => setSelectedSnippetId(snippet.id)}
+    <FolderLookupContext.Provider value={folderLookup}>
+      <section className="flex h-full flex-col border-r" data-testid="snippet-list-panel">
+        <div className="flex items-center gap-2 border-b p-2">
+          <SidebarTrigger />
+          <div className="relative min-w-0 flex-1">
+            <Search className="pointer-events-none absolute left-2.5 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
+            <Input
+              ref={searchField}
+              type="text"
+              placeholder="Search..."
+              aria-label="Search snippets"
+              autoCorrect="off"
+              autoComplete="off"
+              autoCapitalize="off"
+              spellCheck={false}
+              className="h-9 pl-8 pr-8"
+              value={searchText}
+              onChange={(event) => setSearchText(event.target.value)}
+              onKeyDown={(event) => {
+                if (event.key === 'Enter' || event.key === 'Escape') event.currentTarget.blur();
+              }}
+            />
+            {searchText !== '' && (
+              <button
+                type="button"
+                aria-label="Clear search"
+                className="absolute right-2 top-1/2 -translate-y-1/2 rounded-sm p-0.5 text-muted-foreground hover:text-foreground"
+                onClick={() => setSearchText('')}
+              >
+                <X className="h-3.5 w-3.5" />
+              </button>
+            )}
+          </div>
+          {!isMobile && (
+            <Toggle
+              size="sm"
+              aria-label="Toggle multi-select mode"
+              pressed={isMultiSelectMode}
+              onPressedChange={(pressed) => {
+                setMultiSelectMode(pressed);
+                if (!pressed) clearSelection();
+              }}
             >
-              {snippet.title || 'Untitled'}
-            </button>
-          </li>
-        ))}
-      </ul>
-    </section>
+              <SquareCheckBig className={mergeClassNames(isMultiSelectMode && 'text-primary')} />
+            </Toggle>
+          )}
+          {!isTrashView && (
+            <Button
+              variant="ghost"
+              size="icon"
+              className="h-9 w-9 shrink-0"
+              aria-label="New snippet"
+              onClick={createSnippetHere}
+            >
+              <Plus />
+            </Button>
+          )}
+        </div>
+        {isTrashView && (
+          <div className="flex flex-col gap-2 border-b p-2">
+            <Button
+              variant="outline"
+              className="w-full"
+              disabled={selectedIds.size === 0}
+              onClick={restoreSelected}
+            >
+              <Undo2 />
+              Restore Selected
+            </Button>
+            <Button
+              variant="destructive"
+              className="w-full"
+              disabled={selectedIds.size === 0}
+              onClick={openConfirmation}
+            >
+              <Trash2 />
+              Delete Selected
+            </Button>
+          </div>
+        )}
+        <div
+          ref={scrollArea}
+          className={mergeClassNames(
+            'snippet-scrollbar min-h-0 flex-1 overflow-y-auto',
+            isMobile && 'pb-32',
+          )}
+        >
+          {body}
+        </div>
+        <BulkActionDialog
+          open={confirmOpen}
+          onOpenChange={setConfirmOpen}
+          isTrashView={isTrashView}
+          count={confirmCount}
+          onConfirm={confirmBulkAction}
+        />
+      </section>
+    </FolderLookupContext.Provider>
   );
 }

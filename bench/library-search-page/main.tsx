@@ -1,0 +1,219 @@
+// Benchmark page: the real snippet list panel over an in-memory library, driven from
+// bench/library-search.ts through window.__librarySearchBench. The database is a stand-in that answers the
+// library statements from memory, so the figures are the list's own: search, rows and rendering.
+import type { AbstractPowerSyncDatabase } from '@powersync/common';
+import { QueryClientProvider } from '@tanstack/react-query';
+import { createRoot } from 'react-dom/client';
+import { MemoryRouter } from 'react-router';
+import { BY_STATUS_SQL, FAVORITES_SQL, MAIN_LIST_SQL, SHARED_SQL } from '@/data/snippetStatement';
+import type { Snippet, SnippetStatementRow } from '@/data/snippetTypes';
+import { SidebarProvider } from '@/kit/SidebarProvider';
+import { SnippetListPanel } from '@/library/SnippetListPanel';
+import { searchSnippets, SnippetSearch } from '@/library/snippetSearch';
+import { createQueryClient } from '@/shell/queryClient';
+import { PowerSyncContext } from '@/store/powerSyncContext';
+import { toSnippet } from '@/data/toSnippet';
+import './page.css';
+
+let rows: SnippetStatementRow[] = [];
+
+function hex(length: number): string {
+  const bytes = new Uint8Array(length / 2);
+  crypto.getRandomValues(bytes);
+  let text = '';
+  for (const byte of bytes) text += byte.toString(16).padStart(2, '0');
+  return text.toUpperCase();
+}
+
+const WORDS = ['const', 'function', 'docker', 'kubectl', 'select', 'import', 'return', 'await'];
+
+/** A library of `count` snippets with three fragments of about 2 KB each. */
+function makeLibrary(count: number): void {
+  rows = [];
+  for (let n = 0; n < count; n += 1) {
+    const fragments = [0, 1, 2].map((position) => ({
+      id: `fragment-${n}-${position}`,
+      snippetId: `snippet-${n}`,
+      title: `Part ${position}`,
+      // Mostly random text, with a few real words and line feeds as code has.
+      content: Array.from(
+        { length: 32 },
+        (_, line) => `${WORDS[(n + line + position) % WORDS.length]} ${hex(56)}`,
+      ).join('\n'),
+      language: 'typescript',
+      orderIndex: position,
+      createdAt: null,
+      updatedAt: null,
+    }));
+    const updated = new Date(Date.UTC(2024, 0, 1) + (count - n) * 60_000).toISOString();
+    rows.push({
+      id: `snippet-${n}`,
+      title: `Snippet ${n}`,
+      description: `What snippet ${n} does`,
+      folder_id: null,
+      tags: '[]',
+      fragments: JSON.stringify(fragments),
+      context: n % 10 === 0 ? `Context of snippet ${n}` : null,
+      created_at: updated,
+      updated_at: updated,
+      user_id: 'bench-user',
+      status: 'active',
+      is_favorite: n % 50 === 0 ? 1 : 0,
+      is_shared: n % 100 === 0 ? 1 : 0,
+    });
+  }
+}
+
+function answer(sql: string, parameters: unknown[] = []): unknown[] {
+  if (sql === MAIN_LIST_SQL) return rows.filter((row) => row.status !== 'trash');
+  if (sql === FAVORITES_SQL) return rows.filter((row) => row.is_favorite === 1);
+  if (sql === SHARED_SQL) return rows.filter((row) => row.is_shared === 1);
+  if (sql === BY_STATUS_SQL) return rows.filter((row) => row.status === parameters[0]);
+  return [];
+}
+
+const database = {
+  getAll: async (sql: string, parameters?: unknown[]) => answer(sql, parameters),
+  resolveTables: async () => [],
+  registerListener: () => () => {},
+  onChange: () => () => {},
+} as unknown as AbstractPowerSyncDatabase;
+
+/** Longest stretch the main thread gave no turn to a queued message. */
+function watchMainThread() {
+  const channel = new MessageChannel();
+  let last = performance.now();
+  let longest = 0;
+  let running = true;
+  channel.port1.onmessage = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (running) channel.port2.postMessage(null);
+  };
+  channel.port2.postMessage(null);
+  return {
+    stop() {
+      running = false;
+      channel.port1.close();
+      return longest;
+    },
+  };
+}
+
+const nextFrame = () =>
+  new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+const shownRows = () => document.querySelectorAll('.snippet-list-item').length;
+
+let root: ReturnType<typeof createRoot> | null = null;
+
+async function mount(count: number) {
+  root?.unmount();
+  makeLibrary(count);
+  const started = performance.now();
+  root = createRoot(document.getElementById('root')!);
+  root.render(
+    <QueryClientProvider client={createQueryClient()}>
+      <PowerSyncContext.Provider value={database}>
+        <MemoryRouter initialEntries={['/app']}>
+          <SidebarProvider defaultOpen={false}>
+            <div style={{ height: 800, width: 420 }}>
+              <SnippetListPanel />
+            </div>
+          </SidebarProvider>
+        </MemoryRouter>
+      </PowerSyncContext.Provider>
+    </QueryClientProvider>,
+  );
+  while (shownRows() === 0) await sleep(1);
+  const firstRenderMs = performance.now() - started;
+  // Let the background preparation of the search texts finish.
+  await sleep(200);
+  let idleSince = performance.now();
+  while (performance.now() - idleSince < 300) {
+    const before = performance.now();
+    await sleep(20);
+    if (performance.now() - before > 40) idleSince = performance.now();
+  }
+  return { firstRenderMs, rowsInDocument: shownRows() };
+}
+
+function field(): HTMLInputElement {
+  return document.querySelector('input[aria-label="Search snippets"]')!;
+}
+
+function setSearch(text: string) {
+  const input = field();
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+  setter.call(input, text);
+  input.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+/** Types the query one character at a time, `gapMs` apart, timing each keystroke. */
+async function typeQuery(query: string, gapMs: number) {
+  setSearch('');
+  await sleep(300);
+  const watcher = watchMainThread();
+  const keystrokes: { text: string; renderMs: number; frameMs: number; rows: number }[] = [];
+  for (let length = 1; length <= query.length; length += 1) {
+    const text = query.slice(0, length);
+    const started = performance.now();
+    setSearch(text);
+    // React renders a discrete input update before the event returns; reading layout makes the
+    // browser lay the new rows out too.
+    void document.getElementById('root')!.getBoundingClientRect().height;
+    const rendered = performance.now();
+    const frame = await nextFrame();
+    keystrokes.push({
+      text,
+      renderMs: rendered - started,
+      frameMs: frame - started,
+      rows: shownRows(),
+    });
+    await sleep(gapMs);
+  }
+  return { keystrokes, longestBlockMs: watcher.stop() };
+}
+
+/** Whether the list's search gives exactly the rows of the plain algorithm for every prefix. */
+function checkIdentical(query: string) {
+  const snippets: Snippet[] = rows.map(toSnippet);
+  const search = new SnippetSearch();
+  for (let length = 1; length <= query.length; length += 1) {
+    const text = query.slice(0, length);
+    const fast = search.run(snippets, text);
+    const plain = searchSnippets(snippets, text);
+    if (fast.length !== plain.length) return `${text}: ${fast.length} rows, plain ${plain.length}`;
+    for (let i = 0; i < fast.length; i += 1) {
+      const a = fast[i]!;
+      const b = plain[i]!;
+      if (
+        a.snippet.id !== b.snippet.id ||
+        a.matchedIn !== b.matchedIn ||
+        a.matchedText !== b.matchedText
+      )
+        return `${text}: row ${i} differs`;
+    }
+  }
+  return 'identical';
+}
+
+declare global {
+  var __librarySearchBench: {
+    mount: typeof mount;
+    typeQuery: typeof typeQuery;
+    checkIdentical: typeof checkIdentical;
+    memoryMB: () => number | null;
+  };
+}
+
+globalThis.__librarySearchBench = {
+  mount,
+  typeQuery,
+  checkIdentical,
+  memoryMB: () => {
+    const memory = (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory;
+    return memory ? memory.usedJSHeapSize / 1e6 : null;
+  },
+};

@@ -1,0 +1,144 @@
+// Benchmark (not a test): the snippet list's search in real headless Chromium, with the real
+// panel over an in-memory library (3 fragments of about 2 KB per snippet).
+//
+//   npx tsx bench/library-search.ts [--sizes=1000,10000,50000] [--gap=60]
+//
+// For each size it prints the unfiltered list's first render (mount to rows in the document),
+// then, for a few 10-character queries typed one character at a time, each keystroke's time to
+// rendered rows (input event to laid-out rows, and to the next frame), the longest main-thread
+// block while typing, and whether the rows equal the plain algorithm's for every prefix.
+import { createReadStream, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build } from 'vite';
+import { launchChromiumWithProfile } from '../web/test/chromium';
+
+const repoRoot = resolve(fileURLToPath(new URL('..', import.meta.url)));
+const pageRoot = join(repoRoot, 'bench', 'library-search-page');
+
+const args = new Map(
+  process.argv.slice(2).map((arg) => {
+    const [key, value] = arg.replace(/^--/, '').split('=');
+    return [key!, value ?? ''];
+  }),
+);
+const sizes = (args.get('sizes') ?? '1000,10000,50000').split(',').map(Number);
+const gapMs = Number(args.get('gap') ?? 60);
+
+// Title hits; a word found in fragments, then narrowed by hex; nothing at all; hex throughout.
+const QUERIES = ['snippet 42', 'kubectl ab', 'qwertyuiop', '0a1b2c3d4e'];
+
+const CONTENT_TYPES: Record<string, string> = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.json': 'application/json',
+  '.svg': 'image/svg+xml',
+};
+
+function serve(root: string): Promise<{ server: Server; origin: string }> {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname));
+    let file = join(root, path);
+    if (!file.startsWith(root)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      if (statSync(file).isDirectory()) file = join(file, 'index.html');
+      statSync(file);
+    } catch {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream',
+    });
+    createReadStream(file).pipe(response);
+  });
+  return new Promise((resolveServer) => {
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      if (!address || typeof address === 'string') throw new Error('no address');
+      resolveServer({ server, origin: `http://127.0.0.1:${address.port}` });
+    });
+  });
+}
+
+const round1 = (value: number) => Math.round(value * 10) / 10;
+const median = (values: number[]) =>
+  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+
+async function main() {
+  const outDir = mkdtempSync(join(tmpdir(), 'tavrin-bench-search-'));
+  const profile = mkdtempSync(join(tmpdir(), 'tavrin-bench-profile-'));
+  console.log(`building the benchmark page into ${outDir} ...`);
+  await build({
+    configFile: join(repoRoot, 'vite.config.ts'),
+    root: pageRoot,
+    logLevel: 'warn',
+    build: { outDir, emptyOutDir: true },
+  });
+  const { server, origin } = await serve(outDir);
+  const context = await launchChromiumWithProfile(profile, {
+    viewport: { width: 1280, height: 900 },
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  page.on('pageerror', (error) => console.error('page error:', error.message));
+  page.setDefaultTimeout(30 * 60_000);
+  const summary: Record<string, unknown>[] = [];
+  try {
+    for (const size of sizes) {
+      await page.goto(`${origin}/index.html`);
+      await page.waitForFunction(() => Boolean(globalThis.__librarySearchBench));
+      const mounted = await page.evaluate((n) => globalThis.__librarySearchBench.mount(n), size);
+      console.log(
+        `\n=== ${size} snippets: unfiltered first render ${round1(mounted.firstRenderMs)} ms (${mounted.rowsInDocument} rows in the document)`,
+      );
+      const heap = await page.evaluate(() => globalThis.__librarySearchBench.memoryMB());
+      if (heap !== null) console.log(`JS heap in use: ${Math.round(heap)} MB`);
+      for (const query of QUERIES) {
+        const typed = await page.evaluate(
+          ([q, gap]) => globalThis.__librarySearchBench.typeQuery(q, gap),
+          [query, gapMs] as const,
+        );
+        const renders = typed.keystrokes.map((k) => k.renderMs);
+        const frames = typed.keystrokes.map((k) => k.frameMs);
+        console.log(
+          `"${query}": keystroke -> rendered rows ${renders.map(round1).join(' / ')} ms` +
+            ` (to next frame ${frames.map(round1).join(' / ')} ms); longest main-thread block ${round1(typed.longestBlockMs)} ms;` +
+            ` rows in the document after the last key: ${typed.keystrokes.at(-1)!.rows}`,
+        );
+        summary.push({
+          snippets: size,
+          query,
+          'first key ms': round1(renders[0]!),
+          'median key ms': round1(median(renders)),
+          'max key ms': round1(Math.max(...renders)),
+          'max to frame ms': round1(Math.max(...frames)),
+          'longest block ms': round1(typed.longestBlockMs),
+        });
+      }
+      const identical = await page.evaluate(
+        (queries) => queries.map((q) => globalThis.__librarySearchBench.checkIdentical(q)),
+        QUERIES,
+      );
+      console.log(`rows equal to the plain algorithm: ${identical.join(', ')}`);
+    }
+    console.log('\nsummary:');
+    console.table(summary);
+  } finally {
+    await context.close();
+    server.close();
+    rmSync(profile, { recursive: true, force: true });
+    rmSync(outDir, { recursive: true, force: true });
+  }
+}
+
+main().catch((error: unknown) => {
+  console.error(error);
+  process.exitCode = 1;
+});

@@ -1,0 +1,72 @@
+import { useVirtualizer } from '@tanstack/react-virtual';
+import type { KeyboardEvent, MouseEvent, RefObject } from 'react';
+import { SnippetListItem } from './SnippetListItem';
+import type { SnippetListEntry } from './snippetSearch';
+
+export interface SnippetRowsProps {
+  entries: readonly SnippetListEntry[];
+  scrollElement: RefObject<HTMLDivElement | null>;
+  searchQuery: string;
+  activeId: string | null;
+  selectedIds: ReadonlySet<string>;
+  isMultiSelectMode: boolean;
+  onRowClick: (id: string, event: MouseEvent | KeyboardEvent) => void;
+}
+
+const ESTIMATED_ROW_PX = 92;
+/** Rows rendered beyond each edge of the visible part, for smooth scrolling. */
+const OVERSCAN = 6;
+
+/**
+ * The list's rows, windowed: only those on screen (and a few around them) are in the document,
+ * so typing in the search field costs the same in a library of ten snippets or ten thousand.
+ */
+export function SnippetRows({
+  entries,
+  scrollElement,
+  searchQuery,
+  activeId,
+  selectedIds,
+  isMultiSelectMode,
+  onRowClick,
+}: SnippetRowsProps) {
+  // The windowing library hands out functions that the compiler cannot memoize; that is expected.
+  // eslint-disable-next-line react-hooks/incompatible-library
+  const virtualizer = useVirtualizer({
+    count: entries.length,
+    getScrollElement: () => scrollElement.current,
+    estimateSize: () => ESTIMATED_ROW_PX,
+    overscan: OVERSCAN,
+    getItemKey: (index) => entries[index]!.snippet.id,
+  });
+
+  return (
+    <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
+      {virtualizer.getVirtualItems().map((row) => {
+        const entry = entries[row.index]!;
+        const { snippet } = entry;
+        return (
+          <div
+            key={row.key}
+            data-index={row.index}
+            ref={virtualizer.measureElement}
+            className="absolute left-0 top-0 w-full"
+            style={{ transform: `translateY(${row.start}px)` }}
+          >
+            <SnippetListItem
+              snippet={snippet}
+              isActive={snippet.id === activeId}
+              isSelected={selectedIds.has(snippet.id)}
+              isMultiSelectMode={isMultiSelectMode}
+              onClick={(event) => onRowClick(snippet.id, event)}
+              searchQuery={searchQuery}
+              matchedIn={entry.matchedIn}
+              matchedText={entry.matchedText}
+              matchedFragment={entry.matchedFragment}
+            />
+          </div>
+        );
+      })}
+    </div>
+  );
+}

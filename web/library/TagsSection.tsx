@@ -1,0 +1,139 @@
+import { useState } from 'react';
+import { useNavigate } from 'react-router';
+import { useTags, type Tag } from '@/data/useTags';
+import { SidebarGroup, SidebarGroupContent, SidebarMenu } from '@/kit/SidebarParts';
+import { tagPath, useLibraryAddress } from './libraryAddress';
+import { SidebarDeleteDialog } from './SidebarDeleteDialog';
+import { SidebarEntry } from './SidebarEntry';
+import { SidebarSectionHeader } from './SidebarSectionHeader';
+
+const NEW_ROW = Symbol('new tag');
+/** The colour a new tag starts with: Purple. */
+const NEW_TAG_COLOR = 'bg-violet-200';
+
+export interface TagsSectionProps {
+  commonSidebarClick: () => void;
+}
+
+/** The tags with their palette colours; created, renamed and recoloured in place. */
+export function TagsSection({ commonSidebarClick }: TagsSectionProps) {
+  const navigate = useNavigate();
+  const { tagId: shownTagId } = useLibraryAddress();
+  const { tags, isLoading, createTag, updateTag, deleteTag } = useTags();
+  const [editing, setEditing] = useState<string | typeof NEW_ROW | null>(null);
+  const [newText, setNewText] = useState('');
+  const [renameText, setRenameText] = useState('');
+  const [newColor, setNewColor] = useState<string | null>(null);
+  const [pendingDelete, setPendingDelete] = useState<string | null>(null);
+  const [dialogOpen, setDialogOpen] = useState(false);
+  // Each opening of the new row mounts a fresh field, also when the row was open already.
+  const [newRowKey, setNewRowKey] = useState(0);
+
+  const submitNew = (text: string) => {
+    const name = text.trim();
+    if (name) createTag.mutate({ name, color: newColor ?? NEW_TAG_COLOR });
+    setEditing(null);
+    setNewText('');
+    setNewColor(null);
+  };
+
+  const submitRename = (tag: Tag, text: string) => {
+    const name = text.trim();
+    if (name && name !== tag.name) {
+      updateTag.mutate({ id: tag.id, name, color: tag.color ?? '' });
+    }
+    setEditing(null);
+    setRenameText('');
+  };
+
+  const closeDialog = () => {
+    setDialogOpen(false);
+    setPendingDelete(null);
+  };
+
+  const confirmDelete = () => {
+    const id = pendingDelete;
+    closeDialog();
+    if (!id) return;
+    deleteTag.mutate(id);
+    if (shownTagId === id) {
+      void navigate('/app');
+      commonSidebarClick();
+    }
+  };
+
+  const newRowOpen = editing === NEW_ROW;
+
+  return (
+    <SidebarGroup>
+      <SidebarSectionHeader
+        label="Tags"
+        createTitle="Create new tag"
+        onCreate={() => {
+          setNewText('');
+          setNewColor(NEW_TAG_COLOR);
+          setNewRowKey((key) => key + 1);
+          setEditing(NEW_ROW);
+        }}
+      />
+      <SidebarGroupContent>
+        {isLoading ? (
+          <p className="px-2 text-xs text-muted-foreground">Loading...</p>
+        ) : tags.length === 0 && editing === null ? (
+          <p className="px-2 text-xs text-muted-foreground">No tags</p>
+        ) : (
+          <SidebarMenu>
+            {newRowOpen && (
+              <SidebarEntry
+                key={`new-${newRowKey}`}
+                id="new-tag"
+                name=""
+                color={newColor ?? NEW_TAG_COLOR}
+                onColorChange={setNewColor}
+                isEditing
+                editValue={newText}
+                onEditChange={setNewText}
+                onEditSubmit={submitNew}
+              />
+            )}
+            {tags.map((tag) => (
+              <SidebarEntry
+                key={tag.id}
+                id={tag.id}
+                name={tag.name ?? ''}
+                color={tag.color}
+                isActive={shownTagId === tag.id}
+                onClick={() => {
+                  void navigate(tagPath(tag.id));
+                  commonSidebarClick();
+                }}
+                onDoubleClick={() => {
+                  setEditing(tag.id);
+                  setRenameText(tag.name ?? '');
+                }}
+                onDelete={(id) => {
+                  setPendingDelete(id);
+                  setDialogOpen(true);
+                }}
+                onColorChange={(color) =>
+                  updateTag.mutate({ id: tag.id, name: tag.name ?? '', color })
+                }
+                isEditing={editing === tag.id}
+                editValue={renameText}
+                onEditChange={setRenameText}
+                onEditSubmit={(text) => submitRename(tag, text)}
+              />
+            ))}
+          </SidebarMenu>
+        )}
+      </SidebarGroupContent>
+      <SidebarDeleteDialog
+        open={dialogOpen}
+        title="Delete tag"
+        description="Are you sure you want to delete this tag? This action cannot be undone. Any snippets with this tag will have the tag removed."
+        onCancel={closeDialog}
+        onConfirm={confirmDelete}
+      />
+    </SidebarGroup>
+  );
+}

@@ -1,0 +1,115 @@
+import { describe, expect, it } from 'vitest';
+import type { Fragment, Snippet } from '@/data/snippetTypes';
+import { searchSnippets, SnippetSearch, type SnippetListEntry } from './snippetSearch';
+
+function fragment(content: string | null, title = 'Part'): Fragment {
+  return {
+    id: `f-${Math.random()}`,
+    snippetId: null,
+    title,
+    content,
+    language: 'plaintext',
+    orderIndex: 0,
+    createdAt: null,
+    updatedAt: null,
+  };
+}
+
+function snippet(id: string, fields: Partial<Snippet> = {}): Snippet {
+  return {
+    id,
+    title: '',
+    description: '',
+    fragments: [],
+    tags: [],
+    folderId: null,
+    isFavorite: false,
+    isShared: false,
+    status: 'active',
+    context: null,
+    createdAt: null,
+    updatedAt: null,
+    ...fields,
+  };
+}
+
+const plain = (entries: SnippetListEntry[]) =>
+  entries.map(({ snippet: s, matchedIn, matchedText, matchedFragment }) => ({
+    id: s.id,
+    matchedIn,
+    matchedText,
+    matchedFragment,
+  }));
+
+const LIBRARY: Snippet[] = [
+  snippet('title-and-fragment', {
+    title: 'Docker cleanup',
+    description: 'Frees disk space',
+    fragments: [fragment('docker system prune')],
+  }),
+  snippet('description', { title: 'Prune', description: 'Removes every DOCKER image' }),
+  snippet('second-fragment', {
+    title: 'Shell',
+    fragments: [fragment('ls -la'), fragment(null), fragment('echo docker', 'Second')],
+  }),
+  snippet('context', { title: 'Notes', context: 'Learned from the docker docs' }),
+  snippet('nothing', { title: 'Unrelated', description: null, context: null }),
+  // A match may only span two fields in the joined text; it belongs to neither.
+  snippet('across-fields', { title: 'dock', description: 'er' }),
+  snippet('regex', { title: 'a.*b (c) [d]', description: 'x|y' }),
+];
+
+describe('snippet search', () => {
+  it('tests title, description, fragments in order, then context; the first hit decides', () => {
+    expect(plain(searchSnippets(LIBRARY, 'Docker'))).toEqual([
+      { id: 'title-and-fragment', matchedIn: 'title', matchedText: 'Docker cleanup' },
+      { id: 'description', matchedIn: 'description', matchedText: 'Removes every DOCKER image' },
+      {
+        id: 'second-fragment',
+        matchedIn: 'fragment',
+        matchedText: 'echo docker',
+        matchedFragment: { title: 'Second', content: 'echo docker' },
+      },
+      { id: 'context', matchedIn: 'context', matchedText: 'Learned from the docker docs' },
+    ]);
+  });
+
+  it('without a search text lists every snippet without match fields', () => {
+    expect(searchSnippets(LIBRARY, '').map((e) => Object.keys(e))).toEqual(
+      LIBRARY.map(() => ['snippet']),
+    );
+  });
+
+  it.each(['docker', 'DOCKER', ' ', 'e', 'er', 'dock', 'a.*b', '(c) [', 'x|y', 'zzz', '\u0000'])(
+    'the kept-text search gives the plain search’s rows for %j',
+    (query) => {
+      expect(plain(new SnippetSearch().run(LIBRARY, query))).toEqual(
+        plain(searchSnippets(LIBRARY, query)),
+      );
+    },
+  );
+
+  it('stays identical while typing on, deleting and after the list changes', () => {
+    const search = new SnippetSearch();
+    for (const query of ['d', 'do', 'doc', 'dock', 'docke', 'docker', 'dock', 'o', 'ocker']) {
+      expect(plain(search.run(LIBRARY, query))).toEqual(plain(searchSnippets(LIBRARY, query)));
+    }
+    const changed = [
+      ...LIBRARY.slice(1),
+      snippet('new', { title: 'docker compose' }),
+      { ...LIBRARY[0]!, title: 'Cleanup' },
+    ];
+    expect(plain(search.run(changed, 'docker'))).toEqual(plain(searchSnippets(changed, 'docker')));
+    expect(plain(search.run(changed, 'docker')).map((e) => e.id)).toContain('new');
+  });
+
+  it('a single space matches every snippet with a space anywhere searched', () => {
+    expect(searchSnippets(LIBRARY, ' ').map((e) => e.snippet.id)).toEqual([
+      'title-and-fragment',
+      'description',
+      'second-fragment',
+      'context',
+      'regex',
+    ]);
+  });
+});

@@ -1,0 +1,42 @@
+import { useEffect, useMemo, useState } from 'react';
+import type { Snippet } from '@/data/snippetTypes';
+import {
+  hasSearchText,
+  prepareSearchText,
+  SnippetSearch,
+  type SnippetListEntry,
+} from './snippetSearch';
+
+/** Work done per slice while preparing search texts in the background. */
+const SLICE_MS = 8;
+
+/**
+ * Lower-cases a new list's texts in short slices after it arrives, so the first keystroke finds
+ * them ready; whatever is not ready yet when the user types is prepared on the spot.
+ */
+function usePreparedSearchTexts(list: readonly Snippet[]): void {
+  useEffect(() => {
+    let index = 0;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const slice = () => {
+      const until = performance.now() + SLICE_MS;
+      while (index < list.length && performance.now() < until) {
+        const snippet = list[index]!;
+        if (!hasSearchText(snippet)) prepareSearchText(snippet);
+        index += 1;
+      }
+      timer = index < list.length ? setTimeout(slice, 0) : null;
+    };
+    timer = setTimeout(slice, 0);
+    return () => {
+      if (timer) clearTimeout(timer);
+    };
+  }, [list]);
+}
+
+/** The rows of `list` that the search text selects, in list order, with their match fields. */
+export function useSnippetSearch(list: readonly Snippet[], query: string): SnippetListEntry[] {
+  const [search] = useState(() => new SnippetSearch());
+  usePreparedSearchTexts(list);
+  return useMemo(() => search.run(list, query), [search, list, query]);
+}
