@@ -2,12 +2,14 @@
 // Chromium against a production build of the app and the local stand-in backend.
 //
 //   npx tsx bench/snippet-typing.ts [--sizes=1000,10000] [--chars=200] [--lines=5000] [--delay=60]
+//                                   [--profile] [--drain-seconds=300]
 //
 // For each library size it seeds the stand-in with that many snippets plus one whose fragment
 // has `lines` lines, waits until the page has synced them, types `chars` characters into that
 // fragment and prints the keystroke-to-paint latency (median, 95th percentile, worst), the
 // longest main-thread block while typing, and the upload queue's length right after the burst
-// and once it has drained.
+// and once it has drained. With --profile it also prints where the main thread spent its time
+// while typing (self time per function, from a CPU profile of the burst).
 import { chromium, type Page } from 'playwright-core';
 import { chromiumLaunchOptions } from '../web/test/chromium';
 import { buildWebApp, freePort, startStandIn, stopStandIn } from '../e2e/support/standInServer';
@@ -24,6 +26,8 @@ const chars = Number(args.get('chars') ?? 200);
 const lines = Number(args.get('lines') ?? 5000);
 // Milliseconds between two keystrokes: a fast typist.
 const delay = Number(args.get('delay') ?? 60);
+const profile = args.has('profile');
+const drainSeconds = Number(args.get('drain-seconds') ?? 300);
 const OUT_DIR = 'build/bench-typing-web';
 const NOW = '2025-01-31T09:05:07.123Z';
 const TARGET = 'bench-target';
@@ -121,6 +125,30 @@ async function seed(standIn: StandIn, size: number) {
   return seeded;
 }
 
+interface ProfileNode {
+  id: number;
+  callFrame: { functionName: string; url: string; lineNumber: number };
+}
+
+/** Self time per function of a CPU profile, largest first. */
+function topFunctions(
+  result: { nodes: ProfileNode[]; samples: number[]; timeDeltas: number[] },
+  count: number,
+) {
+  const byId = new Map(result.nodes.map((node) => [node.id, node]));
+  const self = new Map<string, number>();
+  result.samples.forEach((id, index) => {
+    const frame = byId.get(id)!.callFrame;
+    const file = frame.url.split('/').pop() || '(native)';
+    const key = `${frame.functionName || '(anonymous)'} ${file}:${frame.lineNumber + 1}`;
+    self.set(key, (self.get(key) ?? 0) + (result.timeDeltas[index] ?? 0) / 1000);
+  });
+  return [...self.entries()]
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, count)
+    .map(([name, ms]) => `${round1(ms)} ms  ${name}`);
+}
+
 async function localCount(page: Page, sql: string): Promise<number> {
   return page.evaluate(async (statement) => {
     const hooks = (
@@ -187,9 +215,20 @@ async function measure(baseUrl: string, size: number) {
       (globalThis as unknown as { __bench: { longest: number } }).__bench.longest = 0;
     });
     const text = 'abcdefghij'.repeat(Math.ceil(chars / 10)).slice(0, chars);
+    const session = profile ? await page.context().newCDPSession(page) : undefined;
+    if (session) {
+      await session.send('Profiler.enable');
+      await session.send('Profiler.setSamplingInterval', { interval: 500 });
+      await session.send('Profiler.start');
+    }
     const typingStart = Date.now();
     await page.keyboard.type(text, { delay });
     const typingSeconds = (Date.now() - typingStart) / 1000;
+    if (session) {
+      const { profile: result } = await session.send('Profiler.stop');
+      console.log(`Main thread self time while typing, ${size} snippets:`);
+      for (const line of topFunctions(result as never, 25)) console.log(`  ${line}`);
+    }
     await page.waitForTimeout(200);
     const bench = await page.evaluate(
       () =>
@@ -198,7 +237,7 @@ async function measure(baseUrl: string, size: number) {
     const queueAfter = await localCount(page, 'SELECT count(*) AS n FROM ps_crud');
     const drainStart = Date.now();
     let queue = queueAfter;
-    while (queue > 0 && Date.now() - drainStart < 120_000) {
+    while (queue > 0 && Date.now() - drainStart < drainSeconds * 1000) {
       await page.waitForTimeout(250);
       queue = await localCount(page, 'SELECT count(*) AS n FROM ps_crud');
     }
@@ -216,7 +255,10 @@ async function measure(baseUrl: string, size: number) {
       longestBlockMs: round1(bench.longest),
       typingSeconds: round1(typingSeconds),
       queueAfterBurst: queueAfter,
-      queueDrainSeconds: queue === 0 ? round1((Date.now() - drainStart) / 1000) : 'not drained',
+      queueDrainSeconds:
+        queue === 0
+          ? round1((Date.now() - drainStart) / 1000)
+          : `${queue} left after ${drainSeconds} s`,
       storedContentLength: stored,
     };
   } finally {

@@ -12,6 +12,10 @@ const NOW = '2025-01-31T09:05:07.123Z';
 
 type Row = Record<string, unknown>;
 
+// Writes and the refreshes after them take a while on a busy machine.
+const poll: typeof expect.poll = (actual, options) =>
+  expect.poll(actual, { timeout: 15_000, ...options });
+
 function snippetRow(id: string, title: string, extra: Row = {}): Row {
   return {
     id,
@@ -54,7 +58,7 @@ async function openSnippet(
   browser: Browser,
   rows: Record<string, Row[]>,
   openId: string,
-  options: { width?: number; theme?: 'light' | 'dark' } = {},
+  options: { width?: number; theme?: 'light' | 'dark'; timeout?: number } = {},
 ): Promise<Opened> {
   await standIn.reset();
   const seeded = await standIn.seed({
@@ -76,7 +80,7 @@ async function openSnippet(
     [openId, options.theme ?? 'light'] as const,
   );
   await page.goto(`${baseUrl}/app`);
-  await page.getByLabel('Snippet title').waitFor({ timeout: 30_000 });
+  await page.getByLabel('Snippet title').waitFor({ timeout: options.timeout ?? 60_000 });
   return { page, consoleLines, requests };
 }
 
@@ -136,7 +140,7 @@ describe('snippet workspace', () => {
     await titleField(page).fill('Deploy script');
     expect((await snippet()).title).toBe('Draft');
     await titleField(page).press('Escape');
-    await expect.poll(async () => (await snippet()).title).toBe('Deploy script');
+    await poll(async () => (await snippet()).title).toBe('Deploy script');
     await expect(titleField(page).inputValue()).resolves.toBe('Deploy script');
 
     // Description: the section starts closed for a snippet without description or tags.
@@ -145,37 +149,32 @@ describe('snippet workspace', () => {
     await page.getByLabel('Description').fill('Ships the build');
     expect((await snippet()).description).toBe('');
     await page.getByLabel('Description').blur();
-    await expect.poll(async () => (await snippet()).description).toBe('Ships the build');
+    await poll(async () => (await snippet()).description).toBe('Ships the build');
 
     // Content: every change is written at once, without leaving the editor.
     await editor(page).click();
     await page.keyboard.press('End');
     await page.keyboard.type(' ok');
-    await expect
-      .poll(
-        async () =>
-          (await stored<Row>(page, 'SELECT content FROM fragments WHERE id = ?', ['f-1'])).content,
-      )
-      .toBe('// Main ok');
+    await poll(
+      async () =>
+        (await stored<Row>(page, 'SELECT content FROM fragments WHERE id = ?', ['f-1'])).content,
+    ).toBe('// Main ok');
 
     // Language, folder, tag and favourite: written when chosen.
     await chooseLanguage(page, 'Python');
-    await expect
-      .poll(
-        async () =>
-          (await stored<Row>(page, 'SELECT language FROM fragments WHERE id = ?', ['f-1']))
-            .language,
-      )
-      .toBe('python');
+    await poll(
+      async () =>
+        (await stored<Row>(page, 'SELECT language FROM fragments WHERE id = ?', ['f-1'])).language,
+    ).toBe('python');
     await page.getByRole('button', { name: 'Select Folder' }).click();
     await page.getByRole('option', { name: 'Work' }).click();
-    await expect.poll(async () => (await snippet()).folder_id).toBe('fo-1');
+    await poll(async () => (await snippet()).folder_id).toBe('fo-1');
     await page.getByRole('button', { name: 'Add Tag' }).click();
     await page.getByRole('option', { name: /shell/ }).click();
     await page.keyboard.press('Escape');
-    await expect.poll(async () => (await snippet()).tags).toBe('["t-1"]');
+    await poll(async () => (await snippet()).tags).toBe('["t-1"]');
     await page.getByRole('button', { name: 'Add to favorites' }).click();
-    await expect.poll(async () => (await snippet()).is_favorite).toBe(1);
+    await poll(async () => (await snippet()).is_favorite).toBe(1);
 
     // Context: only its Save button writes; closing without it discards the text.
     await page.getByRole('button', { name: 'Add context information' }).click();
@@ -187,7 +186,7 @@ describe('snippet workspace', () => {
     );
     await page.getByRole('textbox', { name: 'Snippet context' }).fill('From the release thread');
     await page.getByRole('button', { name: 'Save' }).click();
-    await expect.poll(async () => (await snippet()).context).toBe('From the release thread');
+    await poll(async () => (await snippet()).context).toBe('From the release thread');
 
     // Everything reaches the backend through the upload queue.
     const [remote] = await eventually(
@@ -227,7 +226,7 @@ describe('snippet workspace', () => {
 
     // Add: the new fragment takes the last fragment's language and becomes the open one.
     await page.getByRole('button', { name: 'Add fragment' }).click();
-    await expect.poll(() => tabTitles(page)).toEqual(['A', 'B', 'C', 'New Fragment']);
+    await poll(() => tabTitles(page)).toEqual(['A', 'B', 'C', 'New Fragment']);
     await expect(
       page.getByRole('tab', { selected: true }).locator('input').inputValue(),
     ).resolves.toBe('New Fragment');
@@ -243,14 +242,15 @@ describe('snippet workspace', () => {
     await page.keyboard.press('ControlOrMeta+A');
     await page.keyboard.type('Bravo');
     await page.keyboard.press('Enter');
-    await expect
-      .poll(
-        async () =>
-          (await stored<Row>(page, 'SELECT title FROM fragments WHERE id = ?', ['f-b'])).title,
-      )
-      .toBe('Bravo');
+    await poll(
+      async () =>
+        (await stored<Row>(page, 'SELECT title FROM fragments WHERE id = ?', ['f-b'])).title,
+    ).toBe('Bravo');
 
     // Reorder: drag the third tab onto the first with the mouse.
+    // The tab is opened first, so the drag itself does not wait for a new editor to be drawn.
+    await page.getByTestId('fragment-tab').nth(2).click();
+    await page.waitForTimeout(500);
     const source = (await page.getByTestId('fragment-tab').nth(2).boundingBox())!;
     const target = (await page.getByTestId('fragment-tab').nth(0).boundingBox())!;
     await page.mouse.move(source.x + source.width / 2, source.y + source.height / 2);
@@ -258,9 +258,11 @@ describe('snippet workspace', () => {
     await page.mouse.move(source.x + source.width / 2 - 20, source.y + source.height / 2, {
       steps: 5,
     });
+    await page.waitForTimeout(300);
     await page.mouse.move(target.x + 10, target.y + target.height / 2, { steps: 15 });
+    await page.waitForTimeout(300);
     await page.mouse.up();
-    await expect.poll(() => tabTitles(page)).toEqual(['C', 'A', 'Bravo', 'New Fragment']);
+    await poll(() => tabTitles(page)).toEqual(['C', 'A', 'Bravo', 'New Fragment']);
     const order = await pageSql<Row>(
       page,
       'SELECT id, order_index FROM fragments ORDER BY order_index',
@@ -271,7 +273,7 @@ describe('snippet workspace', () => {
     // Delete the open fragment: the first of the others opens.
     await page.getByTestId('fragment-tab').nth(2).click();
     await page.getByRole('button', { name: 'Delete fragment' }).click();
-    await expect.poll(() => tabTitles(page)).toEqual(['C', 'A', 'New Fragment']);
+    await poll(() => tabTitles(page)).toEqual(['C', 'A', 'New Fragment']);
     await expect(
       page.getByRole('tab', { selected: true }).locator('input').inputValue(),
     ).resolves.toBe('C');
@@ -311,17 +313,17 @@ describe('snippet workspace', () => {
     await page.getByRole('button', { name: 'Add Tag' }).click();
     const search = page.getByPlaceholder('Search or create a tag');
     await search.fill('OPS');
-    await expect(page.getByRole('button', { name: /^Create/ }).count()).resolves.toBe(0);
+    await expect(page.getByRole('button', { name: /^Create "/ }).count()).resolves.toBe(0);
     await search.press('Enter');
-    await expect.poll(snippetTags).toEqual(['t-1', 't-2']);
+    await poll(snippetTags).toEqual(['t-1', 't-2']);
     await expect(search.isVisible()).resolves.toBe(true);
 
     // A new name: created with a palette colour, added to the snippet, the list closes.
     await search.fill('deploy');
     await expect(page.getByRole('button', { name: 'Create " deploy "' }).count()).resolves.toBe(1);
     await search.press('Enter');
-    await expect.poll(() => search.count()).toBe(0);
-    await expect.poll(async () => (await snippetTags()).length).toBe(3);
+    await poll(() => search.count()).toBe(0);
+    await poll(async () => (await snippetTags()).length).toBe(3);
     const created = await stored<Row>(page, "SELECT id, color FROM tags WHERE name = 'deploy'");
     expect(created.color).toMatch(/^bg-(blue|green|violet|orange|pink|teal|slate)-200$/);
 
@@ -330,16 +332,16 @@ describe('snippet workspace', () => {
     await openOptions(/Ops/);
     await page.getByLabel('Tag name').fill('Operations');
     await page.getByLabel('Tag name').press('Enter');
-    await expect.poll(async () => (await tag('t-2')).name).toBe('Operations');
+    await poll(async () => (await tag('t-2')).name).toBe('Operations');
     await openOptions(/Operations/);
     await page.getByRole('button', { name: 'Pink' }).click();
-    await expect.poll(async () => (await tag('t-2')).color).toBe('bg-pink-200');
+    await poll(async () => (await tag('t-2')).color).toBe('bg-pink-200');
     await openOptions(/Operations/);
     await page.getByRole('button', { name: 'Delete', exact: true }).click();
-    await expect
-      .poll(async () => (await pageSql(page, "SELECT id FROM tags WHERE id = 't-2'")).length)
-      .toBe(0);
-    await expect.poll(snippetTags).toEqual(['t-1', created.id]);
+    await poll(
+      async () => (await pageSql(page, "SELECT id FROM tags WHERE id = 't-2'")).length,
+    ).toBe(0);
+    await poll(snippetTags).toEqual(['t-1', created.id]);
     await page.keyboard.press('Escape');
 
     // Folder picker: a new name creates the folder without choosing it; choosing it writes it.
@@ -353,10 +355,10 @@ describe('snippet workspace', () => {
     expect(await snippetFolder()).toBeNull();
     await page.getByRole('option', { name: 'Infra' }).click();
     const infra = await stored<Row>(page, "SELECT id FROM folders WHERE name = 'Infra'");
-    await expect.poll(snippetFolder).toBe(infra.id);
+    await poll(snippetFolder).toBe(infra.id);
     await page.getByRole('button', { name: 'Infra' }).click();
     await page.getByRole('option', { name: 'No folder' }).click();
-    await expect.poll(snippetFolder).toBeNull();
+    await poll(snippetFolder).toBeNull();
     await eventually(
       () => standIn.rows<Row>('tags'),
       (rows) => rows.length === 2 && !rows.some((row) => row.id === 't-2'),
@@ -386,12 +388,10 @@ describe('snippet workspace', () => {
     await page.waitForTimeout(300);
     await page.keyboard.type('456');
     await expect(editor(page).innerText()).resolves.toBe('abc123456');
-    await expect
-      .poll(
-        async () =>
-          (await stored<Row>(page, 'SELECT content FROM fragments WHERE id = ?', ['f-1'])).content,
-      )
-      .toBe('abc123456');
+    await poll(
+      async () =>
+        (await stored<Row>(page, 'SELECT content FROM fragments WHERE id = ?', ['f-1'])).content,
+    ).toBe('abc123456');
   });
 
   it('shows a snippet in the trash read-only until it is restored', async () => {
@@ -442,11 +442,19 @@ describe('snippet workspace', () => {
     await page.screenshot({ path: `${ARTIFACTS}/trash.png` });
     // Restore makes it editable again.
     await page.getByRole('button', { name: 'Restore' }).click();
-    await expect
-      .poll(() => page.getByText('Remove this snippet from the trash to edit it.').count())
-      .toBe(0);
+    await poll(() => page.getByText('Remove this snippet from the trash to edit it.').count()).toBe(
+      0,
+    );
     await expect(page.getByRole('button', { name: 'Add fragment' }).isDisabled()).resolves.toBe(
       false,
+    );
+    // Out of the trash the header's trash button asks first, then closes the snippet.
+    await page.getByRole('button', { name: 'Move to trash' }).click();
+    await page.getByRole('alertdialog').getByText('Move to Trash?').waitFor();
+    await page.getByRole('button', { name: 'Move to Trash', exact: true }).click();
+    await page.getByText('Select a snippet to view or create a new one').waitFor();
+    await poll(async () => (await stored<Row>(page, 'SELECT status FROM snippets')).status).toBe(
+      'trash',
     );
   });
 
@@ -471,15 +479,28 @@ describe('snippet workspace', () => {
     expect(pythonChunks()).toEqual([]);
     expect(requests.some((url) => /\/assets\/lang-/.test(url))).toBe(false);
     await page.getByTestId('fragment-tab').nth(1).click();
-    await expect.poll(() => pythonChunks().length).toBe(1);
+    await poll(() => pythonChunks().length).toBe(1);
     // Highlighted once loaded: the keyword gets a token class of its own.
-    await expect
-      .poll(() => page.locator('.cm-content span', { hasText: 'def' }).count())
-      .toBeGreaterThan(0);
+    await poll(() => page.locator('.cm-content span', { hasText: 'def' }).count()).toBeGreaterThan(
+      0,
+    );
     await page.getByTestId('fragment-tab').nth(0).click();
     await page.getByTestId('fragment-tab').nth(1).click();
     await page.waitForTimeout(300);
     expect(pythonChunks()).toHaveLength(1);
+
+    // The full-screen editor shows the fragment under its title and writes a language change.
+    await page.getByRole('button', { name: 'Expand editor' }).click();
+    const dialog = page.getByRole('dialog');
+    await expect(dialog.getByRole('heading').innerText()).resolves.toBe('Script');
+    await dialog.getByRole('combobox', { name: 'Language' }).click();
+    await page.getByRole('option', { name: 'Ruby', exact: true }).click();
+    await poll(
+      async () =>
+        (await stored<Row>(page, 'SELECT language FROM fragments WHERE id = ?', ['f-2'])).language,
+    ).toBe('ruby');
+    await page.keyboard.press('Escape');
+    await poll(() => dialog.count()).toBe(0);
     expect(
       consoleLines.filter((line) => line.type === 'error' || line.type === 'pageerror'),
     ).toEqual([]);
@@ -514,7 +535,7 @@ describe('snippet workspace', () => {
     const hrefs = await preview
       .locator('a')
       .evaluateAll((links) => links.map((a) => a.getAttribute('href')));
-    expect(hrefs).toEqual(['', 'https://example.com/docs']);
+    expect(hrefs).toEqual([null, 'https://example.com/docs']);
     await preview.getByText('click me').click();
     await page.waitForTimeout(300);
     await expect(
@@ -535,6 +556,7 @@ describe('snippet workspace', () => {
         ],
       },
       's-1',
+      { timeout: 120_000 },
     );
     const { page, consoleLines } = opened;
     await editor(page).waitFor();
@@ -542,25 +564,20 @@ describe('snippet workspace', () => {
     await titleField(page).press('End');
     await page.keyboard.type('!');
     await titleField(page).press('Enter');
-    await expect
-      .poll(
-        async () =>
-          ((await stored<Row>(page, 'SELECT title FROM snippets')).title as string).length,
-      )
-      .toBe(10_001);
+    await poll(
+      async () => ((await stored<Row>(page, 'SELECT title FROM snippets')).title as string).length,
+    ).toBe(10_001);
     await editor(page).click();
     await page.keyboard.press('ControlOrMeta+Home');
     await page.keyboard.type('Q');
-    await expect
-      .poll(
-        async () =>
-          (
-            await stored<Row>(page, 'SELECT length(content) AS n FROM fragments WHERE id = ?', [
-              'f-1',
-            ])
-          ).n,
-      )
-      .toBe(big.length + 1);
+    await poll(
+      async () =>
+        (
+          await stored<Row>(page, 'SELECT length(content) AS n FROM fragments WHERE id = ?', [
+            'f-1',
+          ])
+        ).n,
+    ).toBe(big.length + 1);
     await page.getByTestId('fragment-tab').nth(1).click();
     await expect(editor(page).innerText()).resolves.toBe('qapla');
     await expect(

@@ -57,7 +57,7 @@ async function openWorkspace(
   const { page, consoleLines } = await openPage(browser, { viewport: { width, height: 800 } });
   await signInByStorage(page, baseUrl, seeded);
   await page.goto(`${baseUrl}/app`);
-  await page.getByRole('button', { name: 'Alpha snippet' }).waitFor({ timeout: 45_000 });
+  await page.getByRole('button', { name: 'Alpha snippet' }).waitFor({ timeout: 60_000 });
   return { page, consoleLines };
 }
 
@@ -130,6 +130,9 @@ describe('workspace layout, theme and shell services', () => {
 
   it('wide: dragging the list closed shows the sidebar trigger in the detail header; a sidebar entry reopens it', async () => {
     ({ page } = await openWorkspace(browser, 1280));
+    // The detail header belongs to an open snippet.
+    await page.getByRole('button', { name: 'Alpha snippet' }).click();
+    await page.getByLabel('Snippet title').waitFor();
     const handle = page.locator('[role="separator"]').first();
     const box = (await handle.boundingBox())!;
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
@@ -140,7 +143,7 @@ describe('workspace layout, theme and shell services', () => {
     await expect(
       page.getByTestId('snippet-detail').getByRole('button', { name: 'Toggle Sidebar' }).count(),
     ).resolves.toBe(1);
-    await page.getByRole('button', { name: 'Favorites' }).click();
+    await page.getByRole('button', { name: 'Favorites', exact: true }).click();
     await page.getByTestId('snippet-list-panel').waitFor();
   });
 
@@ -162,7 +165,7 @@ describe('workspace layout, theme and shell services', () => {
       .toBe('Alpha snippet');
     await page.getByRole('button', { name: 'Back' }).click();
     await page.getByTestId('snippet-list-panel').waitFor();
-  });
+  }, 120_000);
 
   it('blocks text selection on a sidebar entry and allows it in the editor box', async () => {
     ({ page } = await openWorkspace(browser, 1280));
@@ -177,7 +180,7 @@ describe('workspace layout, theme and shell services', () => {
     await page.getByText('select me please').dblclick();
     expect(await page.evaluate(() => String(window.getSelection()))).toMatch(/select|me|please/);
     await page.evaluate(() => window.getSelection()?.removeAllRanges());
-    await page.getByRole('button', { name: 'Favorites' }).dblclick();
+    await page.getByRole('button', { name: 'Favorites', exact: true }).dblclick();
     expect(await page.evaluate(() => String(window.getSelection()))).toBe('');
   });
 

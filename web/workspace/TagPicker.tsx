@@ -28,15 +28,25 @@ export function TagPicker({ selectedTags, onTagsChange, disabled = false }: TagP
   const [search, setSearch] = useState('');
   const [optionsFor, setOptionsFor] = useState<string | null>(null);
 
+  // A change made here counts until the stored list it was made on is replaced, so a second
+  // quick change builds on the first instead of the list from before it.
+  const [pending, setPending] = useState<{ on: readonly SnippetTag[]; next: SnippetTag[] } | null>(
+    null,
+  );
+  const current = pending && pending.on === selectedTags ? pending.next : selectedTags;
   // Only tags that still exist count as selected.
-  const shown = selectedTags.filter((selected) => tags.some((tag) => tag.id === selected.id));
+  const shown = current.filter((selected) => tags.some((tag) => tag.id === selected.id));
+  const changeTags = (next: SnippetTag[]) => {
+    setPending({ on: selectedTags, next });
+    onTagsChange(next);
+  };
   const trimmed = search.trim();
   const sameName = (tag: Tag) => (tag.name ?? '').toLowerCase() === trimmed.toLowerCase();
   const existing = trimmed ? tags.find(sameName) : undefined;
 
   const toggle = (tag: Tag) => {
     const isSelected = shown.some((selected) => selected.id === tag.id);
-    onTagsChange(
+    changeTags(
       isSelected ? shown.filter((selected) => selected.id !== tag.id) : [...shown, asChip(tag)],
     );
     setSearch('');
@@ -53,10 +63,7 @@ export function TagPicker({ selectedTags, onTagsChange, disabled = false }: TagP
       { name: trimmed, color: randomTagColor() },
       {
         onSuccess: (created) =>
-          onTagsChange([
-            ...selection,
-            { id: created.id, name: created.name, color: created.color },
-          ]),
+          changeTags([...selection, { id: created.id, name: created.name, color: created.color }]),
       },
     );
     setSearch('');
@@ -148,7 +155,7 @@ export function TagPicker({ selectedTags, onTagsChange, disabled = false }: TagP
                         onRename={(name) => rename(tag, name)}
                         onDelete={() => {
                           deleteTag.mutate(tag.id);
-                          onTagsChange(shown.filter((selected) => selected.id !== tag.id));
+                          changeTags(shown.filter((selected) => selected.id !== tag.id));
                         }}
                         onRecolor={(color) =>
                           updateTag.mutate({ id: tag.id, name: tag.name ?? '', color })
