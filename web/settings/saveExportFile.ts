@@ -1,18 +1,15 @@
+import { downloadBytes } from '@/export/save/downloadBytes';
 import { isDesktopShell } from '@/shell/bridge/hostBridge';
 
-// Loaded the first time an export needs them, then kept.
-let hostModules: Promise<
-  [typeof import('./hostSaveDialog'), typeof import('./hostFileWrite')]
-> | null = null;
+// Loaded the first time an export needs it, then kept.
+let hostSave: Promise<typeof import('@/export/save/hostSave')> | null = null;
 
-function loadHostModules() {
-  hostModules ??= Promise.all([import('./hostSaveDialog'), import('./hostFileWrite')]).catch(
-    (error: unknown) => {
-      hostModules = null;
-      throw error;
-    },
-  );
-  return hostModules;
+function loadHostSave() {
+  hostSave ??= import('@/export/save/hostSave').catch((error: unknown) => {
+    hostSave = null;
+    throw error;
+  });
+  return hostSave;
 }
 
 /**
@@ -20,25 +17,18 @@ function loadHostModules() {
  * as a download in a browser. Resolves to false when the user cancelled the dialog.
  */
 export async function saveExportFile(text: string, fileName: string): Promise<boolean> {
+  const bytes = new TextEncoder().encode(text);
   if (isDesktopShell()) {
-    const [{ showSaveDialog }, { writeHostFile }] = await loadHostModules();
-    const path = await showSaveDialog({
+    const { chooseSavePath, writeFileThroughHost } = await loadHostSave();
+    const path = await chooseSavePath({
       title: 'Export Snippets',
       defaultPath: fileName,
       filters: [{ name: 'JSON', extensions: ['json'] }],
     });
     if (!path) return false;
-    await writeHostFile(path, new TextEncoder().encode(text));
+    await writeFileThroughHost(path, bytes);
     return true;
   }
-  const url = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = fileName;
-  link.style.display = 'none';
-  document.body.appendChild(link);
-  link.click();
-  URL.revokeObjectURL(url);
-  link.remove();
+  downloadBytes(bytes, fileName, 'application/json');
   return true;
 }
