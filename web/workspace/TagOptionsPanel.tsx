@@ -1,7 +1,7 @@
 import { useRef, useState, type KeyboardEvent, type SyntheticEvent } from 'react';
 import type { Tag } from '@/data/useTags';
 import { Input } from '@/kit/Input';
-import { TagColorPalette } from './TagColorPalette';
+import { TagColorPicker } from '@/library/TagColorPicker';
 
 interface TagOptionsPanelProps {
   tag: Tag;
@@ -69,7 +69,7 @@ export function TagOptionsPanel({
       >
         Delete
       </button>
-      <TagColorPalette
+      <TagColorPicker
         selectedColor={tag.color}
         onSelectColor={(color) => {
           done.current = true;
