@@ -1,16 +1,6 @@
 import { downloadBytes } from '@/export/save/downloadBytes';
+import { chooseSavePath, writeFileThroughHost } from '@/export/save/hostSave';
 import { isDesktopShell } from '@/shell/bridge/hostBridge';
-
-// Loaded the first time an export needs it, then kept.
-let hostSave: Promise<typeof import('@/export/save/hostSave')> | null = null;
-
-function loadHostSave() {
-  hostSave ??= import('@/export/save/hostSave').catch((error: unknown) => {
-    hostSave = null;
-    throw error;
-  });
-  return hostSave;
-}
 
 /**
  * Saves the export text: through the host's save dialog and file write in the desktop shell,
@@ -19,7 +9,6 @@ function loadHostSave() {
 export async function saveExportFile(text: string, fileName: string): Promise<boolean> {
   const bytes = new TextEncoder().encode(text);
   if (isDesktopShell()) {
-    const { chooseSavePath, writeFileThroughHost } = await loadHostSave();
     const path = await chooseSavePath({
       title: 'Export Snippets',
       defaultPath: fileName,

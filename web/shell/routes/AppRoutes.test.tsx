@@ -9,6 +9,10 @@ import { AppRoutes } from './AppRoutes';
 
 // The workspace itself needs the local store; here only its place in the route table matters.
 vi.mock('@/shell/layout/AppLayout', () => ({ AppLayout: () => <main data-testid="workspace" /> }));
+// The public snippet page reads from the backend; here it only has to render without the session.
+vi.mock('@/export/SharedSnippetPage', () => ({
+  SharedSnippetPage: () => <main data-testid="shared-snippet-page" />,
+}));
 
 const session = { access_token: 't', user: { id: 'u1', email: 'a@b.c' } } as unknown as Session;
 
