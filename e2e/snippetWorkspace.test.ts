@@ -337,12 +337,19 @@ describe('snippet workspace', () => {
     await page.getByRole('button', { name: 'Pink' }).click();
     await poll(async () => (await tag('t-2')).color).toBe('bg-pink-200');
     await openOptions(/Operations/);
-    await page.getByRole('button', { name: 'Delete', exact: true }).click();
+    // The options panel's own Delete, not the sidebar entries' buttons of the same name.
+    await page
+      .getByLabel('Tag name')
+      .locator('xpath=following-sibling::button[normalize-space()="Delete"]')
+      .click();
     await poll(
       async () => (await pageSql(page, "SELECT id FROM tags WHERE id = 't-2'")).length,
     ).toBe(0);
     await poll(snippetTags).toEqual(['t-1', created.id]);
+    await page.mouse.move(1, 1);
+    await poll(() => page.getByRole('tooltip').count()).toBe(0);
     await page.keyboard.press('Escape');
+    await poll(() => search.count()).toBe(0);
 
     // Folder picker: a new name creates the folder without choosing it; choosing it writes it.
     await page.getByRole('button', { name: 'Select Folder' }).click();
@@ -356,7 +363,7 @@ describe('snippet workspace', () => {
     await page.getByRole('option', { name: 'Infra' }).click();
     const infra = await stored<Row>(page, "SELECT id FROM folders WHERE name = 'Infra'");
     await poll(snippetFolder).toBe(infra.id);
-    await page.getByRole('button', { name: 'Infra' }).click();
+    await page.getByTestId('snippet-detail').getByRole('button', { name: 'Infra' }).click();
     await page.getByRole('option', { name: 'No folder' }).click();
     await poll(snippetFolder).toBeNull();
     await eventually(
@@ -499,6 +506,9 @@ describe('snippet workspace', () => {
       async () =>
         (await stored<Row>(page, 'SELECT language FROM fragments WHERE id = ?', ['f-2'])).language,
     ).toBe('ruby');
+    // The pointer rests where the option was; move it off so no hover tooltip takes the Escape.
+    await page.mouse.move(1, 1);
+    await poll(() => page.getByRole('tooltip').count()).toBe(0);
     await page.keyboard.press('Escape');
     await poll(() => dialog.count()).toBe(0);
     expect(

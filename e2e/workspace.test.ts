@@ -186,11 +186,13 @@ describe('workspace layout, theme and shell services', () => {
 
   it('dark theme with the blue accent colours a real button; screenshots in dark', async () => {
     ({ page } = await openWorkspace(browser, 1280));
-    await page.evaluate(() => {
+    const storedSession = await page.evaluate(() => {
       localStorage.setItem('theme', JSON.stringify('dark'));
       localStorage.setItem('accentColor', JSON.stringify('blue'));
-      // Signed out: a signed-in visitor of /auth is sent on to the workspace.
+      // Signed out for a moment: a signed-in visitor of /auth is sent on to the workspace.
+      const session = localStorage.getItem('tavrin_auth_token');
       localStorage.removeItem('tavrin_auth_token');
+      return session;
     });
     await page.goto(`${baseUrl}/auth`);
     await page.getByTestId('auth-page').waitFor();
@@ -208,6 +210,10 @@ describe('workspace layout, theme and shell services', () => {
       getComputedStyle(document.documentElement).getPropertyValue('--scrollbar-thumb').trim(),
     );
     expect(thumb).toBe('222 100% 35%');
+    await page.evaluate(
+      (session) => session && localStorage.setItem('tavrin_auth_token', session),
+      storedSession,
+    );
     await page.goto(`${baseUrl}/app`);
     await page.getByRole('button', { name: 'Alpha snippet' }).waitFor({ timeout: 45_000 });
     await page.screenshot({ path: `${ARTIFACTS}/wide-dark.png` });

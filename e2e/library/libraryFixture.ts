@@ -111,3 +111,9 @@ export function poll<T>(read: () => Promise<T> | T): {
     toContain: (expected) => polled().toContain(expected),
   };
 }
+
+/** Waits until the detail pane shows the snippet of that title in its title field. */
+export function waitForOpenSnippet(page: Page, title: string): Promise<void> {
+  const field = page.getByTestId('snippet-detail').getByLabel('Snippet title');
+  return poll(() => field.inputValue({ timeout: 1_000 }).catch(() => '')).toBe(title);
+}

@@ -13,6 +13,7 @@ import {
   shownTitles,
   sidebar,
   type LibrarySeed,
+  waitForOpenSnippet,
 } from './libraryFixture';
 
 const baseUrl = inject('baseUrl');
@@ -165,7 +166,7 @@ describe('snippet list and search', () => {
     expect(await focused()).not.toBe('Search snippets');
 
     await listRow(page, 's-desc').click();
-    await page.getByTestId('snippet-detail').getByText('Deploy notes').waitFor();
+    await waitForOpenSnippet(page, 'Deploy notes');
     expect(await listRow(page, 's-desc').getAttribute('aria-current')).toBe('true');
   });
 
@@ -211,13 +212,13 @@ describe('snippet list and search', () => {
   it('selects by click and keyboard and acts on the selection with its confirmations', async () => {
     ({ page } = await openLibrary(browser, standIn, baseUrl, LIBRARY, { waitFor: 's-title' }));
     await listRow(page, 's-title').click();
-    await page.getByTestId('snippet-detail').getByText('Kubectl cheatsheet').waitFor();
+    await waitForOpenSnippet(page, 'Kubectl cheatsheet');
     // Control-click switches selection mode on and selects; the open snippet stays open.
     await listRow(page, 's-desc').click({ modifiers: ['Control'] });
     const toggle = page.getByRole('button', { name: 'Toggle multi-select mode' });
     expect(await toggle.getAttribute('aria-pressed')).toBe('true');
     expect(await listRow(page, 's-desc').getAttribute('aria-pressed')).toBe('true');
-    await page.getByTestId('snippet-detail').getByText('Kubectl cheatsheet').waitFor();
+    await waitForOpenSnippet(page, 'Kubectl cheatsheet');
     // In selection mode a plain click toggles; the checkbox toggles without reaching the row.
     await listRow(page, 's-none').click();
     await listRow(page, 's-none').getByRole('checkbox').click();
@@ -262,7 +263,10 @@ describe('snippet list and search', () => {
     ]);
     expect(await toggle.getAttribute('aria-pressed')).toBe('false');
     // Moving to the trash closed the open snippet.
-    await page.getByTestId('snippet-detail').getByText('No snippet selected').waitFor();
+    await page
+      .getByTestId('snippet-detail')
+      .getByText('Select a snippet to view or create a new one')
+      .waitFor();
 
     // Trash: both buttons disabled without a selection; restore and delete one by one.
     await sidebar(page).getByRole('button', { name: 'Trash' }).click();

@@ -10,6 +10,7 @@ import {
   shownTitles,
   sidebar,
   type LibrarySeed,
+  waitForOpenSnippet,
 } from './libraryFixture';
 
 const baseUrl = inject('baseUrl');
@@ -55,7 +56,7 @@ describe('sidebar views', () => {
       ['Loved one', 'Plain one', 'Shared one', 'Tagged one', 'Work one'].sort(),
     );
     await listRow(page, 's-plain').click();
-    await page.getByTestId('snippet-detail').getByText('Plain one').waitFor();
+    await waitForOpenSnippet(page, 'Plain one');
 
     const cases: [string, string, string[]][] = [
       ['Favorites', '/app?view=favorites', ['Thrown away', 'Loved one']],
@@ -123,7 +124,7 @@ describe('sidebar views', () => {
     }));
     await sidebar(page).getByRole('button', { name: 'New Snippet' }).click();
     await poll(() => shownTitles(page!)).toEqual(['New Snippet', 'Work one']);
-    await page.getByTestId('snippet-detail').getByText('New Snippet').waitFor();
+    await waitForOpenSnippet(page, 'New Snippet');
     expect(page.url()).toBe(`${baseUrl}/app?folder=fo-work`);
 
     await sidebar(page).getByRole('button', { name: 'shell' }).click();
@@ -172,6 +173,6 @@ describe('sidebar views', () => {
     await page.getByRole('button', { name: 'Toggle Sidebar' }).click();
     await sheet.getByRole('button', { name: 'New Snippet' }).click();
     await sheet.waitFor({ state: 'detached' });
-    await page.getByTestId('snippet-detail').getByText('New Snippet').waitFor();
+    await waitForOpenSnippet(page, 'New Snippet');
   });
 });
