@@ -195,6 +195,19 @@ describe('export', { timeout: 240_000 }, () => {
     const dialog = page.getByRole('dialog', { name: 'Create Code Screenshot' });
     await dialog.getByTestId('screenshot-preview').locator('.cm-content').waitFor();
     expect(await dialog.getByLabel('Title').inputValue()).toBe('Bubble sort');
+    // The preview grows once its language support and fonts are in: measure it when it is still.
+    const previewBox = async () =>
+      JSON.stringify(await dialog.getByTestId('screenshot-preview').boundingBox());
+    await expect
+      .poll(
+        async () => {
+          const before = await previewBox();
+          await page.waitForTimeout(300);
+          return before === (await previewBox());
+        },
+        { timeout: 20_000 },
+      )
+      .toBe(true);
     const box = await dialog.getByTestId('screenshot-preview').boundingBox();
     const [download] = await Promise.all([
       page.waitForEvent('download', { timeout: 60_000 }),

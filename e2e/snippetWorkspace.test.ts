@@ -507,8 +507,10 @@ describe('snippet workspace', () => {
         (await stored<Row>(page, 'SELECT language FROM fragments WHERE id = ?', ['f-2'])).language,
     ).toBe('ruby');
     // The pointer rests where the option was; move it off so no hover tooltip takes the Escape.
+    // The language list must be gone too: while it fades out it would take the Escape.
     await page.mouse.move(1, 1);
     await poll(() => page.getByRole('tooltip').count()).toBe(0);
+    await poll(() => page.getByRole('listbox').count()).toBe(0);
     await page.keyboard.press('Escape');
     await poll(() => dialog.count()).toBe(0);
     expect(
