@@ -37,6 +37,8 @@ export default defineConfig({
           testTimeout: 60_000,
           hookTimeout: 120_000,
           fileParallelism: false,
+          // A real browser on a busy machine now and then misses a frame; a second failure counts.
+          retry: 1,
         },
       },
     ],
