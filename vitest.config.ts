@@ -14,7 +14,7 @@ export default defineConfig({
           name: 'unit',
           include: ['web/**/*.test.{ts,tsx}'],
           environment: 'jsdom',
-          testTimeout: 20_000,
+          testTimeout: 60_000,
           setupFiles: ['web/test/setup.ts'],
         },
       },

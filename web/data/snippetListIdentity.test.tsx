@@ -134,7 +134,8 @@ async function settle(h: LibraryHarness) {
   });
 }
 
-describe('incrementally refreshed snippet lists', () => {
+// Each case drives a real database through hundreds of changes; a busy machine needs the room.
+describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
   let h: LibraryHarness;
   beforeEach(async () => {
     h = await openLibraryHarness();

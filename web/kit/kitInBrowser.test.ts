@@ -13,6 +13,9 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 const projectRoot = fileURLToPath(new URL('../..', import.meta.url));
 const artifactsDir = join(projectRoot, 'test-artifacts', 'kit');
 
+// The first page compiles the kit on demand; on a busy machine that alone can take tens of seconds.
+const browserTestTimeout = 120_000;
+
 let server: ViteDevServer;
 let context: BrowserContext;
 let page: Page;
@@ -80,7 +83,7 @@ async function expectStyle(testId: string, property: string, css: string) {
   await expect.poll(() => styleOf(testId, property)).toBe(expected);
 }
 
-describe('theme and accent on the page', () => {
+describe('theme and accent on the page', { timeout: browserTestTimeout }, () => {
   beforeEach(() => page.setViewportSize({ width: 1280, height: 800 }));
 
   it('a fresh profile carries "accent-grey" and the operating system scheme; buttons use the grey primary', async () => {
@@ -135,7 +138,7 @@ describe('theme and accent on the page', () => {
   });
 });
 
-describe('text selection rules', () => {
+describe('text selection rules', { timeout: browserTestTimeout }, () => {
   it('blocks selection on chrome and allows it in fields, descriptions and rendered markdown', async () => {
     await openPreview();
     const userSelect = (locator: ReturnType<Page['locator']>) =>
@@ -155,7 +158,7 @@ describe('text selection rules', () => {
   });
 });
 
-describe('resizable panes', () => {
+describe('resizable panes', { timeout: browserTestTimeout }, () => {
   const paneWidths = () =>
     page.evaluate(() => {
       const group = document.querySelector('[data-group]') as HTMLElement;
