@@ -7,6 +7,7 @@ import { folderPath, useLibraryAddress } from './libraryAddress';
 import { SidebarDeleteDialog } from './SidebarDeleteDialog';
 import { SidebarEntry } from './SidebarEntry';
 import { SidebarSectionHeader } from './SidebarSectionHeader';
+import { useSidebarDelete } from './useSidebarDelete';
 
 const NEW_ROW = Symbol('new folder');
 
@@ -21,8 +22,6 @@ export function FoldersSection({ commonSidebarClick }: FoldersSectionProps) {
   const { folders, isLoading, createFolder, updateFolder, deleteFolder } = useFolders();
   const [editing, setEditing] = useState<string | typeof NEW_ROW | null>(null);
   const [editText, setEditText] = useState('');
-  const [pendingDelete, setPendingDelete] = useState<string | null>(null);
-  const [dialogOpen, setDialogOpen] = useState(false);
 
   const endEdit = () => {
     setEditing(null);
@@ -47,21 +46,11 @@ export function FoldersSection({ commonSidebarClick }: FoldersSectionProps) {
     endEdit();
   };
 
-  const closeDialog = () => {
-    setDialogOpen(false);
-    setPendingDelete(null);
-  };
-
-  const confirmDelete = () => {
-    const id = pendingDelete;
-    closeDialog();
-    if (!id) return;
-    deleteFolder.mutate(id);
-    if (shownFolderId === id) {
-      void navigate('/app');
-      commonSidebarClick();
-    }
-  };
+  const { dialogOpen, requestDelete, closeDialog, confirmDelete } = useSidebarDelete({
+    shownId: shownFolderId,
+    deleteEntry: (id) => deleteFolder.mutate(id),
+    commonSidebarClick,
+  });
 
   const newRowOpen = editing === NEW_ROW;
 
@@ -124,10 +113,7 @@ export function FoldersSection({ commonSidebarClick }: FoldersSectionProps) {
                     setEditing(folder.id);
                     setEditText(folder.name ?? '');
                   }}
-                  onDelete={(id) => {
-                    setPendingDelete(id);
-                    setDialogOpen(true);
-                  }}
+                  onDelete={requestDelete}
                   isEditing={renaming}
                   editValue={editText}
                   onEditChange={setEditText}

@@ -6,6 +6,7 @@ import { tagPath, useLibraryAddress } from './libraryAddress';
 import { SidebarDeleteDialog } from './SidebarDeleteDialog';
 import { SidebarEntry } from './SidebarEntry';
 import { SidebarSectionHeader } from './SidebarSectionHeader';
+import { useSidebarDelete } from './useSidebarDelete';
 
 const NEW_ROW = Symbol('new tag');
 /** The colour a new tag starts with: Purple. */
@@ -24,8 +25,6 @@ export function TagsSection({ commonSidebarClick }: TagsSectionProps) {
   const [newText, setNewText] = useState('');
   const [renameText, setRenameText] = useState('');
   const [newColor, setNewColor] = useState<string | null>(null);
-  const [pendingDelete, setPendingDelete] = useState<string | null>(null);
-  const [dialogOpen, setDialogOpen] = useState(false);
   // Each opening of the new row mounts a fresh field, also when the row was open already.
   const [newRowKey, setNewRowKey] = useState(0);
 
@@ -46,21 +45,11 @@ export function TagsSection({ commonSidebarClick }: TagsSectionProps) {
     setRenameText('');
   };
 
-  const closeDialog = () => {
-    setDialogOpen(false);
-    setPendingDelete(null);
-  };
-
-  const confirmDelete = () => {
-    const id = pendingDelete;
-    closeDialog();
-    if (!id) return;
-    deleteTag.mutate(id);
-    if (shownTagId === id) {
-      void navigate('/app');
-      commonSidebarClick();
-    }
-  };
+  const { dialogOpen, requestDelete, closeDialog, confirmDelete } = useSidebarDelete({
+    shownId: shownTagId,
+    deleteEntry: (id) => deleteTag.mutate(id),
+    commonSidebarClick,
+  });
 
   const newRowOpen = editing === NEW_ROW;
 
@@ -111,10 +100,7 @@ export function TagsSection({ commonSidebarClick }: TagsSectionProps) {
                   setEditing(tag.id);
                   setRenameText(tag.name ?? '');
                 }}
-                onDelete={(id) => {
-                  setPendingDelete(id);
-                  setDialogOpen(true);
-                }}
+                onDelete={requestDelete}
                 onColorChange={(color) =>
                   updateTag.mutate({ id: tag.id, name: tag.name ?? '', color })
                 }

@@ -1,9 +1,11 @@
-import { Folder as FolderIcon, Plus } from 'lucide-react';
+import { Folder as FolderIcon } from 'lucide-react';
 import { useState, type KeyboardEvent } from 'react';
 import { useFolders, type Folder } from '@/data/useFolders';
 import { Button } from '@/kit/Button';
 import { Command, CommandEmpty, CommandInput, CommandItem, CommandList } from '@/kit/Command';
 import { Popover, PopoverContent, PopoverTrigger } from '@/kit/Popover';
+import { PickerCreateRow } from './PickerCreateRow';
+import { matchesPickerName } from './pickerSearch';
 
 interface FolderPickerProps {
   selectedFolderId: string | null;
@@ -12,9 +14,6 @@ interface FolderPickerProps {
 }
 
 const NO_FOLDER = '\u0000no-folder';
-
-const matchesName = (value: string, search: string, keywords?: string[]) =>
-  (keywords ?? [value]).join(' ').toLowerCase().includes(search.trim().toLowerCase()) ? 1 : 0;
 
 function FolderMark({ folder }: { folder: Folder | undefined }) {
   return folder?.icon ? (
@@ -71,21 +70,14 @@ export function FolderPicker({
         </Button>
       </PopoverTrigger>
       <PopoverContent className="w-80 p-0" align="start">
-        <Command filter={matchesName} onKeyDown={onKeyDown}>
+        <Command filter={matchesPickerName} onKeyDown={onKeyDown}>
           <CommandInput
             placeholder="Select a folder or create one"
             value={search}
             onValueChange={setSearch}
           />
           {trimmed && !existing && (
-            <button
-              type="button"
-              className="flex w-full items-center gap-2 border-b px-3 py-2 text-left text-sm hover:bg-accent"
-              onClick={createOrChoose}
-            >
-              <Plus className="h-4 w-4" />
-              <span className="truncate">Create &quot;{search}&quot;</span>
-            </button>
+            <PickerCreateRow label={`Create "${search}"`} onCreate={createOrChoose} />
           )}
           <CommandList className="snippet-scrollbar">
             <CommandItem value={NO_FOLDER} keywords={['No folder']} onSelect={() => choose(null)}>

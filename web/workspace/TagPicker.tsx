@@ -6,6 +6,8 @@ import { useTags, type Tag } from '@/data/useTags';
 import { Button } from '@/kit/Button';
 import { Command, CommandEmpty, CommandInput, CommandItem, CommandList } from '@/kit/Command';
 import { Popover, PopoverContent, PopoverTrigger } from '@/kit/Popover';
+import { PickerCreateRow } from './PickerCreateRow';
+import { matchesPickerName } from './pickerSearch';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/kit/Tooltip';
 import { TagChip } from './TagChip';
 import { TagOptionsPanel } from './TagOptionsPanel';
@@ -15,9 +17,6 @@ interface TagPickerProps {
   onTagsChange: (tags: SnippetTag[]) => void;
   disabled?: boolean;
 }
-
-const matchesName = (value: string, search: string, keywords?: string[]) =>
-  (keywords ?? [value]).join(' ').toLowerCase().includes(search.trim().toLowerCase()) ? 1 : 0;
 
 const asChip = (tag: Tag): SnippetTag => ({ id: tag.id, name: tag.name, color: tag.color });
 
@@ -97,21 +96,14 @@ export function TagPicker({ selectedTags, onTagsChange, disabled = false }: TagP
         </Button>
       </PopoverTrigger>
       <PopoverContent className="w-80 p-0" align="start">
-        <Command filter={matchesName} onKeyDown={onKeyDown}>
+        <Command filter={matchesPickerName} onKeyDown={onKeyDown}>
           <CommandInput
             placeholder="Search or create a tag"
             value={search}
             onValueChange={setSearch}
           />
           {trimmed && !existing && (
-            <button
-              type="button"
-              className="flex w-full items-center gap-2 border-b px-3 py-2 text-left text-sm hover:bg-accent"
-              onClick={createOrToggle}
-            >
-              <Plus className="h-4 w-4" />
-              <span className="truncate">Create &quot; {search} &quot;</span>
-            </button>
+            <PickerCreateRow label={`Create " ${search} "`} onCreate={createOrToggle} />
           )}
           <CommandList className="snippet-scrollbar max-h-60">
             <CommandEmpty>No tags found.</CommandEmpty>
