@@ -10,6 +10,9 @@
 //   streams        writes to both standard streams, then creates <file>; "none" after the file:
 //                  without any standard handles
 //   resources      reads the version block, icon group, manifest and marker section of <exe>
+//   restart        starts this program again with the given arguments (as "mark")
+//   install        hands its own bytes to the update installer (started as "mark")
+//   mark           writes its path and arguments to TAVRIN_PROBE_MARK
 #include <windows.h>
 #include <aclapi.h>
 #include <shellapi.h>
@@ -204,6 +207,43 @@ int streams(const std::vector<std::string>& args) {
     return 0;
 }
 
+// A started program's record: its path and arguments, one a line.
+int mark(const std::vector<std::string>& args) {
+    std::ofstream out(std::filesystem::path(wd::widen(env("TAVRIN_PROBE_MARK"))), std::ios::binary);
+    out << wd::narrow(wd::module_path().value_or(L"?")) << "\n";
+    for (std::size_t i = 2; i < args.size(); ++i) out << args[i] << "\n";
+    return 0;
+}
+
+// The restart's start of the program: the same file with the given arguments.
+int restart(const std::vector<std::string>& args) {
+    SetEnvironmentVariableW(L"TAVRIN_PROBE", L"mark");
+    auto launcher = wd::make_process_launcher();
+    try {
+        launcher->spawn(launcher->executable(), std::vector<std::string>(args.begin() + 2, args.end()));
+    } catch (const std::exception& error) {
+        say(std::string("FAIL: ") + error.what());
+        return 1;
+    }
+    return 0;
+}
+
+// An update installation: this program's own bytes stand for the installer; the process ends
+// inside install() with 0 once the installer runs.
+int install() {
+    SetEnvironmentVariableW(L"TAVRIN_PROBE", L"mark");
+    std::ifstream in(std::filesystem::path(*wd::module_path()), std::ios::binary);
+    const std::vector<std::uint8_t> package((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+        wd::make_update_installer()->install(package, {});
+    } catch (const std::exception& error) {
+        say(std::string("FAIL: ") + error.what());
+        return 1;
+    }
+    say("FAIL: the process went on after starting the installer");
+    return 1;
+}
+
 }  // namespace
 
 int resources(const std::vector<std::string>& args);
@@ -226,6 +266,9 @@ int main() {
     if (mode == "unlock-key") return lock_key(args, false);
     if (mode == "streams") return streams(args);
     if (mode == "resources") return resources(args);
+    if (mode == "mark") return mark(args);
+    if (mode == "restart") return restart(args);
+    if (mode == "install") return install();
     say("FAIL: unknown mode " + mode);
     return 2;
 }

@@ -172,6 +172,24 @@ executable_resources)
   [ "$status" = 0 ] || fail "the resources differ"
   ;;
 
+restart_and_installer)
+  marker=$(windows_path "$work/started")
+  TAVRIN_PROBE=restart TAVRIN_PROBE_MARK=$marker "$WINE" "$probe" 'two words' 'tavrin://x?a="b"' 'back\' \
+    >"$work/restart.out" 2>&1 || fail "the restart's start failed"
+  for _ in $(seq 1 100); do [ -s "$work/started" ] && break; sleep 0.1; done
+  [ -s "$work/started" ] || fail "the restarted program did not run"
+  [ "$(sed -n 1p "$work/started")" = "$(windows_path "$probe")" ] || fail "the restart started another file"
+  [ "$(sed -n '2,$p' "$work/started")" = "$(printf '%s\n' 'two words' 'tavrin://x?a="b"' 'back\')" ] ||
+    fail "the restart changed the arguments"
+  rm -f "$work/started"
+  TAVRIN_PROBE=install TAVRIN_PROBE_MARK=$marker "$WINE" "$probe" >"$work/install.out" 2>&1
+  status=$?
+  [ "$status" = 0 ] || fail "the process ended with $status after starting the installer"
+  for _ in $(seq 1 100); do [ -s "$work/started" ] && break; sleep 0.1; done
+  [ -s "$work/started" ] || fail "the installer did not run"
+  sed -n 1p "$work/started" | grep -q -E 'tavrin-update-[0-9]+\.exe$' || fail "the installer is not the written package"
+  ;;
+
 *)
   fail "unknown case $case_name"
   ;;
