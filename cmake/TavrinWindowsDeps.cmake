@@ -1,6 +1,7 @@
 # Libraries of the Windows cross build. Debian carries none of them for mingw-w64: the brotli
-# decoder and libsodium are built from third_party/, GoogleTest from Debian's own source copy,
-# and nlohmann/json is header-only. Each gets the name the native build uses.
+# decoder and libsodium are built from Debian's source archives (scripts/windows-deps fetches and
+# checks them), GoogleTest from Debian's own source copy, and nlohmann/json is header-only. Each
+# gets the name the native build uses.
 
 # nlohmann/json: only its own folder, never the build machine's whole /usr/include.
 set(json_include "${CMAKE_BINARY_DIR}/third_party-include")
@@ -11,7 +12,12 @@ endif()
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${json_include}")
 
-set(third_party "${CMAKE_SOURCE_DIR}/third_party")
+set(TAVRIN_THIRD_PARTY_DIR "${CMAKE_SOURCE_DIR}/build/third_party" CACHE PATH
+    "Where scripts/windows-deps unpacked the brotli and libsodium sources")
+set(third_party "${TAVRIN_THIRD_PARTY_DIR}")
+if(NOT EXISTS "${third_party}/libsodium/src/libsodium" OR NOT EXISTS "${third_party}/brotli/c/dec")
+  message(FATAL_ERROR "The brotli and libsodium sources are missing from ${third_party}: run scripts/windows-deps")
+endif()
 
 file(GLOB brotli_sources "${third_party}/brotli/c/common/*.c" "${third_party}/brotli/c/dec/*.c")
 add_library(tavrin_brotli STATIC ${brotli_sources})
