@@ -1,0 +1,610 @@
+// Window `main` on Windows: a Win32 top-level window with a WebView2 web view. The
+// application-private scheme is served through the web-resource-request hook; WebView2 knows
+// only http(s) there, so the page's origin "http://app.localhost" stands for "app://localhost",
+// translated at this boundary so the shell's origin check sees the same addresses as on Linux.
+#include "windows_services.hpp"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <atomic>
+#include <deque>
+
+#include "tavrin/windowshell/error.hpp"
+#include "webview2_interfaces.hpp"
+#include "webview2_window.hpp"
+
+namespace tavrin::shell::windows_desktop {
+namespace {
+
+namespace wv = webview2;
+
+constexpr std::string_view kShellOrigin = "app://localhost";
+constexpr std::wstring_view kViewOrigin = L"http://app.localhost";
+constexpr const wchar_t* kWindowClass = L"TavrinShellWindow";
+constexpr const wchar_t* kBrowserArguments = L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection";
+constexpr const wchar_t* kRuntimeDownload = L"https://developer.microsoft.com/en-us/microsoft-edge/webview2/";
+
+// "app://localhost/x" <-> "http://app.localhost/x"; other addresses unchanged.
+std::wstring to_view_uri(std::string_view uri) {
+    if (uri.starts_with(kShellOrigin)) return std::wstring(kViewOrigin) + widen(uri.substr(kShellOrigin.size()));
+    return widen(uri);
+}
+std::string to_shell_uri(std::wstring_view uri) {
+    if (uri.starts_with(kViewOrigin) &&
+        (uri.size() == kViewOrigin.size() || std::wstring_view(L"/?#").find(uri[kViewOrigin.size()]) !=
+                                                 std::wstring_view::npos)) {
+        return std::string(kShellOrigin) + narrow(uri.substr(kViewOrigin.size()));
+    }
+    return narrow(uri);
+}
+
+// A string the web view allocated.
+struct CoString {
+    LPWSTR text = nullptr;
+    ~CoString() { CoTaskMemFree(text); }
+    std::wstring value() const { return text ? std::wstring(text) : std::wstring(); }
+};
+
+template <class T>
+struct ComRef {
+    T* ptr = nullptr;
+    ComRef() = default;
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    ~ComRef() { reset(); }
+    void reset(T* value = nullptr) {
+        if (ptr) ptr->Release();
+        ptr = value;
+    }
+    T** out() {
+        reset();
+        return &ptr;
+    }
+    T* operator->() const { return ptr; }
+    explicit operator bool() const { return ptr != nullptr; }
+};
+
+// A completion or event handler around a function.
+template <class Interface, const IID& Id, class... Args>
+class Handler final : public Interface {
+public:
+    explicit Handler(std::function<HRESULT(Args...)> body) : body_(std::move(body)) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, Id)) {
+            *out = static_cast<Interface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return body_ ? body_(args...) : S_OK; }
+
+private:
+    std::atomic<ULONG> references_{1};
+    std::function<HRESULT(Args...)> body_;
+};
+
+using EnvironmentCompleted = Handler<wv::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                     wv::kIidEnvironmentCompleted, HRESULT, wv::ICoreWebView2Environment*>;
+using ControllerCompleted = Handler<wv::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                    wv::kIidControllerCompleted, HRESULT, wv::ICoreWebView2Controller*>;
+using ScriptCompleted =
+    Handler<wv::ICoreWebView2ExecuteScriptCompletedHandler, wv::kIidExecuteScriptCompleted, HRESULT, LPCWSTR>;
+using AddScriptCompleted = Handler<wv::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                                   wv::kIidAddScriptCompleted, HRESULT, LPCWSTR>;
+using ResourceRequested = Handler<wv::ICoreWebView2WebResourceRequestedEventHandler, wv::kIidWebResourceRequested,
+                                  wv::ICoreWebView2*, wv::ICoreWebView2WebResourceRequestedEventArgs*>;
+using NavigationStarting = Handler<wv::ICoreWebView2NavigationStartingEventHandler, wv::kIidNavigationStarting,
+                                   wv::ICoreWebView2*, wv::ICoreWebView2NavigationStartingEventArgs*>;
+using NewWindowRequested = Handler<wv::ICoreWebView2NewWindowRequestedEventHandler, wv::kIidNewWindowRequested,
+                                   wv::ICoreWebView2*, wv::ICoreWebView2NewWindowRequestedEventArgs*>;
+
+HRESULT copy_out(const std::wstring& text, LPWSTR* value) {
+    if (!value) return E_POINTER;
+    *value = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+    if (!*value) return E_OUTOFMEMORY;
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, *value);
+    return S_OK;
+}
+
+// The browser arguments and the user's interface language.
+class EnvironmentOptions final : public wv::ICoreWebView2EnvironmentOptions {
+public:
+    EnvironmentOptions() {
+        wchar_t locale[LOCALE_NAME_MAX_LENGTH] = {};
+        if (GetUserDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH) > 0) language_ = locale;
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, wv::kIidEnvironmentOptions)) {
+            *out = static_cast<wv::ICoreWebView2EnvironmentOptions*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
+        return copy_out(kBrowserArguments, value);
+    }
+    HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return copy_out(language_, value); }
+    HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
+        return copy_out(L"86.0.616.0", value);  // the oldest runtime with every interface used here
+    }
+    HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* value) override {
+        if (!value) return E_POINTER;
+        *value = FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override { return E_NOTIMPL; }
+
+private:
+    std::atomic<ULONG> references_{1};
+    std::wstring language_;
+};
+
+struct Loader {
+    HMODULE module = nullptr;
+    wv::CreateEnvironmentWithOptions create = nullptr;
+    wv::GetAvailableBrowserVersionString version = nullptr;
+};
+
+// The loader DLL beside the program, and an installed runtime.
+std::optional<Loader> load_webview2() {
+    Loader loader;
+    loader.module = LoadLibraryW(L"WebView2Loader.dll");
+    if (!loader.module) return std::nullopt;
+    loader.create = reinterpret_cast<wv::CreateEnvironmentWithOptions>(
+        reinterpret_cast<void*>(GetProcAddress(loader.module, "CreateCoreWebView2EnvironmentWithOptions")));
+    loader.version = reinterpret_cast<wv::GetAvailableBrowserVersionString>(
+        reinterpret_cast<void*>(GetProcAddress(loader.module, "GetAvailableCoreWebView2BrowserVersionString")));
+    if (!loader.create || !loader.version) return std::nullopt;
+    CoString version;
+    if (FAILED(loader.version(nullptr, &version.text)) || !version.text) return std::nullopt;
+    return loader;
+}
+
+void show_runtime_missing() {
+    TASKDIALOGCONFIG dialog{};
+    dialog.cbSize = sizeof dialog;
+    dialog.dwFlags = TDF_ENABLE_HYPERLINKS | TDF_SIZE_TO_CONTENT;
+    dialog.dwCommonButtons = TDCBF_OK_BUTTON;
+    dialog.pszWindowTitle = L"Tavrin AI";
+    dialog.pszMainIcon = TD_ERROR_ICON;
+    dialog.pszMainInstruction = L"The WebView2 Runtime is missing";
+    const std::wstring content = std::wstring(L"Tavrin AI needs the Microsoft Edge WebView2 Runtime. Install it from <a href=\"") +
+                                 kRuntimeDownload + L"\">the download page</a> and start the application again.";
+    dialog.pszContent = content.c_str();
+    dialog.pfCallback = [](HWND, UINT notification, WPARAM, LPARAM lparam, LONG_PTR) -> HRESULT {
+        if (notification == TDN_HYPERLINK_CLICKED) {
+            ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(lparam), nullptr, nullptr, SW_SHOWNORMAL);
+        }
+        return S_OK;
+    };
+    TaskDialogIndirect(&dialog, nullptr, nullptr, nullptr);
+}
+
+HICON make_icon(const config::WindowIcon& icon) {
+    if (!icon.rgba || icon.width == 0 || icon.height == 0) return nullptr;
+    BITMAPV5HEADER header{};
+    header.bV5Size = sizeof header;
+    header.bV5Width = static_cast<LONG>(icon.width);
+    header.bV5Height = -static_cast<LONG>(icon.height);  // top-down rows
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_BITFIELDS;
+    header.bV5RedMask = 0x00FF0000;
+    header.bV5GreenMask = 0x0000FF00;
+    header.bV5BlueMask = 0x000000FF;
+    header.bV5AlphaMask = 0xFF000000;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!color) return nullptr;
+    auto* out = static_cast<std::uint8_t*>(bits);
+    for (std::size_t i = 0; i < std::size_t{icon.width} * icon.height; ++i) {
+        out[i * 4 + 0] = icon.rgba[i * 4 + 2];
+        out[i * 4 + 1] = icon.rgba[i * 4 + 1];
+        out[i * 4 + 2] = icon.rgba[i * 4 + 0];
+        out[i * 4 + 3] = icon.rgba[i * 4 + 3];
+    }
+    HBITMAP mask = CreateBitmap(static_cast<int>(icon.width), static_cast<int>(icon.height), 1, 1, nullptr);
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmColor = color;
+    info.hbmMask = mask;
+    HICON handle = CreateIconIndirect(&info);
+    DeleteObject(color);
+    DeleteObject(mask);
+    return handle;
+}
+
+std::vector<std::uint8_t> read_stream(IStream* stream, std::optional<std::string>& error) {
+    std::vector<std::uint8_t> body;
+    if (!stream) return body;
+    std::uint8_t buffer[64 * 1024];
+    for (;;) {
+        ULONG read = 0;
+        const HRESULT result = stream->Read(buffer, sizeof buffer, &read);
+        if (FAILED(result)) {
+            error = "the request body could not be read: " + describe_error(static_cast<DWORD>(result));
+            return {};
+        }
+        if (read == 0) return body;
+        if (body.size() + read > kMaxRequestBody) {
+            error = "the request body is larger than " + std::to_string(kMaxRequestBody / (1024 * 1024)) + " MiB";
+            return {};
+        }
+        body.insert(body.end(), buffer, buffer + read);
+        if (result == S_FALSE) return body;
+    }
+}
+
+std::map<std::string, std::string> read_headers(wv::ICoreWebView2HttpRequestHeaders* headers) {
+    std::map<std::string, std::string> out;
+    ComRef<wv::ICoreWebView2HttpHeadersCollectionIterator> iterator;
+    if (!headers || FAILED(headers->GetIterator(iterator.out())) || !iterator) return out;
+    BOOL has = FALSE;
+    while (SUCCEEDED(iterator->get_HasCurrentHeader(&has)) && has) {
+        CoString name;
+        CoString value;
+        if (SUCCEEDED(iterator->GetCurrentHeader(&name.text, &value.text))) {
+            std::string key = narrow(name.value());
+            for (char& c : key) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            std::string text = narrow(value.value());
+            // The page's origin as the shell knows it.
+            if (key == "origin" && text == narrow(kViewOrigin)) text = std::string(kShellOrigin);
+            out[key] = text;
+        }
+        BOOL next = FALSE;
+        if (FAILED(iterator->MoveNext(&next)) || !next) break;
+    }
+    return out;
+}
+
+class WebViewWindow final : public NativeWindow {
+public:
+    WebViewWindow(const WindowSpec& spec, WindowHandlers handlers, Loader loader)
+        : handlers_(std::move(handlers)), start_uri_(to_view_uri(spec.start_uri)), init_script_(widen(spec.init_script)),
+          min_width_(spec.settings.min_width.value_or(0)), min_height_(spec.settings.min_height.value_or(0)) {
+        register_class();
+        const auto& s = spec.settings;
+        DWORD style = WS_OVERLAPPEDWINDOW;
+        if (!s.resizable) style &= ~static_cast<DWORD>(WS_THICKFRAME | WS_MAXIMIZEBOX);
+        if (!s.maximizable) style &= ~static_cast<DWORD>(WS_MAXIMIZEBOX);
+        if (!s.minimizable) style &= ~static_cast<DWORD>(WS_MINIMIZEBOX);
+        if (!s.decorations) style = WS_POPUP | WS_THICKFRAME;
+        DWORD extended = 0;
+        if (s.always_on_top) extended |= WS_EX_TOPMOST;
+        if (s.skip_taskbar) extended |= WS_EX_TOOLWINDOW;
+        RECT frame{0, 0, static_cast<LONG>(s.width), static_cast<LONG>(s.height)};
+        AdjustWindowRectEx(&frame, style, FALSE, extended);
+        frame_width_ = (frame.right - frame.left) - static_cast<LONG>(s.width);
+        frame_height_ = (frame.bottom - frame.top) - static_cast<LONG>(s.height);
+        window_ = CreateWindowExW(extended, kWindowClass, widen(s.title).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), this);
+        if (!window_) throw ShellError("cannot create the window: " + describe_error(GetLastError()));
+        if (!s.closable) EnableMenuItem(GetSystemMenu(window_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+        icon_ = make_icon(spec.icon);
+        if (icon_) {
+            SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+            SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+        }
+        if (s.visible) {
+            ShowWindow(window_, s.maximized ? SW_SHOWMAXIMIZED : (s.focus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE));
+            UpdateWindow(window_);
+        }
+        std::error_code ignored;
+        std::filesystem::create_directories(spec.cache_directory, ignored);
+        auto* options = new EnvironmentOptions();
+        auto* completed = new EnvironmentCompleted(
+            [this, alive = std::weak_ptr<int>(alive_)](HRESULT result, wv::ICoreWebView2Environment* environment) {
+                return alive.expired() ? S_OK : on_environment(result, environment);
+            });
+        const HRESULT started = loader.create(nullptr, spec.cache_directory.wstring().c_str(), options, completed);
+        options->Release();
+        completed->Release();
+        if (FAILED(started)) {
+            throw ShellError("cannot start the WebView2 environment: " + describe_error(static_cast<DWORD>(started)));
+        }
+    }
+
+    ~WebViewWindow() override {
+        if (controller_) controller_->Close();
+        if (window_) {
+            SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+            DestroyWindow(window_);
+        }
+        if (icon_) DestroyIcon(icon_);
+    }
+
+    void evaluate_script(const std::string& script) override {
+        if (!view_) {
+            pending_scripts_.push_back(widen(script));  // the view is still being created
+            return;
+        }
+        auto* done = new ScriptCompleted(nullptr);
+        view_->ExecuteScript(widen(script).c_str(), done);
+        done->Release();
+    }
+
+    bool focus() override {
+        if (!window_ || !IsWindowVisible(window_) || IsIconic(window_) || GetForegroundWindow() == window_) return false;
+        SetForegroundWindow(window_);
+        return true;
+    }
+
+    void close() override {
+        if (window_) DestroyWindow(window_);
+    }
+
+    std::string title() const override {
+        if (!window_) return {};
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window_)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(window_, text.data(), static_cast<int>(text.size()))));
+        return narrow(text);
+    }
+
+    void* system_handle() override { return window_; }
+
+private:
+    static void register_class() {
+        static bool registered = false;
+        if (registered) return;
+        WNDCLASSEXW window_class{};
+        window_class.cbSize = sizeof window_class;
+        window_class.lpfnWndProc = &WebViewWindow::window_procedure;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        window_class.lpszClassName = kWindowClass;
+        registered = RegisterClassExW(&window_class) != 0;
+    }
+
+    HRESULT on_environment(HRESULT result, wv::ICoreWebView2Environment* environment) {
+        if (FAILED(result) || !environment || !window_) return S_OK;
+        environment->AddRef();
+        environment_.reset(environment);
+        auto* completed = new ControllerCompleted(
+            [this, alive = std::weak_ptr<int>(alive_)](HRESULT status, wv::ICoreWebView2Controller* controller) {
+                if (alive.expired()) {
+                    if (controller) controller->Close();  // the window went while the view was made
+                    return S_OK;
+                }
+                return on_controller(status, controller);
+            });
+        environment_->CreateCoreWebView2Controller(window_, completed);
+        completed->Release();
+        return S_OK;
+    }
+
+    HRESULT on_controller(HRESULT result, wv::ICoreWebView2Controller* controller) {
+        if (FAILED(result) || !controller || !window_) return S_OK;
+        controller->AddRef();
+        controller_.reset(controller);
+        if (FAILED(controller_->get_CoreWebView2(view_.out())) || !view_) return S_OK;
+
+        ComRef<wv::ICoreWebView2Settings> settings;
+        if (SUCCEEDED(view_->get_Settings(settings.out())) && settings) {
+            settings->put_AreDevToolsEnabled(FALSE);
+            settings->put_IsZoomControlEnabled(FALSE);
+            settings->put_AreHostObjectsAllowed(FALSE);
+            settings->put_IsWebMessageEnabled(FALSE);
+            settings->put_IsStatusBarEnabled(FALSE);
+        }
+        resize();
+
+        auto* script_added = new AddScriptCompleted(nullptr);
+        view_->AddScriptToExecuteOnDocumentCreated(init_script_.c_str(), script_added);
+        script_added->Release();
+
+        view_->AddWebResourceRequestedFilter((std::wstring(kViewOrigin) + L"/*").c_str(), wv::kAllResources);
+        auto* requested = new ResourceRequested(
+            [this](wv::ICoreWebView2*, wv::ICoreWebView2WebResourceRequestedEventArgs* args) { return on_request(args); });
+        wv::EventToken token{};
+        view_->add_WebResourceRequested(requested, &token);
+        requested->Release();
+
+        auto* starting = new NavigationStarting(
+            [this](wv::ICoreWebView2*, wv::ICoreWebView2NavigationStartingEventArgs* args) { return on_navigation(args); });
+        view_->add_NavigationStarting(starting, &token);
+        starting->Release();
+        auto* frame_starting = new NavigationStarting(
+            [](wv::ICoreWebView2*, wv::ICoreWebView2NavigationStartingEventArgs* args) {
+                // Frames stay inside the application's own origin.
+                CoString uri;
+                if (SUCCEEDED(args->get_Uri(&uri.text)) && !std::wstring_view(uri.value()).starts_with(kViewOrigin)) {
+                    args->put_Cancel(TRUE);
+                }
+                return S_OK;
+            });
+        view_->add_FrameNavigationStarting(frame_starting, &token);
+        frame_starting->Release();
+
+        auto* new_window = new NewWindowRequested(
+            [this](wv::ICoreWebView2*, wv::ICoreWebView2NewWindowRequestedEventArgs* args) {
+                // No second window: a user's link leaves for the system's handler, the rest is dropped.
+                args->put_Handled(TRUE);
+                CoString uri;
+                BOOL user = FALSE;
+                args->get_IsUserInitiated(&user);
+                if (user && SUCCEEDED(args->get_Uri(&uri.text)) && handlers_.on_external_navigation) {
+                    handlers_.on_external_navigation(to_shell_uri(uri.value()));
+                }
+                return S_OK;
+            });
+        view_->add_NewWindowRequested(new_window, &token);
+        new_window->Release();
+
+        view_->Navigate(start_uri_.c_str());
+        for (const auto& script : pending_scripts_) evaluate_script(narrow(script));
+        pending_scripts_.clear();
+        return S_OK;
+    }
+
+    HRESULT on_navigation(wv::ICoreWebView2NavigationStartingEventArgs* args) {
+        CoString uri;
+        if (FAILED(args->get_Uri(&uri.text))) return S_OK;
+        const std::wstring target = uri.value();
+        const bool local = target.starts_with(std::wstring(kViewOrigin) + L"/") || target == kViewOrigin;
+        if (local) {
+            if (handlers_.on_page_load_started) handlers_.on_page_load_started();
+            return S_OK;
+        }
+        // Other addresses never enter the application's view; only what the user started leaves.
+        args->put_Cancel(TRUE);
+        BOOL user = FALSE;
+        args->get_IsUserInitiated(&user);
+        if (user && handlers_.on_external_navigation) handlers_.on_external_navigation(to_shell_uri(target));
+        return S_OK;
+    }
+
+    HRESULT on_request(wv::ICoreWebView2WebResourceRequestedEventArgs* args) {
+        ComRef<wv::ICoreWebView2WebResourceRequest> request;
+        if (FAILED(args->get_Request(request.out())) || !request) return S_OK;
+        SchemeRequest parsed;
+        CoString uri;
+        CoString method;
+        request->get_Uri(&uri.text);
+        request->get_Method(&method.text);
+        parsed.uri = to_shell_uri(uri.value());
+        parsed.method = method.text ? narrow(method.value()) : "GET";
+        ComRef<wv::ICoreWebView2HttpRequestHeaders> headers;
+        if (SUCCEEDED(request->get_Headers(headers.out()))) parsed.headers = read_headers(headers.ptr);
+        ComRef<IStream> content;
+        if (SUCCEEDED(request->get_Content(content.out())) && content) {
+            parsed.body = read_stream(content.ptr, parsed.body_error);
+        }
+        CoString source;
+        if (view_ && SUCCEEDED(view_->get_Source(&source.text))) parsed.page_uri = to_shell_uri(source.value());
+
+        // Answered later on the main thread: the request waits on a deferral until then.
+        ComRef<wv::ICoreWebView2Deferral> deferral;
+        if (FAILED(args->GetDeferral(deferral.out())) || !deferral) return S_OK;
+        args->AddRef();
+        auto pending = std::make_shared<std::pair<wv::ICoreWebView2WebResourceRequestedEventArgs*, wv::ICoreWebView2Deferral*>>(
+            args, deferral.ptr);
+        deferral.ptr = nullptr;
+        // The environment outlives this window if the answer comes after it closed.
+        wv::ICoreWebView2Environment* environment = environment_.ptr;
+        if (environment) environment->AddRef();
+        SchemeResponder respond = [pending, environment](SchemeResponse response) {
+            auto [event, wait] = *pending;
+            if (!event) return;
+            *pending = {nullptr, nullptr};
+            std::wstring header_text;
+            for (const auto& [name, value] : response.headers) header_text += widen(name) + L": " + widen(value) + L"\r\n";
+            IStream* body = SHCreateMemStream(response.body.empty() ? nullptr : response.body.data(),
+                                              static_cast<UINT>(response.body.size()));
+            ComRef<wv::ICoreWebView2WebResourceResponse> answer;
+            if (environment &&
+                SUCCEEDED(environment->CreateWebResourceResponse(body, response.status, widen(response.reason).c_str(),
+                                                                 header_text.c_str(), answer.out()))) {
+                event->put_Response(answer.ptr);
+            }
+            if (body) body->Release();
+            if (environment) environment->Release();
+            wait->Complete();
+            wait->Release();
+            event->Release();
+        };
+        if (handlers_.on_scheme_request) {
+            handlers_.on_scheme_request(std::move(parsed), std::move(respond));
+        } else {
+            respond({404, "Not Found", {{"Content-Type", "text/plain"}}, {}});
+        }
+        return S_OK;
+    }
+
+    void resize() {
+        if (!controller_ || !window_) return;
+        RECT bounds{};
+        GetClientRect(window_, &bounds);
+        controller_->put_Bounds(bounds);
+    }
+
+    static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        if (message == WM_NCCREATE) {
+            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<WebViewWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (!self) return DefWindowProcW(window, message, wparam, lparam);
+        switch (message) {
+            case WM_SIZE:
+                self->resize();
+                return 0;
+            case WM_GETMINMAXINFO: {
+                auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+                if (self->min_width_) limits->ptMinTrackSize.x = static_cast<LONG>(self->min_width_) + self->frame_width_;
+                if (self->min_height_) limits->ptMinTrackSize.y = static_cast<LONG>(self->min_height_) + self->frame_height_;
+                return 0;
+            }
+            case WM_SETFOCUS:
+                if (self->controller_) self->controller_->MoveFocus(wv::kProgrammatic);
+                return 0;
+            case WM_CLOSE:
+                if (self->handlers_.on_close_requested) self->handlers_.on_close_requested();
+                else DestroyWindow(window);
+                return 0;
+            case WM_DESTROY: {
+                self->window_ = nullptr;
+                if (self->controller_) self->controller_->Close();
+                SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+                if (self->handlers_.on_destroyed) self->handlers_.on_destroyed();
+                return 0;
+            }
+            default:
+                return DefWindowProcW(window, message, wparam, lparam);
+        }
+    }
+
+    WindowHandlers handlers_;
+    std::wstring start_uri_;
+    std::wstring init_script_;
+    unsigned min_width_;
+    unsigned min_height_;
+    LONG frame_width_ = 0;
+    LONG frame_height_ = 0;
+    HWND window_ = nullptr;
+    HICON icon_ = nullptr;
+    ComRef<wv::ICoreWebView2Environment> environment_;
+    ComRef<wv::ICoreWebView2Controller> controller_;
+    ComRef<wv::ICoreWebView2> view_;
+    std::deque<std::wstring> pending_scripts_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // expires with the window
+};
+
+}  // namespace
+
+std::unique_ptr<NativeWindow> create_webview_window(const WindowSpec& spec, WindowHandlers handlers) {
+    auto loader = load_webview2();
+    if (!loader) {
+        show_runtime_missing();
+        throw ShellError("the WebView2 Runtime is missing");
+    }
+    return std::make_unique<WebViewWindow>(spec, std::move(handlers), *loader);
+}
+
+}  // namespace tavrin::shell::windows_desktop
