@@ -1,3 +1,4 @@
+import { errorMessage } from '@/data/libraryMutation';
 import type { Snippet } from '@/data/snippetTypes';
 import type { Folder } from '@/data/useFolders';
 import type { Tag } from '@/data/useTags';
@@ -31,9 +32,6 @@ export const NO_ANSWER_MESSAGE = 'The metadata function sent no answer';
 
 class RunFailure extends Error {}
 
-const messageOf = (error: unknown) =>
-  error instanceof Error ? error.message : typeof error === 'string' ? error : String(error);
-
 /**
  * Asks the backend for the snippet's metadata and hands the result to the detail view, with an
  * Undo in the success notice. A cancelled run stops at its next look at the mark, silently.
@@ -61,7 +59,7 @@ export async function runMetadataGeneration(
     if (error) throw error;
     if (!data || typeof data !== 'object' || Array.isArray(data))
       throw new RunFailure(NO_ANSWER_MESSAGE);
-    if (data.error) throw new RunFailure(messageOf(data.error));
+    if (data.error) throw new RunFailure(errorMessage(data.error));
 
     console.log('Metadata generation response:', data);
     console.log('Fragment titles in response:', data.fragmentTitles);
@@ -91,6 +89,6 @@ export async function runMetadataGeneration(
     });
   } catch (error) {
     console.error('Error generating metadata:', error);
-    notify.error(`Failed to generate metadata: ${messageOf(error)}`);
+    notify.error(`Failed to generate metadata: ${errorMessage(error)}`);
   }
 }

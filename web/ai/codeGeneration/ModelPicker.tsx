@@ -1,0 +1,56 @@
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/kit/Select';
+import { catalogueProviders, providerDisplayName } from '../providerModels';
+import type { ProviderModelsState } from '../useProviderModels';
+
+interface ModelPickerProps {
+  catalogue: ProviderModelsState;
+  provider: string;
+  model: string;
+  onProviderChange: (provider: string) => void;
+  onModelChange: (model: string) => void;
+}
+
+const TRIGGER = 'h-8 w-36 text-xs';
+
+/** The provider select and the model select over the catalogue. */
+export function ModelPicker({
+  catalogue,
+  provider,
+  model,
+  onProviderChange,
+  onModelChange,
+}: ModelPickerProps) {
+  const providers = catalogueProviders(catalogue.models);
+  const models = catalogue.getProviderModels(provider);
+  return (
+    <>
+      <Select value={providers.includes(provider) ? provider : ''} onValueChange={onProviderChange}>
+        <SelectTrigger aria-label="Provider" className={TRIGGER}>
+          <SelectValue placeholder="Provider" />
+        </SelectTrigger>
+        <SelectContent>
+          {providers.map((id) => (
+            <SelectItem key={id} value={id}>
+              {providerDisplayName(id)}
+            </SelectItem>
+          ))}
+        </SelectContent>
+      </Select>
+      <Select
+        value={models.some((row) => row.model_id === model) ? model : ''}
+        onValueChange={onModelChange}
+      >
+        <SelectTrigger aria-label="Model" className={TRIGGER}>
+          <SelectValue placeholder="Select model" />
+        </SelectTrigger>
+        <SelectContent>
+          {models.map((row) => (
+            <SelectItem key={row.model_id} value={row.model_id}>
+              {row.display_name}
+            </SelectItem>
+          ))}
+        </SelectContent>
+      </Select>
+    </>
+  );
+}
