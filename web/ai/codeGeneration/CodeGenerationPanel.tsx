@@ -65,7 +65,7 @@ export function CodeGenerationPanel({
           onChange={(event) => run.setPrompt(event.target.value)}
         />
         {run.running ? (
-          <div className="flex min-w-48 items-center gap-2 md:pt-1">
+          <div className="flex items-center gap-2 md:w-[22rem] md:pt-1">
             <Progress
               value={run.progress}
               className="h-2 flex-1"
@@ -85,7 +85,7 @@ export function CodeGenerationPanel({
             </Button>
           </div>
         ) : (
-          <div className="flex flex-wrap items-center gap-2 md:w-[19.5rem]">
+          <div className="flex flex-wrap items-center gap-2 md:w-[22rem]">
             <Button
               type="button"
               size="sm"

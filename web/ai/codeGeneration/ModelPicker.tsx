@@ -10,8 +10,6 @@ interface ModelPickerProps {
   onModelChange: (model: string) => void;
 }
 
-const TRIGGER = 'h-8 w-36 text-xs';
-
 /** The provider select and the model select over the catalogue. */
 export function ModelPicker({
   catalogue,
@@ -25,7 +23,7 @@ export function ModelPicker({
   return (
     <>
       <Select value={providers.includes(provider) ? provider : ''} onValueChange={onProviderChange}>
-        <SelectTrigger aria-label="Provider" className={TRIGGER}>
+        <SelectTrigger aria-label="Provider" className="h-8 w-32 text-xs">
           <SelectValue placeholder="Provider" />
         </SelectTrigger>
         <SelectContent>
@@ -40,7 +38,7 @@ export function ModelPicker({
         value={models.some((row) => row.model_id === model) ? model : ''}
         onValueChange={onModelChange}
       >
-        <SelectTrigger aria-label="Model" className={TRIGGER}>
+        <SelectTrigger aria-label="Model" className="h-8 w-48 text-xs">
           <SelectValue placeholder="Select model" />
         </SelectTrigger>
         <SelectContent>
