@@ -11,10 +11,11 @@ export const INITIAL_PROVIDER = 'fireworks';
 export function useModelChoice(catalogue: ProviderModelsState) {
   const [provider, setProvider] = useState(INITIAL_PROVIDER);
   const [model, setModel] = useState('');
-  const [settledFor, setSettledFor] = useState<ProviderModelsState['models'] | null>(null);
+  // The catalogue loads once per panel; its arrival settles the choice once.
+  const [settled, setSettled] = useState(false);
 
-  if (!catalogue.isLoading && settledFor !== catalogue.models) {
-    setSettledFor(catalogue.models);
+  if (!catalogue.isLoading && !settled) {
+    setSettled(true);
     const first = catalogue.defaultCodeModel ?? catalogue.models[0];
     if (first) {
       setProvider(first.provider);
