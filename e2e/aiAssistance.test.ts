@@ -220,8 +220,10 @@ describe('AI assistance', () => {
     await page.getByLabel('Snippet title').press('Enter');
     await poll(async () => (await snippetOf(page, 's-1')).title).toBe('Renamed meanwhile');
     await page.getByRole('button', { name: 'Auto-generate metadata' }).click();
-    await page.getByText('Metadata generated successfully!').waitFor();
+    const success = page.getByText('Metadata generated successfully!');
+    await success.waitFor();
     await poll(async () => (await snippetOf(page, 's-1')).title).toBe('Debounce Input');
+    await success.waitFor({ state: 'detached', timeout: 15_000 });
 
     // Now the cancelled run's answer arrives: it changes nothing and says nothing.
     await page.getByLabel('Snippet title').fill('Kept by me');
