@@ -293,7 +293,7 @@ describe('AI assistance', () => {
     expect(pageErrors(consoleLines)).toEqual([]);
   });
 
-  it('shows the failures of the code function and writes nothing', async () => {
+  it('shows the failures of the code function and writes nothing, on a narrow window', async () => {
     opened = await openSnippet(
       browser,
       {
@@ -303,6 +303,7 @@ describe('AI assistance', () => {
         ],
       },
       's-1',
+      600,
     );
     const { page, consoleLines } = opened;
     const answers = [
@@ -323,6 +324,9 @@ describe('AI assistance', () => {
     await page.getByTestId('fragment-toolbar').getByRole('button', { name: 'Generate' }).click();
     const panel = page.getByTestId('code-generation-panel');
     await panel.getByLabel('Code prompt').fill('anything at all');
+    // No context button on a narrow window.
+    expect(await panel.getByRole('button', { name: 'Select Context' }).count()).toBe(0);
+    await page.screenshot({ path: `${ARTIFACTS}/generation-panel-600.png` });
     for (const notice of notices) {
       await panel.getByRole('button', { name: 'Generate' }).click();
       await page.getByText(notice).waitFor();
@@ -371,5 +375,39 @@ describe('AI assistance', () => {
     expect(await editorText(page)).toBe('keep me');
     expect(await page.getByText('Code generated successfully!').count()).toBe(0);
     expect(await panel.isVisible()).toBe(true);
+  });
+
+  it('shows the failures of the metadata function and applies nothing', async () => {
+    opened = await openSnippet(browser, metadataRows(), 's-1');
+    const { page, consoleLines } = opened;
+    const answers = [
+      { status: 500, contentType: 'application/json', body: '{"message":"Model is down"}' },
+      { status: 503, contentType: 'text/plain', body: 'upstream gone' },
+      { status: 200, contentType: 'application/json', body: '{"error":"Quota exceeded"}' },
+      { status: 200, contentType: 'text/plain', body: '' },
+    ];
+    const notices = [
+      'Failed to generate metadata: Edge Function returned a non-2xx status code',
+      'Failed to generate metadata: Edge Function returned a non-2xx status code',
+      'Failed to generate metadata: Quota exceeded',
+      'Failed to generate metadata: The metadata function sent no answer',
+    ];
+    let next = 0;
+    await page.route('**/functions/v1/generate-metadata', (route) =>
+      route.fulfill(answers[next++]!),
+    );
+    const wand = page.getByRole('button', { name: 'Auto-generate metadata' });
+    for (const notice of notices) {
+      await wand.click();
+      await page.getByText(notice).first().waitFor();
+      await poll(() => wand.isEnabled()).toBe(true);
+    }
+    expect(next).toBe(4);
+    expect(await snippetOf(page, 's-1')).toMatchObject({
+      title: 'Old helpers',
+      description: 'Written long ago',
+    });
+    expect(await tagNamesOf(page, 's-1')).toEqual(['legacy']);
+    expect(pageErrors(consoleLines)).toEqual([]);
   });
 });
