@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { CodeGenerationPanel } from '@/ai/codeGeneration/CodeGenerationPanel';
 import { errorMessage } from '@/data/libraryMutation';
 import type { Fragment } from '@/data/snippetTypes';
 import { notify } from '@/kit/notify';
@@ -15,9 +16,10 @@ interface FragmentEditorPaneProps {
   readOnly?: boolean;
 }
 
-/** One fragment: its toolbar and its editor. */
+/** One fragment: its toolbar, its code generation panel and its editor. */
 export function FragmentEditorPane({
   fragment,
+  snippetId,
   onUpdateContent,
   onUpdateLanguage,
   onDelete,
@@ -43,6 +45,11 @@ export function FragmentEditorPane({
     }
   };
 
+  const codeGenerated = (code: string) => {
+    setShownContent(code);
+    setPanelOpen((open) => !open);
+  };
+
   const togglePreview = () => {
     const next = !showPreview;
     setShowPreview(next);
@@ -62,6 +69,15 @@ export function FragmentEditorPane({
         showMarkdownPreview={showPreview}
         onToggleMarkdownPreview={togglePreview}
       />
+      {!readOnly && (
+        <CodeGenerationPanel
+          fragmentId={fragment.id}
+          snippetId={snippetId}
+          language={fragment.language}
+          show={panelOpen}
+          onCodeGenerated={codeGenerated}
+        />
+      )}
       <CodeEditor
         language={fragment.language}
         value={shownContent}

@@ -10,8 +10,6 @@ interface FragmentToolbarProps {
   onGenerateClick: () => void;
   onCopyContent: () => void;
   isGenerateActive: boolean;
-  /** Whether code generation can open here at all. */
-  generateAvailable?: boolean;
   readOnly?: boolean;
   showMarkdownPreview: boolean;
   onToggleMarkdownPreview: () => void;
@@ -24,7 +22,6 @@ export function FragmentToolbar({
   onGenerateClick,
   onCopyContent,
   isGenerateActive,
-  generateAvailable = false,
   readOnly = false,
   showMarkdownPreview,
   onToggleMarkdownPreview,
@@ -53,7 +50,7 @@ export function FragmentToolbar({
           size="sm"
           className="h-7 text-xs"
           tooltip="Generate code with AI"
-          disabled={readOnly || !generateAvailable}
+          disabled={readOnly}
           onClick={onGenerateClick}
         >
           <Sparkles /> Generate

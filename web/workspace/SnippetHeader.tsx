@@ -1,8 +1,9 @@
-import { ArrowLeft, Camera, FileDown, FileText, Share2, Star, Trash2, Wand2 } from 'lucide-react';
+import { ArrowLeft, Camera, FileDown, FileText, Share2, Star, Trash2 } from 'lucide-react';
 import { useAtomValue } from 'jotai';
 import { useState, type KeyboardEvent } from 'react';
 import { selectedFragmentIdAtom } from '@/data/atoms';
 import type { Snippet } from '@/data/snippetTypes';
+import { AIMetadataButton } from '@/ai/AIMetadataButton';
 import { CodeScreenshotDialog } from '@/export/CodeScreenshotDialog';
 import { ExportPdfDialog } from '@/export/ExportPdfDialog';
 import { ShareDialog } from '@/export/ShareDialog';
@@ -45,6 +46,7 @@ export function SnippetHeader({
   readOnly = false,
   showSidebarTrigger = false,
   onContextChange,
+  onUpdateMetadata,
 }: SnippetHeaderProps) {
   const [contextOpen, setContextOpen] = useState(false);
   const [shareOpen, setShareOpen] = useState(false);
@@ -96,17 +98,12 @@ export function SnippetHeader({
         />
       </div>
       <div className="flex flex-wrap items-center gap-1">
-        {/* Metadata opens a screen of its own; it stays disabled until that is mounted here. */}
-        <TooltipButton
-          variant="ghost"
-          size="icon"
+        <AIMetadataButton
+          snippet={snippet}
+          readOnly={readOnly}
+          onUpdateMetadata={onUpdateMetadata}
           className={ACTION}
-          tooltip="Auto-generate metadata"
-          aria-label="Auto-generate metadata"
-          disabled
-        >
-          <Wand2 />
-        </TooltipButton>
+        />
         <TooltipButton
           variant="ghost"
           size="icon"

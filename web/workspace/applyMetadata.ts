@@ -5,10 +5,12 @@ import type { Folder } from '@/data/useFolders';
 import type { CreatedTag, Tag } from '@/data/useTags';
 import type { MetadataUpdate } from './metadataUpdate';
 
+export type StoredFragment = Pick<Fragment, 'id' | 'title' | 'language'>;
+
 export interface MetadataTarget {
   snippetId: string;
-  /** The open snippet's fragments as they are now, in position order. */
-  fragments: () => Fragment[];
+  /** The open snippet's fragments as they are stored now, in position order. */
+  fragments: () => StoredFragment[] | Promise<StoredFragment[]>;
   folders: readonly Folder[];
   tags: readonly Tag[];
   setLocalTitle: (title: string) => void;
@@ -55,14 +57,18 @@ async function tagIdsFor(names: readonly string[], target: MetadataTarget): Prom
   return [...new Set([...matched, ...created])];
 }
 
-function applyFragmentChanges(update: MetadataUpdate, target: MetadataTarget): void {
+function applyFragmentChanges(
+  update: MetadataUpdate,
+  target: MetadataTarget,
+  fragments: readonly StoredFragment[],
+): void {
   const titles = update.fragmentTitles ?? undefined;
   const languages = update.fragmentLanguages ?? undefined;
   if (!titles && !languages) {
     console.log('No fragment updates provided in metadata');
     return;
   }
-  for (const fragment of target.fragments()) {
+  for (const fragment of fragments) {
     const change: UpdateFragmentInput = { id: fragment.id, snippetId: target.snippetId };
     // An entry the AI left null suggests nothing; it never blanks a stored value.
     const title = titles && Object.hasOwn(titles, fragment.id) ? titles[fragment.id] : undefined;
@@ -82,7 +88,7 @@ function applyFragmentChanges(update: MetadataUpdate, target: MetadataTarget): v
 /** Applies AI metadata (or its undo snapshot) to the open snippet, writing only what it holds. */
 export async function applyMetadata(update: MetadataUpdate, target: MetadataTarget): Promise<void> {
   console.log('handleUpdatedMetadata called with:', update);
-  console.log('Current snippet fragments:', target.fragments());
+  console.log('Current snippet fragments:', await target.fragments());
   const write: UpdateSnippetInput = { id: target.snippetId };
   if (update.title) {
     target.setLocalTitle(update.title);
@@ -104,5 +110,5 @@ export async function applyMetadata(update: MetadataUpdate, target: MetadataTarg
     if (ids.length > 0) write.tags = ids;
   }
   if (Object.keys(write).length > 1) target.updateSnippet(write);
-  applyFragmentChanges(update, target);
+  applyFragmentChanges(update, target, await target.fragments());
 }

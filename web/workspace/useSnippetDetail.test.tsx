@@ -143,4 +143,27 @@ describe('the detail view handlers', () => {
       expect(await harness.db.database.getAll('SELECT id FROM snippets')).toEqual([]),
     );
   });
+
+  it('compares metadata with the fragments as stored, even before the record caught up', async () => {
+    await seedSnippet(harness, 'active', ['a', 'b']);
+    const view = await openDetail();
+    const fragments = () =>
+      harness.db.database.getAll<Record<string, unknown>>(
+        'SELECT id, title, language FROM fragments ORDER BY order_index',
+      );
+    // A write the record on screen has not seen yet, as right after an AI result.
+    await harness.db.database.execute("UPDATE fragments SET title = 'AI', language = 'sql'");
+    await act(() =>
+      view.result.current.handleUpdatedMetadata({
+        fragmentTitles: { a: 'A', b: 'B' },
+        fragmentLanguages: { a: 'go', b: 'rust' },
+      }),
+    );
+    await waitFor(async () =>
+      expect(await fragments()).toEqual([
+        { id: 'a', title: 'A', language: 'go' },
+        { id: 'b', title: 'B', language: 'rust' },
+      ]),
+    );
+  });
 });

@@ -5,7 +5,8 @@ import type { Fragment, Snippet, SnippetTag } from '@/data/snippetTypes';
 import { useFolders } from '@/data/useFolders';
 import { useSnippets } from '@/data/useSnippets';
 import { useTags } from '@/data/useTags';
-import { applyMetadata } from './applyMetadata';
+import { usePowerSync } from '@/store/powerSyncContext';
+import { applyMetadata, type StoredFragment } from './applyMetadata';
 import type { MetadataUpdate } from './metadataUpdate';
 
 const NEW_FRAGMENT_TITLE = 'New Fragment';
@@ -51,11 +52,24 @@ export function useSnippetDetail() {
     setSelectedFragmentId(record.fragments[0]?.id ?? null);
   }, [record, setSelectedFragmentId]);
 
-  // The metadata run awaits creations; it then reads the fragments as they are at that moment.
+  // The metadata run (and its Undo) compares against the fragments as stored at that moment: the
+  // record on screen may not have caught up with writes made a moment ago.
+  const database = usePowerSync();
   const latestRecord = useRef(record);
   useLayoutEffect(() => {
     latestRecord.current = record;
   });
+  const storedFragments = async (snippetId: string): Promise<StoredFragment[]> => {
+    try {
+      return await database.getAll<StoredFragment>(
+        'SELECT id, title, language FROM fragments WHERE snippet_id = ? ORDER BY order_index',
+        [snippetId],
+      );
+    } catch (error) {
+      console.error('Failed to read the fragments:', error);
+      return latestRecord.current?.id === snippetId ? latestRecord.current.fragments : [];
+    }
+  };
 
   const readOnly = record?.status === 'trash';
   const editable = record !== null && !readOnly ? record : null;
@@ -168,14 +182,13 @@ export function useSnippetDetail() {
     if (!editable) return;
     await applyMetadata(update, {
       snippetId: editable.id,
-      fragments: () =>
-        latestRecord.current?.id === editable.id
-          ? latestRecord.current.fragments
-          : editable.fragments,
+      fragments: () => storedFragments(editable.id),
       folders,
       tags: allTags,
-      setLocalTitle: setTitle,
-      setLocalDescription: setDescription,
+      // A run that answers after another snippet was opened leaves that snippet's fields alone.
+      setLocalTitle: (text) => latestRecord.current?.id === editable.id && setTitle(text),
+      setLocalDescription: (text) =>
+        latestRecord.current?.id === editable.id && setDescription(text),
       createFolder: (name) => createFolder.mutateAsync({ name, silent: true }),
       createTag: (name) => createTag.mutateAsync({ name, silent: true }),
       updateSnippet: (input) => snippets.updateSnippet.mutate(input),
