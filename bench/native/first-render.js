@@ -1,5 +1,6 @@
 // Benchmark page addition: once the application has put something into #root and the browser has
 // painted it, end the process; the exit code carries the time since navigation start in 10 ms.
+// Before that, where the page's time went is written to Downloads/first-render.json.
 const root = document.getElementById('root');
 const painted = () =>
   new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
@@ -13,9 +14,33 @@ const mounted = () =>
       }
     }).observe(root, { childList: true });
   });
+
+async function writeTimings(rendered) {
+  const ipc = globalThis.__TAVRIN_IPC__;
+  const [navigation] = performance.getEntriesByType('navigation');
+  const scripts = performance
+    .getEntriesByType('resource')
+    .filter((entry) => entry.initiatorType === 'script' || entry.name.endsWith('.js'));
+  const timings = {
+    timeOrigin: Math.round(performance.timeOrigin),
+    pageResponse: Math.round(navigation?.responseEnd ?? 0),
+    domContentLoaded: Math.round(navigation?.domContentLoadedEventEnd ?? 0),
+    scripts: scripts.length,
+    scriptBytes: scripts.reduce((sum, entry) => sum + (entry.decodedBodySize || 0), 0),
+    lastScriptLoaded: Math.round(Math.max(0, ...scripts.map((entry) => entry.responseEnd))),
+    firstRender: Math.round(rendered),
+  };
+  const folder = await ipc.invoke('plugin:path|resolve_directory', { directory: 7 });
+  await ipc.invoke('plugin:fs|write_file', new TextEncoder().encode(JSON.stringify(timings)), {
+    headers: { path: encodeURIComponent(`${folder}/first-render.json`) },
+  });
+}
+
 mounted()
   .then(painted)
-  .then(() => {
-    const code = Math.min(250, Math.round(performance.now() / 10));
+  .then(async () => {
+    const rendered = performance.now();
+    await writeTimings(rendered).catch(() => {});
+    const code = Math.min(250, Math.round(rendered / 10));
     return globalThis.__TAVRIN_IPC__.invoke('plugin:process|exit', { code });
   });

@@ -2,7 +2,7 @@
 
 #include <brotli/decode.h>
 
-#include <array>
+#include <algorithm>
 #include <memory>
 
 namespace tavrin::config {
@@ -12,37 +12,29 @@ std::optional<std::vector<std::uint8_t>> decompress_asset(std::span<const std::u
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
     if (!decoder) return std::nullopt;
 
-    std::vector<std::uint8_t> out;
-    out.reserve(stream.size());
-    std::array<std::uint8_t, 4096> in_buffer{};
-    std::array<std::uint8_t, 4096> out_buffer{};
-    std::size_t consumed = 0;
-    std::size_t available_in = 0;
-    const std::uint8_t* next_in = in_buffer.data();
-
+    // The whole stream goes in at once and the output is written in place, in a buffer that
+    // doubles when full: small steps through copies cost more than the decoding itself (the main
+    // script is served at every start).
+    std::vector<std::uint8_t> out(std::max<std::size_t>(stream.size() * 4, 64 * 1024));
+    std::size_t available_in = stream.size();
+    const std::uint8_t* next_in = stream.data();
+    std::size_t written = 0;
     for (;;) {
-        if (available_in == 0 && consumed < stream.size()) {
-            const std::size_t chunk = std::min(in_buffer.size(), stream.size() - consumed);
-            std::copy_n(stream.data() + consumed, chunk, in_buffer.data());
-            consumed += chunk;
-            available_in = chunk;
-            next_in = in_buffer.data();
-        }
-        std::size_t available_out = out_buffer.size();
-        std::uint8_t* next_out = out_buffer.data();
-        const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-            decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
-        out.insert(out.end(), out_buffer.data(), next_out);
+        std::size_t available_out = out.size() - written;
+        std::uint8_t* next_out = out.data() + written;
+        const BrotliDecoderResult result =
+            BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+        written = static_cast<std::size_t>(next_out - out.data());
         switch (result) {
             case BROTLI_DECODER_RESULT_SUCCESS:
                 // Bytes after the end of the stream mean it is not the stream that was stored.
-                if (available_in != 0 || consumed != stream.size()) return std::nullopt;
+                if (available_in != 0) return std::nullopt;
+                out.resize(written);
                 return out;
             case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
+                out.resize(out.size() * 2);
                 break;
-            case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
-                if (consumed == stream.size()) return std::nullopt;  // truncated
-                break;
+            case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // truncated
             case BROTLI_DECODER_RESULT_ERROR:
             default:
                 return std::nullopt;

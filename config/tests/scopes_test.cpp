@@ -88,11 +88,13 @@ TEST_F(FileScopeTest, NoDownloadsFolderAllowsNothing) {
 TEST(UrlScope, WebMailAndTelephoneLinksOnly) {
     const UrlScope s(build_global_scopes().at("opener"));
     for (const char* url : {"https://tavrin.ai/pricing", "http://example.com", "mailto:someone@example.com",
-                            "tel:+491234", "HTTPS://EXAMPLE.COM/a?b#c"}) {
+                            "tel:+491234", "HTTPS://EXAMPLE.COM/a?b#c",
+                            // Read as browsers read it (the new line dropped); the opener opens that form.
+                            "https://exa\nmple.com/"}) {
         EXPECT_FALSE(s.refuse(url).has_value()) << url;
     }
     for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "tavrin://auth/callback", "ftp://x",
-                            "https://exa mple.com", "https://exa\nmple.com/", "not a url", "", "//example.com"}) {
+                            "https://exa mple.com", "not a url", "", "//example.com"}) {
         const auto refusal = s.refuse(url);
         ASSERT_TRUE(refusal.has_value()) << url;
         EXPECT_EQ(*refusal, std::string("Not allowed to open url ") + url);

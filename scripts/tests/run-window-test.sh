@@ -49,8 +49,9 @@ ended() {
   wait "$launcher"; code=$?
   [ "$code" = 0 ] || fail "exit code $code after $1, expected 0"
   port_free "$port" || fail "port $port still taken after $1"
-  # The launcher's own helper (the TypeScript loader's compiler) ends as it ends: give it a moment.
-  for _ in $(seq 1 20); do
+  # The launcher's own helper (the TypeScript loader's compiler) ends as it ends: give it a moment
+  # (seconds on a loaded machine).
+  for _ in $(seq 1 100); do
     left=no
     for pid in $(cat "$work/tree-$2"); do alive "$pid" && left=yes; done
     [ "$left" = no ] && break

@@ -169,6 +169,11 @@ public:
     std::optional<std::string> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                           const WriteOptions& options) override;
 
+    std::unique_ptr<OpenFile> open_file(const std::filesystem::path& path, const OpenOptions& options,
+                                        std::string& error) override {
+        return linux_desktop::open_file(path, options, error);
+    }
+
     void write_stdout(std::string_view text) override { write_all(STDOUT_FILENO, text); }
     void write_stderr(std::string_view text) override { write_all(STDERR_FILENO, text); }
 

@@ -1,4 +1,7 @@
-// "fs": writes files the page hands over as raw bytes, inside the file scope only.
+// "fs": writes files the page hands over as raw bytes, inside the file scope only, by path or
+// through a handle the page opened there.
+#include <charconv>
+
 #include "tavrin/config/asset_serving.hpp"
 #include "tavrin/windowshell/app.hpp"
 #include "tavrin/windowshell/error.hpp"
@@ -56,8 +59,7 @@ void throw_on(const std::error_code& error, const std::string& what) {
     if (error) throw ShellError("failed to " + what + ": " + error.message());
 }
 
-// The path-based commands; the file-handle commands (open, create, write, ftruncate) are not
-// carried by this host.
+// The path-based commands.
 bool run_path_command(App& app, const InvokeRequest& request) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -92,6 +94,75 @@ bool run_path_command(App& app, const InvokeRequest& request) {
     return true;
 }
 
+struct FileHandle final : Resource {
+    explicit FileHandle(std::unique_ptr<OpenFile> opened) : file(std::move(opened)) {}
+    std::unique_ptr<OpenFile> file;
+};
+
+OpenFile& handle(App& app, std::uint32_t rid) {
+    auto* found = resources(app).find<FileHandle>(rid);
+    if (!found) throw ShellError("no open file with the handle " + std::to_string(rid));
+    return *found->file;
+}
+
+// "write" carries the bytes as the body and the handle in the "rid" header.
+std::uint32_t rid_header(const InvokeRequest& request) {
+    const auto found = request.headers.find("rid");
+    if (found == request.headers.end()) throw ShellError("missing header rid");
+    std::uint32_t rid = 0;
+    const auto& text = found->second;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rid);
+    if (error != std::errc{} || end != text.data() + text.size()) throw ShellError("invalid header rid");
+    return rid;
+}
+
+// The file-handle commands: open and create hand out a handle to a file within the scope; write
+// and ftruncate act on it; "plugin:resources|close" closes it.
+bool run_handle_command(App& app, const InvokeRequest& request, const Responder& respond) {
+    const std::string& command = request.command;
+    if (command == "open" || command == "create") {
+        const auto path = scoped_path(app, request, "path");
+        OpenOptions options;
+        if (command == "create") {
+            options.write = options.create = options.truncate = true;
+        } else {
+            options.read = option(request, "read");
+            options.write = option(request, "write");
+            options.append = option(request, "append");
+            options.truncate = option(request, "truncate");
+            options.create = option(request, "create");
+            options.create_new = option(request, "createNew");
+            const auto given = request.args().find("options");
+            if (given != request.args().end() && given->is_object() && given->contains("mode") &&
+                !given->at("mode").is_null()) {
+                options.mode = required_arg<unsigned>(*given, "mode") & 0777u;
+            }
+            // Without any of them a file opens to be read, as the page's library has it.
+            if (!options.read && !options.write && !options.append) options.read = true;
+        }
+        std::string error;
+        auto file = app.platform().open_file(path, options, error);
+        if (!file) throw ShellError("failed to open file at path: " + path.string() + " with error: " + error);
+        respond.resolve(resources(app).add(std::make_unique<FileHandle>(std::move(file))));
+    } else if (command == "write") {
+        const Bytes* bytes = request.bytes();
+        if (!bytes) throw ShellError("the bytes to write must be sent as the request body");
+        if (const auto error = handle(app, rid_header(request)).write(*bytes)) {
+            throw ShellError("failed to write: " + *error);
+        }
+        respond.resolve(bytes->size());
+    } else if (command == "ftruncate") {
+        const auto rid = required_arg<std::uint32_t>(request.args(), "rid");
+        if (const auto error = handle(app, rid).truncate(optional_arg<std::uint64_t>(request.args(), "len", 0))) {
+            throw ShellError("failed to truncate: " + *error);
+        }
+        respond.resolve(nullptr);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 class FsPlugin final : public Plugin {
 public:
     std::string name() const override { return "fs"; }
@@ -102,6 +173,7 @@ public:
             respond.resolve(nullptr);
             return Handled::Yes;
         }
+        if (run_handle_command(app, request, respond)) return Handled::Yes;
         if (request.command != "write_file" && request.command != "write_text_file") return Handled::NoSuchCommand;
         const Bytes* bytes = request.bytes();
         if (!bytes) throw ShellError("the file's content must be sent as the request body");

@@ -60,6 +60,7 @@ App::App(config::AppContext context, std::unique_ptr<Platform> platform)
     add_plugin(make_app_commands());
     add_plugin(make_event_commands());
     add_plugin(make_path_commands());
+    add_plugin(make_resource_commands());
     for (const auto& group : unsupported_core_groups()) add_plugin(make_unsupported_commands(group));
 }
 
@@ -115,7 +116,11 @@ Window& App::create_window(const config::WindowSettings& settings) {
             if (windows_.empty() && !exiting_) exit(0);
         });
     };
-    handlers.on_page_load_started = [this, label] { events_.forget_window(label); };
+    handlers.on_page_load_started = [this, label] {
+        events_.forget_window(label);
+        // Handles belong to the page that opened them (there is one window with a page).
+        resources(*this).clear();
+    };
     // A link leading out of the application (a blank-target link, say) goes to the system's
     // handler when the URL scope admits it; it never replaces the application's page.
     handlers.on_external_navigation = [this](std::string uri) {

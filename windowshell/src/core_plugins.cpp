@@ -122,6 +122,19 @@ public:
     }
 };
 
+// "resources": closing what the page holds by number.
+class ResourceCommands final : public Plugin {
+public:
+    std::string name() const override { return "resources"; }
+    Handled invoke(App& app, const InvokeRequest& request, const Responder& respond) override {
+        if (request.command != "close") return Handled::NoSuchCommand;
+        const auto rid = required_arg<std::uint32_t>(request.args(), "rid");
+        if (!resources(app).close(rid)) throw ShellError("no resource with the handle " + std::to_string(rid));
+        respond.resolve(nullptr);
+        return Handled::Yes;
+    }
+};
+
 class UnsupportedCommands final : public Plugin {
 public:
     explicit UnsupportedCommands(std::string name) : name_(std::move(name)) {}
@@ -134,15 +147,27 @@ private:
 
 }  // namespace
 
+std::uint32_t ResourceTable::add(std::unique_ptr<Resource> resource) {
+    const std::uint32_t rid = next_++;
+    resources_.emplace(rid, std::move(resource));
+    return rid;
+}
+
+ResourceTable& resources(App& app) {
+    if (auto* table = app.state<ResourceTable>()) return *table;
+    return app.manage(std::make_shared<ResourceTable>());
+}
+
 std::unique_ptr<Plugin> make_app_commands() { return std::make_unique<AppCommands>(); }
 std::unique_ptr<Plugin> make_event_commands() { return std::make_unique<EventCommands>(); }
 std::unique_ptr<Plugin> make_path_commands() { return std::make_unique<PathCommands>(); }
+std::unique_ptr<Plugin> make_resource_commands() { return std::make_unique<ResourceCommands>(); }
 std::unique_ptr<Plugin> make_unsupported_commands(std::string name) {
     return std::make_unique<UnsupportedCommands>(std::move(name));
 }
 
 const std::vector<std::string>& unsupported_core_groups() {
-    static const std::vector<std::string> groups{"image", "menu", "resources", "tray", "webview", "window"};
+    static const std::vector<std::string> groups{"image", "menu", "tray", "webview", "window"};
     return groups;
 }
 

@@ -82,3 +82,46 @@ TEST(DeepLinkState, OneUrlOfTheSchemeBecomesTheEvent) {
     EXPECT_NE(platform->windows[0]->scripts[0].find(R"("payload":["tavrin://auth/callback?code=abc"])"), std::string::npos);
     EXPECT_EQ(state->current(), std::vector<std::string>{"tavrin://auth/callback?code=abc"});
 }
+
+TEST(DeepLinkState, ArgumentListsAsTheyReachThePage) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* emitted;  // nullptr: no event
+    };
+    const Case cases[] = {
+        {{"/opt/tavrin-ai"}, nullptr},
+        {{"/opt/tavrin-ai", "tavrin://auth/callback?code=a", "tavrin://b"}, nullptr},
+        {{"/opt/tavrin-ai", "callback?code=a"}, nullptr},
+        {{"/opt/tavrin-ai", "https://example.com/?code=a"}, nullptr},
+        {{"/opt/tavrin-ai", "tavrin://a b/"}, nullptr},
+        {{"/opt/tavrin-ai", "tavrin://auth/callback?code=a"}, "tavrin://auth/callback?code=a"},
+        {{"/opt/tavrin-ai", "Tavrin://Auth/Callback?code=a"}, "tavrin://Auth/Callback?code=a"},
+        {{"/opt/tavrin-ai", " tavrin://auth/callback?code=a b\n"}, "tavrin://auth/callback?code=a%20b"},
+        {{"/opt/tavrin-ai", "tavrin://auth/x/../callback?code=\xC3\xA9#f"}, "tavrin://auth/callback?code=%C3%A9#f"},
+        {{"/opt/tavrin-ai", "tavrin:callback?code=a"}, "tavrin:callback?code=a"},
+    };
+    for (const auto& [arguments, emitted] : cases) {
+        auto owned = std::make_unique<test_support::FakePlatform>();
+        test_support::FakePlatform* platform = owned.get();
+        shell::App app(config::AppContext{config::build_app_config(), config::build_package_descriptor(), std::nullopt,
+                                          config::default_window_icon(), config::build_permission_tables(),
+                                          config::EmbeddedAssetTable(config::embedded_asset_data()), {}},
+                       std::move(owned));
+        app.add_plugin(shell::make_deep_link_plugin());
+        app.create_window(app.context().config.windows.at(0));
+        app.events().listen("deep-link://new-url", "main", 5);
+        auto* state = app.state<shell::DeepLinkState>();
+        state->handle_arguments(app, arguments);
+        const std::string label = arguments.size() > 1 ? arguments[1] : "(none)";
+        if (!emitted) {
+            EXPECT_TRUE(platform->windows[0]->scripts.empty()) << label;
+            EXPECT_TRUE(state->current().empty()) << label;
+            continue;
+        }
+        ASSERT_EQ(platform->windows[0]->scripts.size(), 1u) << label;
+        EXPECT_NE(platform->windows[0]->scripts[0].find("\"payload\":[\"" + std::string(emitted) + "\"]"),
+                  std::string::npos)
+            << label << ": " << platform->windows[0]->scripts[0];
+        EXPECT_EQ(state->current(), std::vector<std::string>{emitted}) << label;
+    }
+}

@@ -99,6 +99,48 @@ public:
         file.insert(file.end(), bytes.begin(), bytes.end());
         return std::nullopt;
     }
+    // An open file is the same in-memory file, written from its position (or at the end).
+    class FakeOpenFile final : public shell::OpenFile {
+    public:
+        FakeOpenFile(std::vector<std::uint8_t>& file, bool append, int& open_count)
+            : file_(file), append_(append), open_count_(open_count) {
+            ++open_count_;
+        }
+        ~FakeOpenFile() override { --open_count_; }
+        std::optional<std::string> write(std::span<const std::uint8_t> bytes) override {
+            if (append_) position_ = file_.size();
+            if (file_.size() < position_ + bytes.size()) file_.resize(position_ + bytes.size());
+            std::copy(bytes.begin(), bytes.end(), file_.begin() + static_cast<std::ptrdiff_t>(position_));
+            position_ += bytes.size();
+            return std::nullopt;
+        }
+        std::optional<std::string> truncate(std::uint64_t length) override {
+            file_.resize(length);
+            return std::nullopt;
+        }
+
+    private:
+        std::vector<std::uint8_t>& file_;
+        bool append_;
+        int& open_count_;
+        std::size_t position_ = 0;
+    };
+    std::unique_ptr<shell::OpenFile> open_file(const std::filesystem::path& path, const shell::OpenOptions& options,
+                                               std::string& error) override {
+        handles_opened.push_back(options);
+        const bool exists = files.contains(path);
+        if (!exists && !options.create && !options.create_new) {
+            error = "No such file or directory";
+            return nullptr;
+        }
+        if (exists && options.create_new) {
+            error = "File exists";
+            return nullptr;
+        }
+        auto& file = files[path];
+        if (options.truncate) file.clear();
+        return std::make_unique<FakeOpenFile>(file, options.append, open_files);
+    }
     void write_stdout(std::string_view text) override {
         out += text;
         if (record) record->out += text;
@@ -125,6 +167,8 @@ public:
     std::optional<std::string> open_error;
     std::optional<std::string> write_error;
     std::map<std::filesystem::path, std::vector<std::uint8_t>> files;
+    std::vector<shell::OpenOptions> handles_opened;
+    int open_files = 0;
     bool ran = false;
     bool quit_requested = false;
 

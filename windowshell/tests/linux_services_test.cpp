@@ -156,3 +156,34 @@ TEST(AbstractSocketLock, OneInstanceTakesTheNameAndLaterOnesHandOver) {
     auto third = make_instance_lock();
     EXPECT_EQ(third->claim(identifier), InstanceLock::Claim::First);
 }
+
+TEST_F(DesktopFolders, FileHandlesOnRealFiles) {
+    const auto file = root / "notes.txt";
+    std::string error;
+    {
+        auto created = open_file(file, {.write = true, .truncate = true, .create = true, .mode = 0600}, error);
+        ASSERT_TRUE(created) << error;
+        const std::string text = "hello world";
+        EXPECT_FALSE(created->write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}));
+        EXPECT_FALSE(created->truncate(5));
+    }
+    EXPECT_EQ(read(file), "hello");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    {
+        auto appended = open_file(file, {.append = true}, error);
+        ASSERT_TRUE(appended) << error;
+        EXPECT_FALSE(appended->write({reinterpret_cast<const std::uint8_t*>("!"), 1}));
+    }
+    EXPECT_EQ(read(file), "hello!");
+
+    // A symbolic link at the end is not followed, and the rules of opening hold.
+    fs::create_symlink(file, root / "link.txt");
+    EXPECT_FALSE(open_file(root / "link.txt", {.write = true}, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(open_file(file, {.write = true, .create_new = true}, error));
+    EXPECT_FALSE(open_file(root / "none.txt", {.write = true}, error));
+    EXPECT_FALSE(open_file(file, {}, error));
+    EXPECT_FALSE(open_file(file, {.read = true, .truncate = true}, error));
+    EXPECT_FALSE(open_file(file, {.read = true, .create = true}, error));
+    EXPECT_EQ(read(file), "hello!");
+}

@@ -213,6 +213,47 @@ TEST_F(PluginsTest, PathCommandsActOnlyInsideTheScope) {
     EXPECT_FALSE(fs::exists(downloads / "folder" / "deeper"));
     EXPECT_THAT(json("plugin:fs|remove", {{"path", (downloads / "none.txt").string()}}).text,
                 ::testing::HasSubstr("failed to remove"));
-    EXPECT_EQ(json("plugin:fs|open", {{"path", (downloads / "a.txt").string()}}).text,
-              "Command plugin:fs|open is not supported by this host");
+    for (const char* command : {"plugin:fs|open", "plugin:fs|create"}) {
+        const auto answer = json(command, {{"path", outside.string()}, {"options", {{"write", true}}}});
+        EXPECT_EQ(answer.text, "forbidden path: " + outside.string()) << command;
+    }
+    EXPECT_EQ(platform->handles_opened.size(), 0u);
+}
+
+TEST_F(PluginsTest, FileHandlesWriteWithinTheScopeUntilClosed) {
+    const auto downloads = root / "Downloads";
+    const auto file = fs::weakly_canonical(downloads / "notes.txt");
+    const auto created = json("plugin:fs|create", {{"path", (downloads / "notes.txt").string()}});
+    ASSERT_EQ(created.status, 200) << created.text;
+    const std::string rid = created.text;
+    EXPECT_EQ(call("plugin:fs|write", "hello world", {{"content-type", "application/octet-stream"}, {"rid", rid}}).text,
+              "11");
+    EXPECT_EQ(json("plugin:fs|ftruncate", {{"rid", std::stoi(rid)}, {"len", 5}}).status, 200);
+    EXPECT_EQ(std::string(platform->files.at(file).begin(), platform->files.at(file).end()), "hello");
+
+    // Opened again to append, with a mode the page cannot widen beyond permission bits.
+    const auto opened = json("plugin:fs|open", {{"path", (downloads / "notes.txt").string()},
+                                               {"options", {{"append", true}, {"mode", 04755}}}});
+    ASSERT_EQ(opened.status, 200) << opened.text;
+    EXPECT_TRUE(platform->handles_opened.back().append);
+    EXPECT_EQ(platform->handles_opened.back().mode, 0755u);
+    EXPECT_EQ(call("plugin:fs|write", "!", {{"content-type", "application/octet-stream"}, {"rid", opened.text}}).status,
+              200);
+    EXPECT_EQ(std::string(platform->files.at(file).begin(), platform->files.at(file).end()), "hello!");
+    EXPECT_EQ(platform->open_files, 2);
+
+    EXPECT_EQ(json("plugin:resources|close", {{"rid", std::stoi(rid)}}).status, 200);
+    EXPECT_EQ(platform->open_files, 1);
+    EXPECT_EQ(call("plugin:fs|write", "x", {{"content-type", "application/octet-stream"}, {"rid", rid}}).text,
+              "no open file with the handle " + rid);
+    EXPECT_EQ(json("plugin:resources|close", {{"rid", std::stoi(rid)}}).text, "no resource with the handle " + rid);
+    EXPECT_EQ(call("plugin:fs|write", "x", {{"content-type", "application/octet-stream"}}).text, "missing header rid");
+    EXPECT_EQ(call("plugin:fs|write", "x", {{"content-type", "application/octet-stream"}, {"rid", "1x"}}).text,
+              "invalid header rid");
+    EXPECT_THAT(json("plugin:fs|open", {{"path", (downloads / "none.txt").string()}}).text,
+                ::testing::StartsWith("failed to open file at path: "));
+
+    // A new page load closes what the old page held.
+    platform->windows.at(0)->handlers.on_page_load_started();
+    EXPECT_EQ(platform->open_files, 0);
 }

@@ -27,4 +27,4 @@ done
 display=$(grep -m1 '^[0-9]' "$state/display" 2>/dev/null)
 [ -n "$display" ] || { echo "FAIL: Xvfb did not start: $(head -c 2000 "$state/xvfb.log")"; exit 1; }
 export DISPLAY=":$display"
-timeout -k 5 120 "$@"
+timeout -k 5 "${TAVRIN_XVFB_TIMEOUT:-120}" "$@"

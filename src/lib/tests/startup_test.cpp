@@ -134,7 +134,7 @@ TEST(Startup, OnSetupAddsTheFileDialogAndOpenerPlugins) {
     on_setup(app);
     std::vector<std::string> names;
     for (const auto& p : app.plugins()) names.push_back(p->name());
-    EXPECT_THAT(names, ElementsAre("app", "event", "path", "image", "menu", "resources", "tray", "webview", "window",
+    EXPECT_THAT(names, ElementsAre("app", "event", "path", "resources", "image", "menu", "tray", "webview", "window",
                                    "process", "single-instance", "updater", "autostart", "deep-link", "fs", "dialog",
                                    "opener"));
 }

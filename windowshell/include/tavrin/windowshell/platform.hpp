@@ -84,6 +84,26 @@ struct WriteOptions {
     std::optional<unsigned> mode;
 };
 
+// How a file handle is opened ("plugin:fs|open"): at least one of read, write and append.
+struct OpenOptions {
+    bool read = false;
+    bool write = false;
+    bool append = false;
+    bool truncate = false;
+    bool create = false;
+    bool create_new = false;
+    std::optional<unsigned> mode;
+};
+
+// A file the page holds a handle to; destroying it closes the file.
+class OpenFile {
+public:
+    virtual ~OpenFile() = default;
+    // Both answer the error text, if any; `write` writes everything or fails.
+    virtual std::optional<std::string> write(std::span<const std::uint8_t> bytes) = 0;
+    virtual std::optional<std::string> truncate(std::uint64_t length) = 0;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -103,6 +123,13 @@ public:
     // Writes a file without following a symbolic link in its last component; the error text, if any.
     virtual std::optional<std::string> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                                   const WriteOptions& options) = 0;
+    // Opens a file without following a symbolic link in its last component; null with `error` set
+    // when it cannot.
+    virtual std::unique_ptr<OpenFile> open_file(const std::filesystem::path& /*path*/, const OpenOptions& /*options*/,
+                                                std::string& error) {
+        error = "file handles are not supported on this platform";
+        return nullptr;
+    }
     // Writes to a standard stream; a missing stream drops the text silently.
     virtual void write_stdout(std::string_view text) = 0;
     virtual void write_stderr(std::string_view text) = 0;

@@ -1,6 +1,8 @@
 #pragma once
 // The shell's plugins, by kind. Each lives in windowshell/plugins/<name>.cpp.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,6 +71,29 @@ FileAccessState& file_access(App& app);
 
 // "$DOWNLOAD", "$HOME", "$APPDATA" …: the folder of a base-directory variable on this system.
 std::optional<std::filesystem::path> resolve_base_directory(App& app, std::string_view variable);
+
+// What the page holds by number ("rid"), such as an open file; "plugin:resources|close" drops
+// one, and a page load drops them all.
+class Resource {
+public:
+    virtual ~Resource() = default;
+};
+class ResourceTable {
+public:
+    std::uint32_t add(std::unique_ptr<Resource> resource);
+    template <class T>
+    T* find(std::uint32_t rid) {
+        const auto found = resources_.find(rid);
+        return found == resources_.end() ? nullptr : dynamic_cast<T*>(found->second.get());
+    }
+    bool close(std::uint32_t rid) { return resources_.erase(rid) > 0; }
+    void clear() { resources_.clear(); }
+
+private:
+    std::map<std::uint32_t, std::unique_ptr<Resource>> resources_;
+    std::uint32_t next_ = 1;
+};
+ResourceTable& resources(App& app);
 
 // "fs": file access within the file scope.
 std::unique_ptr<Plugin> make_fs_plugin();
