@@ -139,6 +139,7 @@ describe('AI chat', () => {
     await expect(panel(page).getByText('How can I help you today?').isVisible()).resolves.toBe(
       true,
     );
+    await page.screenshot({ path: `${ARTIFACTS}/empty-light.png` });
     await expect(panel(page).getByTestId('chat-context').innerText()).resolves.toContain(
       'Sorting helpers',
     );
@@ -380,7 +381,7 @@ describe('AI chat', () => {
     ).toBe(true);
   }, 120_000);
 
-  it('looks right in the dark theme', async () => {
+  it('looks right in the dark theme and on a narrow window', async () => {
     opened = await openWorkspace(browser, { theme: 'dark' });
     const { page } = opened;
     await openChat(page);
@@ -390,5 +391,18 @@ describe('AI chat', () => {
     await answers(page).first().getByTestId('chat-code-block').hover();
     await page.waitForTimeout(300);
     await page.screenshot({ path: `${ARTIFACTS}/conversation-dark.png` });
+
+    // On a narrow window the panel covers the window and slides down when closed.
+    await page.setViewportSize({ width: 500, height: 800 });
+    await poll(() => panel(page).evaluate((element) => element.getBoundingClientRect().width)).toBe(
+      500,
+    );
+    await page.waitForTimeout(400);
+    await page.screenshot({ path: `${ARTIFACTS}/narrow-dark.png` });
+    await panel(page).getByRole('button', { name: 'Close chat' }).click();
+    await poll(() => panel(page).evaluate((element) => element.getBoundingClientRect().top)).toBe(
+      800,
+    );
+    await page.getByTestId('ai-chat-button').waitFor();
   });
 });
