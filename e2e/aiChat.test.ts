@@ -399,10 +399,17 @@ describe('AI chat', () => {
     );
     await page.waitForTimeout(400);
     await page.screenshot({ path: `${ARTIFACTS}/narrow-dark.png` });
+    await panel(page).getByPlaceholder('Send a message...').fill('half-typed');
     await panel(page).getByRole('button', { name: 'Close chat' }).click();
     await poll(() => panel(page).evaluate((element) => element.getBoundingClientRect().top)).toBe(
       800,
     );
-    await page.getByTestId('ai-chat-button').waitFor();
+    // Slid out, the panel holds nothing to find or click; reopened, it has kept its state.
+    await poll(() => panel(page).locator('header, footer').count()).toBe(0);
+    await openChat(page);
+    await expect(panel(page).getByPlaceholder('Send a message...').inputValue()).resolves.toBe(
+      'half-typed',
+    );
+    await expect(answers(page).count()).resolves.toBe(1);
   });
 });

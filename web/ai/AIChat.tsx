@@ -1,6 +1,6 @@
 import { useAtomValue } from 'jotai';
 import { ChevronRight, Trash2, X } from 'lucide-react';
-import { useMemo } from 'react';
+import { useMemo, useState, type TransitionEvent } from 'react';
 import { selectedSnippetIdAtom, selectedSnippetIdsAtom } from '@/data/atoms';
 import { useMainSnippetList, useSnippetById } from '@/data/snippetQueries';
 import { useSnippetMutations } from '@/data/snippetMutations';
@@ -42,6 +42,14 @@ export function AIChat({ open, onOpenChange }: AIChatProps) {
   );
 
   const { messages, isBusy, streamingId, send, stop, clear } = useChatConversation(open, context);
+  const [input, setInput] = useState('');
+  // The content leaves the page once the panel has slid out, so nothing of a closed panel can be
+  // found or clicked; the conversation and the input live here and are kept.
+  const [contentShown, setContentShown] = useState(open);
+  if (open && !contentShown) setContentShown(true);
+  const handleTransitionEnd = (event: TransitionEvent) => {
+    if (event.target === event.currentTarget && !open) setContentShown(false);
+  };
   const mutations = useSnippetMutations();
   const { saveAsSnippet, addToOpenSnippet } = useCodeBlockActions(
     mutations,
@@ -65,13 +73,15 @@ export function AIChat({ open, onOpenChange }: AIChatProps) {
       inert={!open}
       style={isMobile ? undefined : { width }}
       onDoubleClick={isMobile ? undefined : resetWidth}
+      onTransitionEnd={handleTransitionEnd}
       className={mergeClassNames(
         'fixed z-50 flex flex-col border-border bg-background text-foreground shadow-2xl transition-transform duration-300 ease-in-out',
         isMobile ? 'inset-0' : 'inset-y-0 right-0 border-l',
         open ? 'translate-x-0 translate-y-0' : isMobile ? 'translate-y-full' : 'translate-x-full',
       )}
     >
-      {!isMobile && (
+      {/* A closed panel has nothing to resize. */}
+      {!isMobile && open && (
         <div
           role="separator"
           aria-orientation="vertical"
@@ -81,38 +91,49 @@ export function AIChat({ open, onOpenChange }: AIChatProps) {
           className="absolute inset-y-0 left-0 z-10 w-2 -translate-x-1/2 cursor-col-resize hover:bg-primary/20"
         />
       )}
-      <header className="flex items-center gap-2 border-b px-3 py-2">
-        <Button
-          variant="ghost"
-          size="icon"
-          className="h-8 w-8"
-          onClick={close}
-          aria-label="Close chat"
-        >
-          {isMobile ? <X /> : <ChevronRight />}
-        </Button>
-        <h2 className="flex-1 text-sm font-semibold">AI Assistant</h2>
-        <Button
-          variant="ghost"
-          size="icon"
-          className="h-8 w-8"
-          onClick={clear}
-          aria-label="Clear chat"
-        >
-          <Trash2 />
-        </Button>
-      </header>
-      <ChatConversationView
-        messages={messages}
-        isBusy={isBusy}
-        streamingId={streamingId}
-        hasContext={context.length > 0}
-        handlers={handlers}
-      />
-      <footer className="flex flex-col gap-2 border-t p-3">
-        <ChatContextBar snippets={context} />
-        <ChatInputBar isBusy={isBusy} isOnline={isOnline} onSend={send} onStop={stop} />
-      </footer>
+      {contentShown && (
+        <>
+          <header className="flex items-center gap-2 border-b px-3 py-2">
+            <Button
+              variant="ghost"
+              size="icon"
+              className="h-8 w-8"
+              onClick={close}
+              aria-label="Close chat"
+            >
+              {isMobile ? <X /> : <ChevronRight />}
+            </Button>
+            <h2 className="flex-1 text-sm font-semibold">AI Assistant</h2>
+            <Button
+              variant="ghost"
+              size="icon"
+              className="h-8 w-8"
+              onClick={clear}
+              aria-label="Clear chat"
+            >
+              <Trash2 />
+            </Button>
+          </header>
+          <ChatConversationView
+            messages={messages}
+            isBusy={isBusy}
+            streamingId={streamingId}
+            hasContext={context.length > 0}
+            handlers={handlers}
+          />
+          <footer className="flex flex-col gap-2 border-t p-3">
+            <ChatContextBar snippets={context} />
+            <ChatInputBar
+              input={input}
+              onInputChange={setInput}
+              isBusy={isBusy}
+              isOnline={isOnline}
+              onSend={send}
+              onStop={stop}
+            />
+          </footer>
+        </>
+      )}
     </aside>
   );
 }

@@ -1,9 +1,11 @@
 import { Send } from 'lucide-react';
-import { useState, type KeyboardEvent } from 'react';
+import type { KeyboardEvent } from 'react';
 import { Button } from '@/kit/Button';
 import { Textarea } from '@/kit/Textarea';
 
 interface ChatInputBarProps {
+  input: string;
+  onInputChange: (text: string) => void;
   isBusy: boolean;
   isOnline: boolean;
   onSend: (text: string) => Promise<boolean>;
@@ -11,13 +13,19 @@ interface ChatInputBarProps {
 }
 
 /** The question field with its send button, a stop button while an answer runs. */
-export function ChatInputBar({ isBusy, isOnline, onSend, onStop }: ChatInputBarProps) {
-  const [input, setInput] = useState('');
+export function ChatInputBar({
+  input,
+  onInputChange,
+  isBusy,
+  isOnline,
+  onSend,
+  onStop,
+}: ChatInputBarProps) {
   const canSend = isOnline && !isBusy && input.trim() !== '';
 
   const send = () => {
     if (!canSend) return;
-    setInput('');
+    onInputChange('');
     void onSend(input);
   };
 
@@ -32,7 +40,7 @@ export function ChatInputBar({ isBusy, isOnline, onSend, onStop }: ChatInputBarP
       <div className="flex items-end gap-2">
         <Textarea
           value={input}
-          onChange={(event) => setInput(event.target.value)}
+          onChange={(event) => onInputChange(event.target.value)}
           onKeyDown={handleKeyDown}
           placeholder="Send a message..."
           disabled={!isOnline}
