@@ -9,6 +9,12 @@ import { AppRoutes } from './AppRoutes';
 
 // The workspace itself needs the local store; here only its place in the route table matters.
 vi.mock('@/shell/layout/AppLayout', () => ({ AppLayout: () => <main data-testid="workspace" /> }));
+// The chat panel reads the library too; here only whether it is mounted matters.
+vi.mock('@/ai/AIChat', () => ({
+  AIChat: ({ open }: { open: boolean }) => (
+    <aside data-testid="ai-chat" data-state={open ? 'open' : 'closed'} />
+  ),
+}));
 // The public snippet page reads from the backend; here it only has to render without the session.
 vi.mock('@/export/SharedSnippetPage', () => ({
   SharedSnippetPage: () => <main data-testid="shared-snippet-page" />,
@@ -107,6 +113,6 @@ describe('AIChatMount', () => {
   it('hides the button while the chat is open and shows the panel', () => {
     renderAt('/app', auth({ session }), true);
     expect(screen.queryByTestId('ai-chat-button')).toBeNull();
-    expect(screen.getByTestId('ai-chat')).toBeInTheDocument();
+    expect(screen.getByTestId('ai-chat')).toHaveAttribute('data-state', 'open');
   });
 });
