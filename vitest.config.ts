@@ -15,6 +15,7 @@ export default defineConfig({
           include: ['web/**/*.test.{ts,tsx}'],
           environment: 'jsdom',
           testTimeout: 60_000,
+          hookTimeout: 60_000,
           setupFiles: ['web/test/setup.ts'],
         },
       },

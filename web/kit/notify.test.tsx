@@ -1,13 +1,17 @@
 import './testSupport/jsdomShims';
 import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterAll, afterEach, describe, expect, it, vi } from 'vitest';
 import { NotificationToaster } from './NotificationToaster';
 import { notify } from './notify';
 
 afterEach(() => {
   act(() => notify.dismiss());
 });
+
+// A dismissed notice leaves the page a moment later, on a timer of the notice library; it must
+// fire while this file's page still exists.
+afterAll(() => new Promise((resolve) => setTimeout(resolve, 1_000)));
 
 describe('notify with the stacked host', () => {
   it('replaces the loading text by the text the error function gives for a rejection', async () => {
