@@ -4,7 +4,7 @@
 // main-thread block seen while the import ran.
 //
 //   npx tsx bench/import.ts [--size=10000] [--fragment-bytes=2048]
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { openSettingsByHook, pageSql, signInByStorage } from '../e2e/support/appPage';
 import { launchBrowser, openPage } from '../e2e/support/browser';
@@ -93,11 +93,10 @@ async function main() {
     const startLoad = load();
     const chosen = await page.evaluate(() => performance.now());
     const startedAt = Date.now();
-    await page.getByTestId('import-file').setInputFiles({
-      name: 'bench-import.json',
-      mimeType: 'application/json',
-      buffer: Buffer.from(text, 'utf8'),
-    });
+    // From a file: the browser driver refuses a buffer of more than 50 MB.
+    const file = 'build/bench-import.json';
+    writeFileSync(file, text, 'utf8');
+    await page.getByTestId('import-file').setInputFiles(file);
     const success = page.getByText('Snippets imported successfully').first();
     while (!(await success.isVisible())) {
       const count = await page
@@ -108,6 +107,7 @@ async function main() {
       await page.waitForTimeout(5000);
     }
     const finished = await page.evaluate(() => performance.now());
+    rmSync(file);
     const { progressTimes, longTasks } = await page.evaluate(() => {
       const record = globalThis as unknown as { progressTimes: number[]; longTasks: number[] };
       return { progressTimes: record.progressTimes, longTasks: record.longTasks };
