@@ -4,7 +4,8 @@
 // main-thread block seen while the import ran.
 //
 //   npx tsx bench/import.ts [--size=10000] [--fragment-bytes=2048]
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { openSettingsByHook, pageSql, signInByStorage } from '../e2e/support/appPage';
 import { launchBrowser, openPage } from '../e2e/support/browser';
 import { StandIn } from '../e2e/support/standIn';
@@ -18,6 +19,7 @@ const args = new Map(
 );
 const size = Number(args.get('size') ?? 10_000);
 const fragmentBytes = Number(args.get('fragment-bytes') ?? 2048);
+const load = () => loadavg()[0]!.toFixed(1);
 
 function importFile(): string {
   const records = [];
@@ -88,13 +90,13 @@ async function main() {
     console.log(
       `import of ${size} snippets x 3 fragments of ${fragmentBytes} bytes (${(text.length / 1024 / 1024).toFixed(1)} MB file)`,
     );
+    const startLoad = load();
     const chosen = await page.evaluate(() => performance.now());
     const startedAt = Date.now();
-    await page.getByTestId('import-file').setInputFiles({
-      name: 'bench-import.json',
-      mimeType: 'application/json',
-      buffer: Buffer.from(text, 'utf8'),
-    });
+    // From a file: the browser driver refuses a buffer of more than 50 MB.
+    const file = 'build/bench-import.json';
+    writeFileSync(file, text, 'utf8');
+    await page.getByTestId('import-file').setInputFiles(file);
     const success = page.getByText('Snippets imported successfully').first();
     while (!(await success.isVisible())) {
       const count = await page
@@ -105,6 +107,7 @@ async function main() {
       await page.waitForTimeout(5000);
     }
     const finished = await page.evaluate(() => performance.now());
+    rmSync(file);
     const { progressTimes, longTasks } = await page.evaluate(() => {
       const record = globalThis as unknown as { progressTimes: number[]; longTasks: number[] };
       return { progressTimes: record.progressTimes, longTasks: record.longTasks };
@@ -120,6 +123,7 @@ async function main() {
       `long tasks (> 50 ms) while importing: ${longTasks.length}; longest main-thread block: ${ms(Math.max(0, ...longTasks))}`,
     );
     console.log(`fragments in the local database: ${rows[0]?.n}`);
+    console.log(`load average (1 min) at the start and the end: ${startLoad} / ${load()}`);
     await page.context().close();
   } finally {
     await browser.close();

@@ -17,7 +17,7 @@
 // switches to a full read); with --only=breakdown it times parts of the statement.
 import { createReadStream, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import type { Page } from 'playwright-core';
 import { build } from 'vite';
@@ -105,10 +105,12 @@ async function buildPage(name: string, configRoot: string, outDir: string) {
 
 async function measureVariant(variant: Variant, size: number) {
   const { page, origin } = variant;
+  const loadAverage = loadavg()[0]!;
   // A fresh page load with the lists mounted at once: the engine's cache starts empty.
   await page.goto(`${origin}/index.html?mount=${size}`);
   await page.waitForFunction(() => Boolean(globalThis.__bench));
   const firstListMs = await page.evaluate(() => globalThis.__bench.firstListAfterLoad());
+  const firstContentMs = await page.evaluate(() => globalThis.__bench.firstContentAfterLoad());
   const updates = [];
   for (let round = 0; round < roundsFor(size); round += 1)
     updates.push(await page.evaluate((r) => globalThis.__bench.measureUpdate(r), round));
@@ -128,7 +130,9 @@ async function measureVariant(variant: Variant, size: number) {
     );
   }
   return {
+    loadAverage,
     firstListMs,
+    firstContentMs,
     refreshMs: median(updates.map((u) => u.refreshMs)),
     settledMs: median(updates.map((u) => u.settledMs)),
     writeMs: median(updates.map((u) => u.writeMs)),
@@ -213,7 +217,9 @@ async function main() {
       const measured: Record<string, Awaited<ReturnType<typeof measureVariant>>> = {};
       for (const variant of variants) measured[variant.name] = await measureVariant(variant, size);
       const rows: [string, (m: Awaited<ReturnType<typeof measureVariant>>) => number][] = [
+        ['load average (1 min) at the start', (m) => m.loadAverage],
         ['first list after reload, ms', (m) => m.firstListMs],
+        ['  then the list with fragment content, ms', (m) => m.firstContentMs],
         ['edit -> refreshed main list, ms', (m) => m.refreshMs],
         ['all lists settled, ms', (m) => m.settledMs],
         ['the write itself, ms', (m) => m.writeMs],

@@ -10,6 +10,7 @@
 // longest main-thread block while typing, and the upload queue's length right after the burst
 // and once it has drained. With --profile it also prints where the main thread spent its time
 // while typing (self time per function, from a CPU profile of the burst).
+import { loadavg } from 'node:os';
 import { chromium, type Page } from 'playwright-core';
 import { chromiumLaunchOptions } from '../web/test/chromium';
 import { buildWebApp, freePort, startStandIn, stopStandIn } from '../e2e/support/standInServer';
@@ -221,6 +222,7 @@ async function measure(baseUrl: string, size: number) {
       await session.send('Profiler.setSamplingInterval', { interval: 500 });
       await session.send('Profiler.start');
     }
+    const typingLoad = loadavg()[0]!;
     const typingStart = Date.now();
     await page.keyboard.type(text, { delay });
     const typingSeconds = (Date.now() - typingStart) / 1000;
@@ -247,6 +249,7 @@ async function measure(baseUrl: string, size: number) {
     );
     return {
       size,
+      loadAverageWhileTyping: round1(typingLoad),
       syncSeconds: round1(syncSeconds),
       keystrokes: bench.latencies.length,
       medianMs: round1(percentile(bench.latencies, 50)),

@@ -3,11 +3,16 @@
 // its own stand-in and origin). For each library size it prints the first sync of a new device,
 // the time from navigation to the local database being ready, to the first live-query result and
 // to the main list holding the whole library, the same main-list statement run directly, and the
-// database file's page size and size.
+// database file's page size and size. The first sync is split into the download (until the
+// stream has delivered every operation) and the checkpoint's validation and copy into the row
+// tables after it. Variants other than the baseline are the current sources built with other
+// storage costs (page size, page cache); each figure comes with the machine's load average.
 //
 //   npx tsx bench/startup.ts [--sizes=1000,10000] [--rounds=3] [--baseline=<commit>]
+//                            [--variants=baseline,new,cache128,cache256,page32,page64,syncNormal]
 import { spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { MAIN_LIST_SQL } from '../web/data/snippetStatement';
@@ -26,6 +31,24 @@ const args = new Map(
 const sizes = (args.get('sizes') ?? '1000,10000').split(',').map(Number);
 const rounds = Number(args.get('rounds') ?? 3);
 const baselineCommit = args.get('baseline') || DEFAULT_BASELINE;
+
+/** The current sources built with other storage costs than the defaults. */
+const STORAGE_VARIANTS: Record<string, Record<string, string>> = {
+  new: {},
+  cache128: { VITE_DATABASE_CACHE_KB: String(128 * 1024) },
+  cache256: { VITE_DATABASE_CACHE_KB: String(256 * 1024) },
+  page32: { VITE_DATABASE_PAGE_SIZE: '32768' },
+  page64: { VITE_DATABASE_PAGE_SIZE: '65536' },
+  syncNormal: { VITE_DATABASE_SYNCHRONOUS: 'normal' },
+};
+const variantNames = (args.get('variants') ?? 'baseline,new').split(',');
+for (const name of variantNames) {
+  if (name !== 'baseline' && !(name in STORAGE_VARIANTS))
+    throw new Error(
+      `unknown variant ${name}; known: baseline, ${Object.keys(STORAGE_VARIANTS).join(', ')}`,
+    );
+}
+const load = () => loadavg()[0]!.toFixed(1);
 const NOW = '2025-01-31T09:05:07.123Z';
 
 function library(size: number) {
@@ -92,27 +115,111 @@ async function directStatement(page: Page): Promise<number> {
   }, MAIN_LIST_SQL);
 }
 
-async function firstFullList(page: Page, size: number): Promise<number> {
+/**
+ * When the main list first held the whole library (what the list screen shows), and when its
+ * records first carried their fragments' content too (what a search over content needs).
+ */
+async function firstFullList(page: Page, size: number): Promise<{ list: number; content: number }> {
   return page.evaluate(async (expected) => {
+    let list = -1;
     for (;;) {
       const hooks = (
         globalThis as unknown as {
           __TAVRIN_TEST_HOOKS__?: { queryClient: { getQueryData(key: unknown[]): unknown } };
         }
       ).__TAVRIN_TEST_HOOKS__;
-      const rows = hooks?.queryClient.getQueryData(['snippets']) as unknown[] | undefined;
-      if (rows?.length === expected) return performance.now();
+      const rows = hooks?.queryClient.getQueryData(['snippets']) as
+        { fragments?: string | null }[] | undefined;
+      if (rows?.length === expected) {
+        if (list < 0) list = performance.now();
+        if (rows.every((row) => typeof row.fragments === 'string'))
+          return { list, content: performance.now() };
+      }
       await new Promise((resolve) => setTimeout(resolve, 20));
     }
   }, size);
 }
+
+interface SyncStatusSample {
+  downloaded: number;
+  total: number;
+  hasSynced: boolean;
+}
+
+function syncStatus(page: Page): Promise<SyncStatusSample | null> {
+  return page
+    .evaluate(() => {
+      const database = (
+        globalThis as unknown as {
+          __TAVRIN_TEST_HOOKS__?: {
+            database: {
+              currentStatus: {
+                hasSynced?: boolean;
+                downloadProgress: {
+                  downloadedOperations: number;
+                  totalOperations: number;
+                } | null;
+              };
+            };
+          };
+        }
+      ).__TAVRIN_TEST_HOOKS__?.database;
+      if (!database) return null;
+      const status = database.currentStatus;
+      return {
+        downloaded: status.downloadProgress?.downloadedOperations ?? 0,
+        total: status.downloadProgress?.totalOperations ?? 0,
+        hasSynced: status.hasSynced === true,
+      };
+    })
+    .catch(() => null);
+}
+
+/**
+ * Keeps the WebAssembly memories the page creates, so the engine's heap can be read off. Given
+ * as text: the runner would add its own name helpers to a function's source.
+ */
+const WATCH_WASM_MEMORY = `(() => {
+  const memories = new Set();
+  const keep = (imports, instance) => {
+    for (const value of Object.values(instance.exports))
+      if (value instanceof WebAssembly.Memory) memories.add(value);
+    for (const module of Object.values(imports ?? {}))
+      for (const value of Object.values(module ?? {}))
+        if (value instanceof WebAssembly.Memory) memories.add(value);
+  };
+  const instantiate = WebAssembly.instantiate.bind(WebAssembly);
+  WebAssembly.instantiate = async (source, imports) => {
+    const result = await instantiate(source, imports);
+    keep(imports, 'instance' in result ? result.instance : result);
+    return result;
+  };
+  const instantiateStreaming = WebAssembly.instantiateStreaming.bind(WebAssembly);
+  WebAssembly.instantiateStreaming = async (source, imports) => {
+    const result = await instantiateStreaming(source, imports);
+    keep(imports, result.instance);
+    return result;
+  };
+  globalThis.__wasmHeapMB = () =>
+    [...memories].reduce((sum, memory) => sum + memory.buffer.byteLength, 0) / 1e6;
+})();`;
+
+const wasmHeapMB = (page: Page) =>
+  page.evaluate(
+    () => (globalThis as unknown as { __wasmHeapMB?: () => number }).__wasmHeapMB?.() ?? 0,
+  );
 
 const median = (values: number[]) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 const round = (value: number) => Math.round(value);
 
 /** A production build with test hooks of the sources under `root`, talking to `baseUrl`. */
-function buildApp(root: string, outDir: string, baseUrl: string): Promise<void> {
+function buildApp(
+  root: string,
+  outDir: string,
+  baseUrl: string,
+  settings: Record<string, string>,
+): Promise<void> {
   return new Promise((resolve, reject) => {
     const child = spawn('npx', ['vite', 'build', '--logLevel', 'error'], {
       cwd: root,
@@ -122,6 +229,7 @@ function buildApp(root: string, outDir: string, baseUrl: string): Promise<void> 
         TAVRIN_WEB_OUT_DIR: outDir,
         VITE_BACKEND_URL: baseUrl,
         VITE_E2E_HOOKS: 'true',
+        ...settings,
       },
       stdio: ['ignore', 'inherit', 'inherit'],
     });
@@ -133,7 +241,7 @@ function buildApp(root: string, outDir: string, baseUrl: string): Promise<void> 
 }
 
 interface Variant {
-  name: 'baseline' | 'new';
+  name: string;
   baseUrl: string;
   standIn: StandIn;
 }
@@ -156,9 +264,26 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     });
   }
   const { page } = await openPage(browser);
+  await page.addInitScript(WATCH_WASM_MEMORY);
   await signInByStorage(page, baseUrl, seeded);
+  const syncLoad = load();
   const syncStarted = Date.now();
   await page.goto(`${baseUrl}/app`);
+  // Every operation downloaded, then the checkpoint applied: sampled from the sync status.
+  let firstOpAt = 0;
+  let downloadedAt = 0;
+  let syncedAt = 0;
+  while (Date.now() - syncStarted < 900_000) {
+    const status = await syncStatus(page);
+    if (!firstOpAt && status && status.downloaded > 0) firstOpAt = Date.now();
+    if (!downloadedAt && status && status.total > 0 && status.downloaded >= status.total)
+      downloadedAt = Date.now();
+    if (status?.hasSynced) {
+      syncedAt = Date.now();
+      break;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
   await eventually(
     async () =>
       (await pageSql<{ n: number }>(page, 'SELECT count(*) AS n FROM fragments'))[0]?.n ?? 0,
@@ -166,49 +291,72 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     600_000,
   );
   const firstSync = Date.now() - syncStarted;
+  const download = (downloadedAt || syncedAt || Date.now()) - syncStarted;
+  const beforeFirstOp = (firstOpAt || downloadedAt || syncedAt || Date.now()) - syncStarted;
+  const heapAfterSync = await wasmHeapMB(page);
   const ready: number[] = [];
   const firstQuery: number[] = [];
   const firstList: number[] = [];
+  const firstContent: number[] = [];
   const direct: number[] = [];
+  const reloadLoads: string[] = [];
   for (let run = 0; run < rounds; run += 1) {
+    // A reload while a write is still committing leaves the next open a clean-up to do first;
+    // a person reopens the app later than that.
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    reloadLoads.push(load());
     await page.reload();
     const times = await startupTimes(page);
     ready.push(times.ready);
     firstQuery.push(times.firstQuery);
-    firstList.push(await firstFullList(page, size));
+    const list = await firstFullList(page, size);
+    firstList.push(list.list);
+    firstContent.push(list.content);
     direct.push(await directStatement(page));
+    console.log(
+      `  [${variant.name}] reload ${run + 1}: ready ${round(times.ready)} ms, list ${round(list.list)} ms, ` +
+        `with content ${round(list.content)} ms (load average ${reloadLoads[run]})`,
+    );
   }
+  const heapAfterReload = await wasmHeapMB(page);
   const [layout] = await pageSql<{ page_size: number; page_count: number }>(
     page,
     'SELECT page_size, page_count FROM pragma_page_size, pragma_page_count',
   );
   await page.context().close();
+  console.log(
+    `  [${variant.name}] load average ${syncLoad} at the sync, ${reloadLoads.join(' / ')} at the reloads`,
+  );
   return {
     firstSync,
+    beforeFirstOp,
+    download,
+    checkpoint: firstSync - download,
     ready: median(ready),
     firstQuery: median(firstQuery),
     firstList: median(firstList),
+    firstContent: median(firstContent),
     direct: median(direct),
+    heapAfterSync,
+    heapAfterReload,
     pageSize: layout?.page_size ?? 0,
     fileMB: ((layout?.page_size ?? 0) * (layout?.page_count ?? 0)) / 1e6,
   };
 }
 
 async function main() {
-  const baselineRoot = baselineTree(baselineCommit);
+  const baselineRoot = variantNames.includes('baseline') ? baselineTree(baselineCommit) : repoRoot;
   mkdirSync(join(repoRoot, 'build'), { recursive: true });
   const variants: Variant[] = [];
   const servers = [];
   const browser = await launchBrowser();
   try {
-    for (const [name, root] of [
-      ['baseline', baselineRoot],
-      ['new', repoRoot],
-    ] as const) {
+    for (const name of variantNames) {
+      const root = name === 'baseline' ? baselineRoot : repoRoot;
       const port = await freePort();
       const baseUrl = `http://127.0.0.1:${port}`;
       const outDir = join(repoRoot, 'build', `bench-web-${name}`);
-      await buildApp(root, outDir, baseUrl);
+      await buildApp(root, outDir, baseUrl, STORAGE_VARIANTS[name] ?? {});
       servers.push(await startStandIn(port, outDir));
       variants.push({ name, baseUrl, standIn: new StandIn(baseUrl) });
     }
@@ -223,18 +371,25 @@ async function main() {
       }
       const rows: [string, keyof Awaited<ReturnType<typeof measure>>][] = [
         ['first sync of a new device, ms', 'firstSync'],
+        ['  of it until the first operation arrived, ms', 'beforeFirstOp'],
+        ['  of it the download (from navigation), ms', 'download'],
+        ['  of it the checkpoint after the download, ms', 'checkpoint'],
+        ['engine heap after the sync (WebAssembly), MB', 'heapAfterSync'],
         ['navigation -> database ready, ms', 'ready'],
         ['navigation -> first live-query result, ms', 'firstQuery'],
         ['navigation -> main list of the whole library, ms', 'firstList'],
+        ['navigation -> main list with fragment content, ms', 'firstContent'],
         ['main-list statement run directly, ms', 'direct'],
+        ['engine heap after the reloads, MB', 'heapAfterReload'],
         ['page size, bytes', 'pageSize'],
         ['database file, MB', 'fileMB'],
       ];
       console.table(
         rows.map(([label, key]) => ({
           [`${size} snippets x 3 fragments`]: label,
-          baseline: round(measured.baseline![key]),
-          new: round(measured.new![key]),
+          ...Object.fromEntries(
+            Object.entries(measured).map(([name, figures]) => [name, round(figures[key])]),
+          ),
         })),
       );
     }

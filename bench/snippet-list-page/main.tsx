@@ -251,6 +251,8 @@ function Probe() {
 const pageParameters = new URLSearchParams(location.search);
 let mounted = false;
 let firstListAt: number | null = null;
+// When the committed list first carried its fragments (every benchmark snippet has three).
+let firstContentAt: number | null = null;
 
 function mount() {
   if (mounted) return;
@@ -269,7 +271,10 @@ function mount() {
 const expectedOnLoad = Number(pageParameters.get('mount') ?? 0);
 if (expectedOnLoad > 0) {
   onListCommitted = (snippets) => {
-    if (firstListAt === null && snippets.length === expectedOnLoad) firstListAt = performance.now();
+    if (snippets.length !== expectedOnLoad) return;
+    firstListAt ??= performance.now();
+    if (firstContentAt === null && snippets.every((snippet) => snippet.fragments.length > 0))
+      firstContentAt = performance.now();
   };
   mount();
 }
@@ -289,6 +294,11 @@ async function mountList(expected: number): Promise<number> {
 async function firstListAfterLoad(): Promise<number> {
   while (firstListAt === null) await sleep(20);
   return firstListAt;
+}
+
+async function firstContentAfterLoad(): Promise<number> {
+  while (firstContentAt === null) await sleep(20);
+  return firstContentAt;
 }
 
 async function waitUntilIdle(quietMs: number) {
@@ -399,6 +409,7 @@ declare global {
     measureList: typeof measureList;
     mountList: typeof mountList;
     firstListAfterLoad: typeof firstListAfterLoad;
+    firstContentAfterLoad: typeof firstContentAfterLoad;
     measureUpdate: typeof measureUpdate;
     measureBreakdown: typeof measureBreakdown;
     measureThreshold: typeof measureThreshold;
@@ -413,6 +424,7 @@ globalThis.__bench = {
   measureList,
   mountList,
   firstListAfterLoad,
+  firstContentAfterLoad,
   measureUpdate,
   measureBreakdown,
   measureThreshold,

@@ -2,6 +2,7 @@
 // tables, every cached list must equal what its whole statement gives at that moment.
 import { act } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { hasFragmentContent } from './fragmentContent';
 import { openLibraryHarness, type LibraryHarness } from './libraryTestHarness';
 import { compareStoredText } from './mergeSnippetRows';
 import { FULL_READ_ABOVE } from './snippetChangeFeed';
@@ -464,6 +465,65 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
       .filter((sql) => sql.includes('FROM snippets s'));
     expect(reads.length).toBeGreaterThan(0);
     expect(reads.every((sql) => sql.includes('json_each(?)'))).toBe(true);
+  });
+
+  it('shows a list first without its fragments, then its full records, read once', async () => {
+    const db = h.db.database;
+    await db.execute('INSERT INTO tags (id, name, color) VALUES (?, ?, ?)', ['t1', 'one', 'c']);
+    for (const [index, id] of ['a', 'b', 'c'].entries()) {
+      await db.execute(
+        'INSERT INTO snippets (id, title, tags, status, is_favorite, updated_at) VALUES (?, ?, ?, ?, ?, ?)',
+        [id, id.toUpperCase(), '["t1"]', 'active', index % 2, TIMES[index]],
+      );
+      await db.execute('INSERT INTO fragments (id, snippet_id, content) VALUES (?, ?, ?)', [
+        `${id}-f`,
+        id,
+        `code of ${id}`,
+      ]);
+    }
+    const readAll = db.getAll.bind(db);
+    const full = async (sql: string) => (await readAll<SnippetStatementRow>(sql)).map(toSnippet);
+    // The whole statements wait, as a large library's first read from storage does.
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const wholeReads: string[] = [];
+    vi.spyOn(db, 'getAll').mockImplementation(async (sql: string, parameters?: unknown[]) => {
+      if (sql.includes("'content', f.content") && !sql.includes('json_each(?)')) {
+        wholeReads.push(sql);
+        await held;
+      }
+      return readAll(sql, parameters);
+    });
+
+    const { result } = h.render(() => useSnippets());
+    await act(async () => {
+      while (result.current.snippets.length < 3) await sleep(10);
+    });
+    const first = result.current.snippets;
+    expect(result.current.isLoading).toBe(false);
+    expect(hasFragmentContent(first)).toBe(false);
+    const withoutFragments = (list: Snippet[]) => list.map((s) => ({ ...s, fragments: [] }));
+    expect(withoutFragments(first)).toEqual(withoutFragments(await full(MAIN_LIST_SQL)));
+    expect(first.every((snippet) => snippet.fragments.length === 0)).toBe(true);
+
+    // A write through the hooks refetches the list while its full read is still out.
+    await act(async () => {
+      await result.current.updateSnippet.mutateAsync({ id: 'a', title: 'Renamed' });
+      await sleep(100);
+    });
+    expect(hasFragmentContent(result.current.snippets)).toBe(false);
+    await act(async () => {
+      release();
+      await sleep(0);
+    });
+    await settle(h);
+    const settled = result.current.snippets;
+    expect(hasFragmentContent(settled)).toBe(true);
+    expect(settled).toEqual(await full(MAIN_LIST_SQL));
+    expect(settled.find((s) => s.id === 'a')?.title).toBe('Renamed');
+    expect(result.current.getFavoriteSnippets.data).toEqual(await full(FAVORITES_SQL));
+    // One whole read per list; the refetch waited for it and re-read only what changed.
+    expect(wholeReads.filter((sql) => sql === MAIN_LIST_SQL)).toHaveLength(1);
   });
 
   it('catches up on changes made while no list was mounted', async () => {

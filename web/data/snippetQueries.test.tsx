@@ -1,7 +1,16 @@
 import { act, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { hasFragmentContent } from './fragmentContent';
 import { insertRow, openLibraryHarness, type LibraryHarness } from './libraryTestHarness';
-import { FAVORITES_SQL, MAIN_LIST_SQL, SHARED_SQL } from './snippetStatement';
+import {
+  FAVORITES_FILTER,
+  FAVORITES_SQL,
+  MAIN_LIST_FILTER,
+  MAIN_LIST_SQL,
+  recordsStatement,
+  SHARED_FILTER,
+  SHARED_SQL,
+} from './snippetStatement';
 import type { Snippet } from './snippetTypes';
 import { useSnippets } from './useSnippets';
 
@@ -201,8 +210,15 @@ describe('snippet queries on a real database', () => {
     const statements = getAll.mock.calls
       .map((call) => String(call[0]))
       .filter((sql) => sql.startsWith('SELECT s.*'));
-    // Only the three lists every call of the hook keeps running.
-    expect(new Set(statements)).toEqual(new Set([MAIN_LIST_SQL, FAVORITES_SQL, SHARED_SQL]));
+    // Only the three lists every call of the hook keeps running, each first without fragments.
+    expect(new Set(statements)).toEqual(
+      new Set([
+        MAIN_LIST_SQL,
+        FAVORITES_SQL,
+        SHARED_SQL,
+        ...[MAIN_LIST_FILTER, FAVORITES_FILTER, SHARED_FILTER].map(recordsStatement),
+      ]),
+    );
   });
 
   it('finds one snippet by id, also one with NULL status, and null for a missing id', async () => {
@@ -252,6 +268,8 @@ describe('snippet queries on a real database', () => {
     expect(gaps[0]).toBeGreaterThanOrEqual(990);
     expect(gaps[0]).toBeLessThan(1900);
     expect(gaps[1]).toBeGreaterThanOrEqual(1990);
-    expect(result.current.snippets).toEqual([]);
+    // The rows read before the fragments stay, marked as lacking them: nothing reads them as whole.
+    expect(hasFragmentContent(result.current.snippets)).toBe(false);
+    expect(result.current.snippets.every((snippet) => snippet.fragments.length === 0)).toBe(true);
   });
 });

@@ -27,6 +27,7 @@ function useSnippetList(
     ...libraryQueryOptions,
     enabled,
     select: rowsToSnippets,
+    fragmentsLater: true,
   });
 }
 

@@ -8,18 +8,36 @@ export function tagIdArray(column: string): string {
   return `CASE WHEN json_valid(${column}) THEN CASE json_type(${column}) WHEN 'array' THEN ${column} END END`;
 }
 
+const TAGS_COLUMN =
+  "(SELECT json_group_array(json_object('id', t.id, 'name', t.name, 'color', t.color)) " +
+  `FROM json_each(${tagIdArray('s.tags')}) AS tag_id JOIN tags t ON t.id = tag_id.value) AS tags, `;
+
 export const SNIPPET_SELECT =
   'SELECT s.*, ' +
-  "(SELECT json_group_array(json_object('id', t.id, 'name', t.name, 'color', t.color)) " +
-  `FROM json_each(${tagIdArray('s.tags')}) AS tag_id JOIN tags t ON t.id = tag_id.value) AS tags, ` +
+  TAGS_COLUMN +
   "(SELECT json_group_array(json_object('id', f.id, 'snippetId', f.snippet_id, 'title', f.title, " +
   "'content', f.content, 'language', f.language, 'orderIndex', f.order_index, " +
   "'createdAt', f.created_at, 'updatedAt', f.updated_at)) " +
   'FROM ( SELECT * FROM fragments f WHERE f.snippet_id = s.id ORDER BY f.order_index ASC ) f) as fragments ' +
   'FROM snippets s';
 
+/**
+ * The same columns with `fragments` NULL: the fragment rows hold nearly all of the file, so a
+ * list read this way reads a small part of it.
+ */
+const RECORDS_SELECT = `SELECT s.*, ${TAGS_COLUMN}NULL AS fragments FROM snippets s`;
+
+function withClauses(select: string, where: string, orderBy?: string): string {
+  return `${select} WHERE ${where}${orderBy ? ` ORDER BY ${orderBy}` : ''}`;
+}
+
 export function snippetStatement(where: string, orderBy?: string): string {
-  return `${SNIPPET_SELECT} WHERE ${where}${orderBy ? ` ORDER BY ${orderBy}` : ''}`;
+  return withClauses(SNIPPET_SELECT, where, orderBy);
+}
+
+/** A filter's rows and order as its statement gives them, without the fragments. */
+export function recordsStatement(filter: SnippetFilter): string {
+  return withClauses(RECORDS_SELECT, filter.where, filter.orderBy);
 }
 
 /** What one snippet query selects: its WHERE clause and, for lists, newest change first. */

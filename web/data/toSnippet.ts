@@ -1,3 +1,4 @@
+import { hasFragmentContent, markWithoutFragments } from './fragmentContent';
 import type { Fragment, Snippet, SnippetStatementRow, SnippetTag } from './snippetTypes';
 
 function parseList<T>(text: string | null | undefined): T[] {
@@ -44,7 +45,9 @@ export function toSnippet(row: SnippetStatementRow): Snippet {
 
 /** Stable transform for the list queries, so the query cache can keep its memo. */
 export function rowsToSnippets(rows: SnippetStatementRow[]): Snippet[] {
-  return rows.map(cachedSnippet);
+  const snippets = rows.map(cachedSnippet);
+  if (!hasFragmentContent(rows)) markWithoutFragments(snippets);
+  return snippets;
 }
 
 export function firstRowToSnippet(rows: SnippetStatementRow[]): Snippet | null {

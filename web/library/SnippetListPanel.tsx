@@ -17,6 +17,7 @@ import {
   takeSnippetSelectionAtom,
   toggleSnippetSelectionAtom,
 } from '@/data/atoms';
+import { hasFragmentContent } from '@/data/fragmentContent';
 import { useFolders } from '@/data/useFolders';
 import { useSnippets } from '@/data/useSnippets';
 import { Button } from '@/kit/Button';
@@ -112,25 +113,28 @@ export function SnippetListPanel() {
     for (const id of takeSelection()) library.restoreFromTrash.mutate(id);
   };
 
-  const body = isLoading ? (
-    <p className="p-6 text-center text-sm text-muted-foreground">Loading snippets...</p>
-  ) : error ? (
-    <p className="p-6 text-center text-sm text-destructive">Error loading snippets</p>
-  ) : entries.length === 0 ? (
-    <p className="p-6 text-center text-sm text-muted-foreground">
-      {emptyStateText(searchText, address)}
-    </p>
-  ) : (
-    <SnippetRows
-      entries={entries}
-      scrollElement={scrollArea}
-      searchQuery={searchText}
-      activeId={activeId}
-      selectedIds={selectedIds}
-      isMultiSelectMode={isMultiSelectMode}
-      onRowClick={onRowClick}
-    />
-  );
+  // A search reads the fragments' text, which a list just read may not carry yet.
+  const searchWaiting = searchText !== '' && !hasFragmentContent(list);
+  const body =
+    isLoading || searchWaiting ? (
+      <p className="p-6 text-center text-sm text-muted-foreground">Loading snippets...</p>
+    ) : error ? (
+      <p className="p-6 text-center text-sm text-destructive">Error loading snippets</p>
+    ) : entries.length === 0 ? (
+      <p className="p-6 text-center text-sm text-muted-foreground">
+        {emptyStateText(searchText, address)}
+      </p>
+    ) : (
+      <SnippetRows
+        entries={entries}
+        scrollElement={scrollArea}
+        searchQuery={searchText}
+        activeId={activeId}
+        selectedIds={selectedIds}
+        isMultiSelectMode={isMultiSelectMode}
+        onRowClick={onRowClick}
+      />
+    );
 
   return (
     <FolderLookupContext.Provider value={folderLookup}>

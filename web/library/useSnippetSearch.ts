@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useState } from 'react';
+import { hasFragmentContent } from '@/data/fragmentContent';
 import type { Snippet } from '@/data/snippetTypes';
 import {
   hasSearchText,
@@ -34,9 +35,19 @@ function usePreparedSearchTexts(list: readonly Snippet[]): void {
   }, [list]);
 }
 
-/** The rows of `list` that the search text selects, in list order, with their match fields. */
+const NO_ENTRIES: SnippetListEntry[] = [];
+const NO_SNIPPETS: readonly Snippet[] = [];
+
+/**
+ * The rows of `list` that the search text selects, in list order, with their match fields. A
+ * search waits (no rows) while the list's fragments are still being read: it reads their text.
+ */
 export function useSnippetSearch(list: readonly Snippet[], query: string): SnippetListEntry[] {
   const [search] = useState(() => new SnippetSearch());
-  usePreparedSearchTexts(list);
-  return useMemo(() => search.run(list, query), [search, list, query]);
+  const searchable = hasFragmentContent(list);
+  usePreparedSearchTexts(searchable ? list : NO_SNIPPETS);
+  return useMemo(
+    () => (query && !searchable ? NO_ENTRIES : search.run(list, query)),
+    [search, list, query, searchable],
+  );
 }

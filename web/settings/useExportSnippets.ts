@@ -1,4 +1,5 @@
 import { useCallback } from 'react';
+import { hasFragmentContent } from '@/data/fragmentContent';
 import { useFolders } from '@/data/useFolders';
 import { useSnippets } from '@/data/useSnippets';
 import { notify } from '@/kit/notify';
@@ -23,5 +24,7 @@ export function useExportSnippets() {
     }
   }, [snippets, folders]);
 
-  return { exportSnippets, isLoading: snippetsLoading || foldersLoading };
+  // The export writes every fragment: it waits until the list's records carry them.
+  const isLoading = snippetsLoading || foldersLoading || !hasFragmentContent(snippets);
+  return { exportSnippets, isLoading };
 }

@@ -37,6 +37,29 @@ export const NEW_DATABASE_PAGE_SIZE = 16384;
 /** Page cache of the engine, in KiB; it fills only as pages are read. */
 export const PAGE_CACHE_KB = 50 * 1024;
 
+/**
+ * A positive whole number from a build setting, else the fallback. The benchmarks build the app
+ * with other storage costs through these (VITE_DATABASE_PAGE_SIZE, VITE_DATABASE_CACHE_KB).
+ */
+export function storageSetting(value: string | undefined, fallback: number): number {
+  const parsed = Number(value?.trim());
+  return Number.isInteger(parsed) && parsed > 0 ? parsed : fallback;
+}
+
+const builtPageSize = storageSetting(
+  import.meta.env.VITE_DATABASE_PAGE_SIZE as string | undefined,
+  NEW_DATABASE_PAGE_SIZE,
+);
+const builtCacheKb = storageSetting(
+  import.meta.env.VITE_DATABASE_CACHE_KB as string | undefined,
+  PAGE_CACHE_KB,
+);
+// "normal" lets a commit return before IndexedDB has flushed it to disk (benchmarks only).
+const builtSynchronous =
+  (import.meta.env.VITE_DATABASE_SYNCHRONOUS as string | undefined)?.trim() === 'normal'
+    ? 'normal'
+    : null;
+
 type PoolConnection = Awaited<ReturnType<WASQLiteOpenFactory['openConnection']>>;
 
 /** Opens the engine's connection and sets the page size before the sync layer creates its tables. */
@@ -44,6 +67,7 @@ class LocalDatabaseOpenFactory extends WASQLiteOpenFactory {
   constructor(
     open: WebSQLOpenOptions,
     private readonly pageSize: number,
+    private readonly synchronous: 'normal' | null,
   ) {
     super({ open, logger: syncLogger });
   }
@@ -54,6 +78,7 @@ class LocalDatabaseOpenFactory extends WASQLiteOpenFactory {
       // The storage refuses a new size for a file that holds pages already.
       const { page_count } = await tx.get<{ page_count: number }>('PRAGMA page_count');
       if (page_count === 0) await tx.execute(`PRAGMA page_size = ${this.pageSize}`);
+      if (this.synchronous) await tx.execute(`PRAGMA synchronous = ${this.synchronous}`);
     });
     return connection;
   }
@@ -74,14 +99,18 @@ export function createLocalDatabase(options: LocalDatabaseOptions = {}): PowerSy
     enableMultiTabs: false,
     vfs: WASQLiteVFS.IDBBatchAtomicVFS,
     temporaryStorage: TemporaryStorageOption.MEMORY,
-    cacheSizeKb: options.cacheSizeKb ?? PAGE_CACHE_KB,
+    cacheSizeKb: options.cacheSizeKb ?? builtCacheKb,
   };
   return new PowerSyncDatabase({
     schema: appSchema,
     // The open options still decide how the sync client runs (one tab, no worker); the factory
     // opens the file with them.
     database: open,
-    factory: new LocalDatabaseOpenFactory(open, options.pageSize ?? NEW_DATABASE_PAGE_SIZE),
+    factory: new LocalDatabaseOpenFactory(
+      open,
+      options.pageSize ?? builtPageSize,
+      builtSynchronous,
+    ),
     logger: syncLogger,
   });
 }

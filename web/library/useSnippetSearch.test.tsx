@@ -1,0 +1,57 @@
+import { renderHook } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { markWithoutFragments } from '@/data/fragmentContent';
+import type { Snippet } from '@/data/snippetTypes';
+import { useSnippetSearch } from './useSnippetSearch';
+
+function snippet(id: string, title: string, content: string | null): Snippet {
+  return {
+    id,
+    title,
+    description: null,
+    fragments:
+      content === null
+        ? []
+        : [
+            {
+              id: `${id}-f`,
+              snippetId: id,
+              title: 'Part',
+              content,
+              language: 'plaintext',
+              orderIndex: 0,
+              createdAt: null,
+              updatedAt: null,
+            },
+          ],
+    tags: [],
+    folderId: null,
+    isFavorite: false,
+    isShared: false,
+    status: 'active',
+    context: null,
+    createdAt: null,
+    updatedAt: null,
+  };
+}
+
+const ids = (entries: { snippet: Snippet }[]) => entries.map((entry) => entry.snippet.id);
+
+describe('useSnippetSearch over a list read before its fragments', () => {
+  it('lists every row without a search, and finds nothing until the fragments are in', () => {
+    const early = [snippet('a', 'Alpha', null), snippet('b', 'Beta', null)];
+    markWithoutFragments(early);
+    const { result, rerender } = renderHook(({ list, query }) => useSnippetSearch(list, query), {
+      initialProps: { list: early, query: '' },
+    });
+    expect(ids(result.current)).toEqual(['a', 'b']);
+    // "Alpha" matches by its title, but the answer must not leave out content matches.
+    rerender({ list: early, query: 'al' });
+    expect(result.current).toEqual([]);
+
+    const whole = [snippet('a', 'Alpha', 'x'), snippet('b', 'Beta', 'has al in it')];
+    rerender({ list: whole, query: 'al' });
+    expect(ids(result.current)).toEqual(['a', 'b']);
+    expect(result.current[1]!.matchedIn).toBe('fragment');
+  });
+});
