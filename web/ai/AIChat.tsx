@@ -2,6 +2,7 @@ import { useAtomValue } from 'jotai';
 import { ChevronRight, Trash2, X } from 'lucide-react';
 import { useMemo, useState, type TransitionEvent } from 'react';
 import { selectedSnippetIdAtom, selectedSnippetIdsAtom } from '@/data/atoms';
+import { hasFragmentContent } from '@/data/fragmentContent';
 import { useMainSnippetList, useSnippetById } from '@/data/snippetQueries';
 import { useSnippetMutations } from '@/data/snippetMutations';
 import type { Snippet } from '@/data/snippetTypes';
@@ -128,6 +129,7 @@ export function AIChat({ open, onOpenChange }: AIChatProps) {
               onInputChange={setInput}
               isBusy={isBusy}
               isOnline={isOnline}
+              contextReady={hasFragmentContent(snippets)}
               onSend={send}
               onStop={stop}
             />

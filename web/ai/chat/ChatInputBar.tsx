@@ -8,6 +8,8 @@ interface ChatInputBarProps {
   onInputChange: (text: string) => void;
   isBusy: boolean;
   isOnline: boolean;
+  /** False while the context snippets' fragments are still being read after a start. */
+  contextReady?: boolean;
   onSend: (text: string) => Promise<boolean>;
   onStop: () => void;
 }
@@ -18,10 +20,11 @@ export function ChatInputBar({
   onInputChange,
   isBusy,
   isOnline,
+  contextReady = true,
   onSend,
   onStop,
 }: ChatInputBarProps) {
-  const canSend = isOnline && !isBusy && input.trim() !== '';
+  const canSend = isOnline && contextReady && !isBusy && input.trim() !== '';
 
   const send = () => {
     if (!canSend) return;

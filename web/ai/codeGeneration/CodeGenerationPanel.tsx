@@ -1,6 +1,7 @@
 import { useAtom, useAtomValue } from 'jotai';
 import { CircleX, Sparkles, SquareCheck } from 'lucide-react';
 import { multiSelectModeAtom, selectedSnippetIdsAtom } from '@/data/atoms';
+import { hasFragmentContent } from '@/data/fragmentContent';
 import { useSnippets } from '@/data/useSnippets';
 import { Button } from '@/kit/Button';
 import { isMobileAtom } from '@/kit/isMobileAtom';
@@ -32,6 +33,9 @@ export function CodeGenerationPanel({
 }: CodeGenerationPanelProps) {
   const snippets = useSnippets();
   const { data: snippet, isLoading: snippetLoading } = snippets.getSnippetById(snippetId);
+  // Selected snippets lend their fragments as context, and right after a start the list holds
+  // them without their content for a moment.
+  const contextLoading = !hasFragmentContent(snippets.snippets);
   const catalogue = useProviderModels();
   const choice = useModelChoice(catalogue);
   const isMobile = useAtomValue(isMobileAtom);
@@ -90,7 +94,7 @@ export function CodeGenerationPanel({
               type="button"
               size="sm"
               className="h-8 text-xs"
-              disabled={run.prompt.trim() === '' || snippetLoading}
+              disabled={run.prompt.trim() === '' || snippetLoading || contextLoading}
               onClick={run.generate}
             >
               Generate <Sparkles />
