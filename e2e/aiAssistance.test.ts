@@ -1,74 +1,28 @@
 import { mkdirSync } from 'node:fs';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
-import { pageSql, signInByStorage } from './support/appPage';
-import { launchBrowser, openPage, type ConsoleRecord } from './support/browser';
+import { pageSql } from './support/appPage';
+import { launchBrowser, type ConsoleRecord } from './support/browser';
 import { StandIn } from './support/standIn';
+import {
+  fragmentRow,
+  openSnippetWorkspace,
+  snippetRow,
+  type OpenedWorkspace,
+  type Row,
+} from './support/workspaceSession';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
 const ARTIFACTS = 'test-artifacts/ai-assistance';
-const NOW = '2025-01-31T09:05:07.123Z';
-
-type Row = Record<string, unknown>;
 
 const poll: typeof expect.poll = (actual, options) =>
   expect.poll(actual, { timeout: 15_000, ...options });
 
-function snippetRow(id: string, title: string, extra: Row = {}): Row {
-  return {
-    id,
-    title,
-    description: '',
-    folder_id: null,
-    tags: [],
-    context: null,
-    created_at: NOW,
-    updated_at: NOW,
-    status: 'active',
-    is_favorite: 0,
-    is_shared: 0,
-    ...extra,
-  };
-}
+const openSnippet = (browser: Browser, rows: Record<string, Row[]>, openId: string, width = 1280) =>
+  openSnippetWorkspace(browser, standIn, baseUrl, rows, openId, { width });
 
-function fragmentRow(id: string, snippetId: string, title: string, order: number, extra: Row = {}) {
-  return {
-    id,
-    snippet_id: snippetId,
-    title,
-    content: `// ${title}`,
-    language: 'plaintext',
-    order_index: order,
-    created_at: NOW,
-    updated_at: NOW,
-    ...extra,
-  };
-}
-
-interface Opened {
-  page: Page;
-  consoleLines: ConsoleRecord[];
-}
-
-async function openSnippet(
-  browser: Browser,
-  rows: Record<string, Row[]>,
-  openId: string,
-  width = 1280,
-): Promise<Opened> {
-  await standIn.reset();
-  const seeded = await standIn.seed({ email: 'ada@example.com', password: 'correct horse', rows });
-  const { page, consoleLines } = await openPage(browser, { viewport: { width, height: 800 } });
-  await signInByStorage(page, baseUrl, seeded);
-  await page.evaluate((id) => {
-    localStorage.setItem('selectedSnippetId', JSON.stringify(id));
-    localStorage.setItem('theme', JSON.stringify('light'));
-  }, openId);
-  await page.goto(`${baseUrl}/app`);
-  await page.getByLabel('Snippet title').waitFor({ timeout: 60_000 });
-  return { page, consoleLines };
-}
+type Opened = OpenedWorkspace;
 
 const snippetOf = async (page: Page, id: string) =>
   (

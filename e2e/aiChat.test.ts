@@ -1,17 +1,22 @@
 import { mkdirSync } from 'node:fs';
 import type { Browser, Page, Route } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it, inject } from 'vitest';
-import { pageSql, signInByStorage } from './support/appPage';
-import { launchBrowser, openPage, type ConsoleRecord } from './support/browser';
+import { pageSql } from './support/appPage';
+import { launchBrowser } from './support/browser';
 import { StandIn } from './support/standIn';
+import {
+  openSnippetWorkspace,
+  SEED_TIME,
+  type OpenedWorkspace,
+  type OpenWorkspaceOptions,
+  type Row,
+} from './support/workspaceSession';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
 const ARTIFACTS = 'test-artifacts/ai-chat';
-const NOW = '2025-01-31T09:05:07.123Z';
+const NOW = SEED_TIME;
 const CHAT_PATH = '**/functions/v1/chat-with-snippets';
-
-type Row = Record<string, unknown>;
 
 const poll: typeof expect.poll = (actual, options) =>
   expect.poll(actual, { timeout: 15_000, ...options });
@@ -48,34 +53,15 @@ const rows = {
   ],
 };
 
-interface Opened {
-  page: Page;
-  consoleLines: ConsoleRecord[];
-}
-
 /** Signs in with the sorting snippet open and shows the workspace. */
-async function openWorkspace(
-  browser: Browser,
-  options: { theme?: 'light' | 'dark'; storage?: Record<string, string> } = {},
-): Promise<Opened> {
-  await standIn.reset();
-  const seeded = await standIn.seed({ email: 'ada@example.com', password: 'correct horse', rows });
-  const { page, consoleLines } = await openPage(browser, {
-    viewport: { width: 1400, height: 900 },
+const openWorkspace = (browser: Browser, options: OpenWorkspaceOptions = {}) =>
+  openSnippetWorkspace(browser, standIn, baseUrl, rows, 's-1', {
+    width: 1400,
+    height: 900,
+    ...options,
   });
-  await signInByStorage(page, baseUrl, seeded);
-  await page.evaluate(
-    ([theme, storage]) => {
-      localStorage.setItem('selectedSnippetId', JSON.stringify('s-1'));
-      localStorage.setItem('theme', JSON.stringify(theme));
-      for (const [key, value] of Object.entries(storage)) localStorage.setItem(key, value);
-    },
-    [options.theme ?? 'light', options.storage ?? {}] as const,
-  );
-  await page.goto(`${baseUrl}/app`);
-  await page.getByLabel('Snippet title').waitFor({ timeout: 60_000 });
-  return { page, consoleLines };
-}
+
+type Opened = OpenedWorkspace;
 
 const panel = (page: Page) => page.getByTestId('ai-chat');
 const answers = (page: Page) => panel(page).getByTestId('chat-answer');

@@ -1,88 +1,34 @@
 import { mkdirSync } from 'node:fs';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
-import { pageExecute, pageSql, signInByStorage } from './support/appPage';
-import { launchBrowser, openPage, type ConsoleRecord } from './support/browser';
+import { pageExecute, pageSql } from './support/appPage';
+import { launchBrowser } from './support/browser';
 import { eventually, StandIn } from './support/standIn';
+import {
+  fragmentRow,
+  openSnippetWorkspace,
+  snippetRow,
+  type OpenedWorkspace,
+  type OpenWorkspaceOptions,
+  type Row,
+} from './support/workspaceSession';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
 const ARTIFACTS = 'test-artifacts/snippet-workspace';
-const NOW = '2025-01-31T09:05:07.123Z';
-
-type Row = Record<string, unknown>;
 
 // Writes and the refreshes after them take a while on a busy machine.
 const poll: typeof expect.poll = (actual, options) =>
   expect.poll(actual, { timeout: 15_000, ...options });
 
-function snippetRow(id: string, title: string, extra: Row = {}): Row {
-  return {
-    id,
-    title,
-    description: '',
-    folder_id: null,
-    tags: [],
-    context: null,
-    created_at: NOW,
-    updated_at: NOW,
-    status: 'active',
-    is_favorite: 0,
-    is_shared: 0,
-    ...extra,
-  };
-}
-
-function fragmentRow(id: string, snippetId: string, title: string, order: number, extra: Row = {}) {
-  return {
-    id,
-    snippet_id: snippetId,
-    title,
-    content: `// ${title}`,
-    language: 'plaintext',
-    order_index: order,
-    created_at: NOW,
-    updated_at: NOW,
-    ...extra,
-  };
-}
-
-interface Opened {
-  page: Page;
-  consoleLines: ConsoleRecord[];
-  requests: string[];
-}
-
-/** Seeds the stand-in, signs in by storage with `openId` already open, and shows the workspace. */
-async function openSnippet(
+const openSnippet = (
   browser: Browser,
   rows: Record<string, Row[]>,
   openId: string,
-  options: { width?: number; theme?: 'light' | 'dark'; timeout?: number } = {},
-): Promise<Opened> {
-  await standIn.reset();
-  const seeded = await standIn.seed({
-    email: 'ada@example.com',
-    password: 'correct horse battery',
-    rows,
-  });
-  const { page, consoleLines } = await openPage(browser, {
-    viewport: { width: options.width ?? 1280, height: 800 },
-  });
-  const requests: string[] = [];
-  page.on('request', (request) => requests.push(request.url()));
-  await signInByStorage(page, baseUrl, seeded);
-  await page.evaluate(
-    ([id, theme]) => {
-      localStorage.setItem('selectedSnippetId', JSON.stringify(id));
-      localStorage.setItem('theme', JSON.stringify(theme));
-    },
-    [openId, options.theme ?? 'light'] as const,
-  );
-  await page.goto(`${baseUrl}/app`);
-  await page.getByLabel('Snippet title').waitFor({ timeout: options.timeout ?? 60_000 });
-  return { page, consoleLines, requests };
-}
+  options?: OpenWorkspaceOptions,
+) => openSnippetWorkspace(browser, standIn, baseUrl, rows, openId, options);
+
+type Opened = OpenedWorkspace;
 
 const titleField = (page: Page) => page.getByLabel('Snippet title');
 const editor = (page: Page) => page.locator('[data-testid="fragment-pane"] .cm-content').first();
