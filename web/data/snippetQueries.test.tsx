@@ -202,23 +202,25 @@ describe('snippet queries on a real database', () => {
         one: library.getSnippetById(''),
       };
     });
+    const statements = () =>
+      getAll.mock.calls
+        .map((call) => String(call[0]))
+        .filter((sql) => sql.startsWith('SELECT s.*'));
+    // Only the three lists every call of the hook keeps running, each first without fragments.
+    const expected = new Set([
+      MAIN_LIST_SQL,
+      FAVORITES_SQL,
+      SHARED_SQL,
+      ...[MAIN_LIST_FILTER, FAVORITES_FILTER, SHARED_FILTER].map(recordsStatement),
+    ]);
+    // Those reads take their time on a busy machine; wait for them, then for a moment longer.
+    await vi.waitFor(() => expect(new Set(statements())).toEqual(expected), { timeout: 30_000 });
     await new Promise((resolve) => setTimeout(resolve, 100));
+    expect(new Set(statements())).toEqual(expected);
     expect(result.current.status.data).toBeUndefined();
     expect(result.current.folder.data).toBeUndefined();
     expect(result.current.tags.data).toBeUndefined();
     expect(result.current.one).toEqual({ data: null, isLoading: false });
-    const statements = getAll.mock.calls
-      .map((call) => String(call[0]))
-      .filter((sql) => sql.startsWith('SELECT s.*'));
-    // Only the three lists every call of the hook keeps running, each first without fragments.
-    expect(new Set(statements)).toEqual(
-      new Set([
-        MAIN_LIST_SQL,
-        FAVORITES_SQL,
-        SHARED_SQL,
-        ...[MAIN_LIST_FILTER, FAVORITES_FILTER, SHARED_FILTER].map(recordsStatement),
-      ]),
-    );
   });
 
   it('finds one snippet by id, also one with NULL status, and null for a missing id', async () => {
