@@ -128,14 +128,19 @@ scheme_registry_refused)
   ;;
 
 run_key)
+  # The answer goes to a file: a graphical program's output through a pipe is not always caught
+  # under Wine.
+  query_run_key() { TAVRIN_PROBE=run-key "$WINE" "$probe" query >"$1" 2>&1 || fail "the query failed: $(cat "$1")"; }
   run='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
   program=$(windows_path "$probe")
   TAVRIN_PROBE=run-key "$WINE" "$probe" on >"$work/on.out" 2>&1 || fail "switching on failed"
   reg_query "$run" /v 'Tavrin AI' | grep -q -F "REG_SZ    \"$program\"" || fail "the Run value is missing or wrong"
-  [ "$(TAVRIN_PROBE=run-key "$WINE" "$probe" query 2>&1 | tr -d '\r')" = enabled ] || fail "not reported as on"
+  query_run_key "$work/query-on.out"
+  [ "$(tr -d '\r' <"$work/query-on.out")" = enabled ] || fail "not reported as on: $(cat "$work/query-on.out")"
   TAVRIN_PROBE=run-key "$WINE" "$probe" off >"$work/off.out" 2>&1 || fail "switching off failed"
   reg_query "$run" /v 'Tavrin AI' | grep -q -F 'Tavrin AI' && fail "the Run value is still there"
-  [ "$(TAVRIN_PROBE=run-key "$WINE" "$probe" query 2>&1 | tr -d '\r')" = disabled ] || fail "not reported as off"
+  query_run_key "$work/query-off.out"
+  [ "$(tr -d '\r' <"$work/query-off.out")" = disabled ] || fail "not reported as off: $(cat "$work/query-off.out")"
   TAVRIN_PROBE=run-key "$WINE" "$probe" off >"$work/off2.out" 2>&1 || fail "switching off twice failed"
   ;;
 
