@@ -1,13 +1,33 @@
 // Prints "<suite> <passed> <failed>" from a Vitest JSON report; a missing report counts as one failure.
-import { readFileSync } from 'node:fs';
+// With a third argument, appends each failed test's name and the first lines of its error to that
+// file, so the closing summary can name them.
+import { appendFileSync, readFileSync } from 'node:fs';
 
-const [suite, file] = process.argv.slice(2);
+const [suite, file, failuresFile] = process.argv.slice(2);
+const noteFailure = (text) => failuresFile && appendFileSync(failuresFile, `${text}\n`);
 try {
   const report = JSON.parse(readFileSync(file, 'utf8'));
-  const failedSuites = report.testResults.filter(
-    (r) => r.status === 'failed' && r.assertionResults.length === 0,
-  ).length;
+  let failedSuites = 0;
+  for (const result of report.testResults) {
+    const where = result.name.replace(`${process.cwd()}/`, '');
+    if (result.status === 'failed' && result.assertionResults.length === 0) {
+      failedSuites += 1;
+      noteFailure(`${suite}: ${where}: ${firstLines(result.message)}`);
+    }
+    for (const test of result.assertionResults) {
+      if (test.status === 'failed') {
+        noteFailure(
+          `${suite}: ${where} > ${test.fullName}: ${firstLines(test.failureMessages?.[0])}`,
+        );
+      }
+    }
+  }
   console.log(`${suite} ${report.numPassedTests} ${report.numFailedTests + failedSuites}`);
 } catch {
+  noteFailure(`${suite}: no readable report at ${file}`);
   console.log(`${suite} 0 1`);
+}
+
+function firstLines(text = '') {
+  return text.split('\n').slice(0, 3).join(' | ').slice(0, 400);
 }
