@@ -4,8 +4,8 @@ import { useState, type ComponentProps } from 'react';
 import { useForm, useWatch, type FieldErrors } from 'react-hook-form';
 import { useNavigate } from 'react-router';
 import { Button } from '@/kit/Button';
-import { Form, FormControl, FormField, FormItem, FormLabel } from '@/kit/Form';
-import { Input } from '@/kit/Input';
+import { Form } from '@/kit/Form';
+import { FormInputField } from '@/kit/FormInputField';
 import { mergeClassNames } from '@/kit/mergeClassNames';
 import { toast } from '@/kit/toastStore';
 import { useAuth } from './authContext';
@@ -97,96 +97,60 @@ export function AuthForm({ mode, className, ...props }: AuthFormProps) {
         >
           {mode === 'register' && (
             <div className="grid grid-cols-2 gap-4">
-              <FormField
+              <FormInputField
                 control={form.control}
                 name="firstName"
-                render={({ field }) => (
-                  <FormItem>
-                    <FormLabel>First name</FormLabel>
-                    <FormControl>
-                      <Input
-                        {...field}
-                        placeholder="John"
-                        autoComplete="given-name"
-                        required
-                        disabled={isBusy}
-                      />
-                    </FormControl>
-                  </FormItem>
-                )}
+                label="First name"
+                placeholder="John"
+                autoComplete="given-name"
+                required
+                disabled={isBusy}
               />
-              <FormField
+              <FormInputField
                 control={form.control}
                 name="lastName"
-                render={({ field }) => (
-                  <FormItem>
-                    <FormLabel>Last name</FormLabel>
-                    <FormControl>
-                      <Input
-                        {...field}
-                        placeholder="Doe"
-                        autoComplete="family-name"
-                        required
-                        disabled={isBusy}
-                      />
-                    </FormControl>
-                  </FormItem>
-                )}
+                label="Last name"
+                placeholder="Doe"
+                autoComplete="family-name"
+                required
+                disabled={isBusy}
               />
             </div>
           )}
-          <FormField
+          <FormInputField
             control={form.control}
             name="email"
-            render={({ field }) => (
-              <FormItem>
-                <FormLabel>Email</FormLabel>
-                <FormControl>
-                  <Input
-                    {...field}
-                    type="email"
-                    placeholder="name@example.com"
-                    autoCapitalize="none"
-                    autoCorrect="off"
-                    autoComplete="email"
-                    required
-                    disabled={isBusy}
-                  />
-                </FormControl>
-              </FormItem>
-            )}
+            label="Email"
+            type="email"
+            placeholder="name@example.com"
+            autoCapitalize="none"
+            autoCorrect="off"
+            autoComplete="email"
+            required
+            disabled={isBusy}
           />
-          <FormField
+          <FormInputField
             control={form.control}
             name="password"
-            render={({ field }) => (
-              <FormItem>
-                <div className="flex items-center justify-between">
-                  <FormLabel>Password</FormLabel>
-                  {mode === 'login' && (
-                    <Button
-                      type="button"
-                      variant="link"
-                      className="h-auto p-0 text-xs"
-                      tabIndex={-1}
-                      onClick={() => setShowResetPassword(true)}
-                    >
-                      Forgot password?
-                    </Button>
-                  )}
-                </div>
-                <FormControl>
-                  <Input
-                    {...field}
-                    type="password"
-                    placeholder="********"
-                    autoComplete={mode === 'login' ? 'current-password' : 'new-password'}
-                    required
-                    disabled={isBusy}
-                  />
-                </FormControl>
-              </FormItem>
-            )}
+            label="Password"
+            labelAside={
+              mode === 'login' && (
+                <Button
+                  type="button"
+                  variant="link"
+                  className="h-auto p-0 text-xs"
+                  tabIndex={-1}
+                  onClick={() => setShowResetPassword(true)}
+                >
+                  Forgot password?
+                </Button>
+              )
+            }
+            type="password"
+            placeholder="********"
+            autoComplete={mode === 'login' ? 'current-password' : 'new-password'}
+            required
+            disabled={isBusy}
           />
           <Button type="submit" disabled={isBusy}>
             {busy === 'main' && <Loader2 className="animate-spin" />}

@@ -12,8 +12,8 @@ import {
   DialogHeader,
   DialogTitle,
 } from '@/kit/Dialog';
-import { Form, FormControl, FormField, FormItem, FormLabel } from '@/kit/Form';
-import { Input } from '@/kit/Input';
+import { Form } from '@/kit/Form';
+import { FormInputField } from '@/kit/FormInputField';
 import { toast } from '@/kit/toastStore';
 import { useAuth } from './authContext';
 
@@ -124,25 +124,16 @@ export function ResetPasswordDialog({
               onSubmit={form.handleSubmit(send, refuse)}
               data-testid="reset-password-form"
             >
-              <FormField
+              <FormInputField
                 control={form.control}
                 name="email"
-                render={({ field }) => (
-                  <FormItem>
-                    <FormLabel>Email</FormLabel>
-                    <FormControl>
-                      <Input
-                        {...field}
-                        type="email"
-                        required
-                        autoFocus
-                        placeholder="name@example.com"
-                        autoComplete="email"
-                        disabled={isSending}
-                      />
-                    </FormControl>
-                  </FormItem>
-                )}
+                label="Email"
+                type="email"
+                required
+                autoFocus
+                placeholder="name@example.com"
+                autoComplete="email"
+                disabled={isSending}
               />
               <DialogFooter className="gap-2">
                 <Button type="button" variant="outline" onClick={close} disabled={isSending}>

@@ -11,8 +11,8 @@ import {
   DialogHeader,
   DialogTitle,
 } from '@/kit/Dialog';
-import { Form, FormControl, FormField, FormItem, FormLabel } from '@/kit/Form';
-import { Input } from '@/kit/Input';
+import { Form } from '@/kit/Form';
+import { FormInputField } from '@/kit/FormInputField';
 import { toast } from '@/kit/toastStore';
 import { useAnalytics } from '@/shell/analytics/analyticsContext';
 import { ANALYTICS_EVENTS } from '@/shell/analytics/analyticsEvents';
@@ -162,46 +162,28 @@ export function SetNewPasswordDialog({ isOpen, onClose }: SetNewPasswordDialogPr
         ) : hasSession ? (
           <Form {...form}>
             <form className="space-y-4" onSubmit={form.handleSubmit(update)}>
-              <FormField
+              <FormInputField
                 control={form.control}
                 name="password"
-                render={({ field }) => (
-                  <FormItem>
-                    <FormLabel>New Password</FormLabel>
-                    <FormControl>
-                      <Input
-                        {...field}
-                        type="password"
-                        placeholder="Enter new password"
-                        autoComplete="new-password"
-                        autoFocus
-                        required
-                        minLength={MIN_PASSWORD_LENGTH}
-                        disabled={isUpdating}
-                      />
-                    </FormControl>
-                  </FormItem>
-                )}
+                label="New Password"
+                type="password"
+                placeholder="Enter new password"
+                autoComplete="new-password"
+                autoFocus
+                required
+                minLength={MIN_PASSWORD_LENGTH}
+                disabled={isUpdating}
               />
-              <FormField
+              <FormInputField
                 control={form.control}
                 name="confirmPassword"
-                render={({ field }) => (
-                  <FormItem>
-                    <FormLabel>Confirm Password</FormLabel>
-                    <FormControl>
-                      <Input
-                        {...field}
-                        type="password"
-                        placeholder="Confirm new password"
-                        autoComplete="new-password"
-                        required
-                        minLength={MIN_PASSWORD_LENGTH}
-                        disabled={isUpdating}
-                      />
-                    </FormControl>
-                  </FormItem>
-                )}
+                label="Confirm Password"
+                type="password"
+                placeholder="Confirm new password"
+                autoComplete="new-password"
+                required
+                minLength={MIN_PASSWORD_LENGTH}
+                disabled={isUpdating}
               />
               <DialogFooter className="gap-2">
                 <Button type="button" variant="outline" onClick={requestClose}>

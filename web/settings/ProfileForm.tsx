@@ -5,8 +5,8 @@ import { useForm } from 'react-hook-form';
 import { z } from 'zod';
 import { useAuth, type UserProfile } from '@/accounts/authContext';
 import { Button } from '@/kit/Button';
-import { Form, FormControl, FormField, FormItem, FormLabel, FormMessage } from '@/kit/Form';
-import { Input } from '@/kit/Input';
+import { Form } from '@/kit/Form';
+import { FormInputField } from '@/kit/FormInputField';
 import { toast } from '@/kit/useToast';
 
 const profileSchema = z.object({
@@ -75,51 +75,25 @@ export function ProfileForm({ defaultValues }: ProfileFormProps) {
     <Form {...form}>
       <form onSubmit={form.handleSubmit(onSubmit)} className="space-y-4">
         {FIELDS.map(({ name, label, placeholder, Icon }) => (
-          <FormField
+          <FormInputField
             key={name}
             control={form.control}
             name={name}
-            render={({ field }) => (
-              <FormItem>
-                <FormLabel>{label}</FormLabel>
-                <div className="relative">
-                  <Icon
-                    className="absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground"
-                    aria-hidden
-                  />
-                  <FormControl>
-                    <Input placeholder={placeholder} className="pl-9" {...field} />
-                  </FormControl>
-                </div>
-                <FormMessage />
-              </FormItem>
-            )}
+            label={label}
+            icon={Icon}
+            withMessage
+            placeholder={placeholder}
           />
         ))}
-        <FormField
+        <FormInputField
           control={form.control}
           name="email"
-          render={({ field }) => (
-            <FormItem>
-              <FormLabel>Email</FormLabel>
-              <div className="relative">
-                <Mail
-                  className="absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground"
-                  aria-hidden
-                />
-                <FormControl>
-                  <Input
-                    type="email"
-                    placeholder="Your email"
-                    className="pl-9"
-                    disabled
-                    {...field}
-                  />
-                </FormControl>
-              </div>
-              <FormMessage />
-            </FormItem>
-          )}
+          label="Email"
+          icon={Mail}
+          withMessage
+          type="email"
+          placeholder="Your email"
+          disabled
         />
         <Button type="submit" disabled={saving}>
           {saving ? 'Saving...' : 'Save Changes'}
