@@ -1,36 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import type { Fragment, Snippet } from '@/data/snippetTypes';
 import { searchSnippets, SnippetSearch, type SnippetListEntry } from './snippetSearch';
+import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
 
 function fragment(content: string | null, title = 'Part'): Fragment {
-  return {
-    id: `f-${Math.random()}`,
-    snippetId: null,
-    title,
-    content,
-    language: 'plaintext',
-    orderIndex: 0,
-    createdAt: null,
-    updatedAt: null,
-  };
+  return buildFragment({ id: `f-${Math.random()}`, title, content });
 }
 
 function snippet(id: string, fields: Partial<Snippet> = {}): Snippet {
-  return {
-    id,
-    title: '',
-    description: '',
-    fragments: [],
-    tags: [],
-    folderId: null,
-    isFavorite: false,
-    isShared: false,
-    status: 'active',
-    context: null,
-    createdAt: null,
-    updatedAt: null,
-    ...fields,
-  };
+  return buildSnippet({ id, ...fields });
 }
 
 const plain = (entries: SnippetListEntry[]) =>

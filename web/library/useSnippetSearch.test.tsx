@@ -3,36 +3,15 @@ import { describe, expect, it } from 'vitest';
 import { markWithoutFragments } from '@/data/fragmentContent';
 import type { Snippet } from '@/data/snippetTypes';
 import { useSnippetSearch } from './useSnippetSearch';
+import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
 
 function snippet(id: string, title: string, content: string | null): Snippet {
-  return {
+  return buildSnippet({
     id,
     title,
     description: null,
-    fragments:
-      content === null
-        ? []
-        : [
-            {
-              id: `${id}-f`,
-              snippetId: id,
-              title: 'Part',
-              content,
-              language: 'plaintext',
-              orderIndex: 0,
-              createdAt: null,
-              updatedAt: null,
-            },
-          ],
-    tags: [],
-    folderId: null,
-    isFavorite: false,
-    isShared: false,
-    status: 'active',
-    context: null,
-    createdAt: null,
-    updatedAt: null,
-  };
+    fragments: content === null ? [] : [buildFragment({ id: `${id}-f`, snippetId: id, content })],
+  });
 }
 
 const ids = (entries: { snippet: Snippet }[]) => entries.map((entry) => entry.snippet.id);

@@ -1,8 +1,8 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Snippet } from '@/data/snippetTypes';
 import { CHAT_MESSAGES_KEY } from './chatHistory';
 import { useChatConversation } from './useChatConversation';
+import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
 
 const auth = vi.hoisted(() => ({
   getUser: vi.fn(),
@@ -30,31 +30,20 @@ function controlledStream() {
   };
 }
 
-const snippet: Snippet = {
+const snippet = buildSnippet({
   id: 's-1',
   title: 'Sorting',
   description: 'd',
   fragments: [
-    {
+    buildFragment({
       id: 'f-1',
       snippetId: 's-1',
       title: 'sort.py',
       content: 'x'.repeat(1500),
       language: 'python',
-      orderIndex: 0,
-      createdAt: null,
-      updatedAt: null,
-    },
+    }),
   ],
-  tags: [],
-  folderId: null,
-  isFavorite: false,
-  isShared: false,
-  status: 'active',
-  context: null,
-  createdAt: null,
-  updatedAt: null,
-};
+});
 
 const flush = () => act(async () => void (await new Promise((resolve) => setTimeout(resolve, 0))));
 

@@ -6,6 +6,7 @@ import type { Snippet } from '@/data/snippetTypes';
 import { notify } from '@/kit/notify';
 import { InternetContext } from '@/shell/connectivity/internetContext';
 import { CodeGenerationPanel } from './CodeGenerationPanel';
+import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
 
 vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
 
@@ -30,32 +31,21 @@ vi.mock('../useProviderModels', () => ({
 }));
 
 function snippet(id: string, title: string, extra: Partial<Snippet> = {}): Snippet {
-  return {
+  return buildSnippet({
     id,
     title,
     description: 'Intro',
     fragments: [
-      {
+      buildFragment({
         id: `${id}-f`,
         snippetId: id,
         title: 'main.sql',
         content: `-- ${title}`,
         language: 'sql',
-        orderIndex: 0,
-        createdAt: null,
-        updatedAt: null,
-      },
+      }),
     ],
-    tags: [],
-    folderId: null,
-    isFavorite: false,
-    isShared: false,
-    status: 'active',
-    context: null,
-    createdAt: null,
-    updatedAt: null,
     ...extra,
-  };
+  });
 }
 
 const target = snippet('s-1', 'New Snippet');

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Fragment, Snippet } from '@/data/snippetTypes';
+import type { Fragment } from '@/data/snippetTypes';
 import { notify } from '@/kit/notify';
+import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
 import { RunMarks } from '../runMarks';
 import type { ProviderModel } from '../providerModels';
 import {
@@ -12,20 +13,18 @@ import {
 vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
 
 function fragment(id: string, index: number, extra: Partial<Fragment> = {}): Fragment {
-  return {
+  return buildFragment({
     id,
     snippetId: 's-1',
     title: `Part ${index}`,
     content: `const v${index} = ${index};`,
     language: 'javascript',
     orderIndex: index,
-    createdAt: null,
-    updatedAt: null,
     ...extra,
-  };
+  });
 }
 
-const snippet: Snippet = {
+const snippet = buildSnippet({
   id: 's-1',
   title: 'Old title',
   description: 'Old description',
@@ -35,13 +34,7 @@ const snippet: Snippet = {
     { id: 't-2', name: 'beta', color: null },
   ],
   folderId: 'fo-2',
-  isFavorite: false,
-  isShared: false,
-  status: 'active',
-  context: null,
-  createdAt: null,
-  updatedAt: null,
-};
+});
 
 const folders = [
   { id: 'fo-1', name: 'Apps', icon: null, parent_id: null, user_id: 'u' },

@@ -2,8 +2,8 @@ import '@/kit/testSupport/jsdomShims';
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Fragment, Snippet } from '@/data/snippetTypes';
 import { notify } from '@/kit/notify';
+import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
 import { ExportPdfDialog } from '../ExportPdfDialog';
 import { exportSnippetPdf } from './exportSnippetPdf';
 import { PdfExportForm } from './PdfExportForm';
@@ -16,33 +16,16 @@ vi.mock('@/data/useFolders', () => ({
 }));
 
 function fragment(id: string, orderIndex: number, title: string | null, language = 'python') {
-  return {
-    id,
-    snippetId: 's1',
-    title,
-    content: 'print(1)',
-    language,
-    orderIndex,
-    createdAt: null,
-    updatedAt: null,
-  } satisfies Fragment;
+  return buildFragment({ id, snippetId: 's1', title, content: 'print(1)', language, orderIndex });
 }
 
-const snippet: Snippet = {
+const snippet = buildSnippet({
   id: 's1',
   title: 'Snippet',
-  description: '',
   // Stored out of position order on purpose: the form lists by position.
   fragments: [fragment('f2', 1, 'Second'), fragment('f1', 0, 'First'), fragment('f4', 3, null)],
-  tags: [],
   folderId: 'folder-1',
-  isFavorite: false,
-  isShared: false,
-  status: 'active',
-  context: null,
-  createdAt: null,
-  updatedAt: null,
-};
+});
 
 beforeEach(() => vi.clearAllMocks());
 

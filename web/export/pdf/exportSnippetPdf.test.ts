@@ -1,38 +1,26 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Snippet } from '@/data/snippetTypes';
 import { notify } from '@/kit/notify';
 import { exportSnippetPdf } from './exportSnippetPdf';
 import { DEFAULT_PDF_EXPORT_OPTIONS } from './pdfExportOptions';
 import { savePdf } from './savePdf';
+import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
 
 vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
 vi.mock('./savePdf', () => ({ savePdf: vi.fn() }));
 
-const snippet: Snippet = {
+const snippet = buildSnippet({
   id: 's1',
   title: 'Hello World: Part Two!',
-  description: '',
   fragments: [
-    {
+    buildFragment({
       id: 'f1',
       snippetId: 's1',
       title: 'Main',
       content: 'x = 1',
       language: 'python',
-      orderIndex: 0,
-      createdAt: null,
-      updatedAt: null,
-    },
+    }),
   ],
-  tags: [],
-  folderId: null,
-  isFavorite: false,
-  isShared: false,
-  status: 'active',
-  context: null,
-  createdAt: null,
-  updatedAt: null,
-};
+});
 const options = { ...DEFAULT_PDF_EXPORT_OPTIONS, selectedFragmentIds: ['f1'] };
 
 async function outcome(run: () => Promise<void>) {
