@@ -1,17 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { HostIpc } from '@/shell/bridge/hostBridge';
 import { savePdf } from './savePdf';
-
-function fakeHost(answers: Record<string, unknown>) {
-  const invoke = vi.fn(async (cmd: string) => {
-    const answer = answers[cmd];
-    if (answer instanceof Error) throw answer;
-    return answer;
-  });
-  globalThis.__TAVRIN_DESKTOP__ = true;
-  globalThis.__TAVRIN_IPC__ = { invoke } as unknown as HostIpc;
-  return invoke;
-}
+import { fakeHost } from '../testSupport/fakeHost';
 
 afterEach(() => {
   globalThis.__TAVRIN_DESKTOP__ = undefined;

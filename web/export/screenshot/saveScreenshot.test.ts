@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { notify } from '@/kit/notify';
-import type { HostIpc } from '@/shell/bridge/hostBridge';
 import { renderScreenshotPng } from './renderScreenshotPng';
 import { saveScreenshot } from './saveScreenshot';
 import { downloadBytes } from '../save/downloadBytes';
+import { fakeHost } from '../testSupport/fakeHost';
 
 vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
 vi.mock('./renderScreenshotPng', () => ({ renderScreenshotPng: vi.fn() }));
@@ -11,17 +11,6 @@ vi.mock('../save/downloadBytes', () => ({ downloadBytes: vi.fn() }));
 
 const png = new Uint8Array([137, 80, 78, 71]);
 const node = document.createElement('div');
-
-function fakeHost(answers: Record<string, unknown>) {
-  const invoke = vi.fn(async (cmd: string) => {
-    const answer = answers[cmd];
-    if (answer instanceof Error) throw answer;
-    return answer;
-  });
-  globalThis.__TAVRIN_DESKTOP__ = true;
-  globalThis.__TAVRIN_IPC__ = { invoke } as unknown as HostIpc;
-  return invoke;
-}
 
 beforeEach(() => {
   vi.clearAllMocks();
