@@ -2,10 +2,10 @@ import { Folder as FolderIcon } from 'lucide-react';
 import { useState, type KeyboardEvent } from 'react';
 import { useFolders, type Folder } from '@/data/useFolders';
 import { Button } from '@/kit/Button';
-import { Command, CommandEmpty, CommandInput, CommandItem, CommandList } from '@/kit/Command';
-import { Popover, PopoverContent, PopoverTrigger } from '@/kit/Popover';
-import { PickerCreateRow } from './PickerCreateRow';
-import { matchesPickerName } from './pickerSearch';
+import { CommandEmpty, CommandItem } from '@/kit/Command';
+import { Popover, PopoverTrigger } from '@/kit/Popover';
+import { findByPickerName } from './pickerSearch';
+import { PickerSearchPanel } from './PickerSearchPanel';
 
 interface FolderPickerProps {
   selectedFolderId: string | null;
@@ -34,9 +34,7 @@ export function FolderPicker({
   const [search, setSearch] = useState('');
   const chosen = folders.find((folder) => folder.id === selectedFolderId);
   const trimmed = search.trim();
-  const existing = trimmed
-    ? folders.find((folder) => (folder.name ?? '').toLowerCase() === trimmed.toLowerCase())
-    : undefined;
+  const existing = findByPickerName(folders, trimmed);
 
   const choose = (folderId: string | null) => {
     onFolderChange(folderId);
@@ -69,36 +67,31 @@ export function FolderPicker({
           <span className="truncate">{chosen ? chosen.name : 'Select Folder'}</span>
         </Button>
       </PopoverTrigger>
-      <PopoverContent className="w-80 p-0" align="start">
-        <Command filter={matchesPickerName} onKeyDown={onKeyDown}>
-          <CommandInput
-            placeholder="Select a folder or create one"
-            value={search}
-            onValueChange={setSearch}
-          />
-          {trimmed && !existing && (
-            <PickerCreateRow label={`Create "${search}"`} onCreate={createOrChoose} />
-          )}
-          <CommandList className="snippet-scrollbar">
-            <CommandItem value={NO_FOLDER} keywords={['No folder']} onSelect={() => choose(null)}>
-              No folder
-            </CommandItem>
-            <CommandEmpty>No folders found.</CommandEmpty>
-            {folders.map((folder) => (
-              <CommandItem
-                key={folder.id}
-                value={folder.id}
-                keywords={[folder.name ?? '']}
-                onSelect={() => choose(folder.id)}
-                className="flex items-center gap-2"
-              >
-                <FolderMark folder={folder} />
-                <span className="truncate">{folder.name}</span>
-              </CommandItem>
-            ))}
-          </CommandList>
-        </Command>
-      </PopoverContent>
+      <PickerSearchPanel
+        placeholder="Select a folder or create one"
+        search={search}
+        onSearchChange={setSearch}
+        onKeyDown={onKeyDown}
+        createLabel={trimmed && !existing ? `Create "${search}"` : null}
+        onCreate={createOrChoose}
+      >
+        <CommandItem value={NO_FOLDER} keywords={['No folder']} onSelect={() => choose(null)}>
+          No folder
+        </CommandItem>
+        <CommandEmpty>No folders found.</CommandEmpty>
+        {folders.map((folder) => (
+          <CommandItem
+            key={folder.id}
+            value={folder.id}
+            keywords={[folder.name ?? '']}
+            onSelect={() => choose(folder.id)}
+            className="flex items-center gap-2"
+          >
+            <FolderMark folder={folder} />
+            <span className="truncate">{folder.name}</span>
+          </CommandItem>
+        ))}
+      </PickerSearchPanel>
     </Popover>
   );
 }

@@ -4,10 +4,10 @@ import type { SnippetTag } from '@/data/snippetTypes';
 import { randomTagColor } from '@/data/tagColors';
 import { useTags, type Tag } from '@/data/useTags';
 import { Button } from '@/kit/Button';
-import { Command, CommandEmpty, CommandInput, CommandItem, CommandList } from '@/kit/Command';
+import { CommandEmpty, CommandItem } from '@/kit/Command';
 import { Popover, PopoverContent, PopoverTrigger } from '@/kit/Popover';
-import { PickerCreateRow } from './PickerCreateRow';
-import { matchesPickerName } from './pickerSearch';
+import { findByPickerName } from './pickerSearch';
+import { PickerSearchPanel } from './PickerSearchPanel';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/kit/Tooltip';
 import { TagChip } from './TagChip';
 import { TagOptionsPanel } from './TagOptionsPanel';
@@ -40,8 +40,7 @@ export function TagPicker({ selectedTags, onTagsChange, disabled = false }: TagP
     onTagsChange(next);
   };
   const trimmed = search.trim();
-  const sameName = (tag: Tag) => (tag.name ?? '').toLowerCase() === trimmed.toLowerCase();
-  const existing = trimmed ? tags.find(sameName) : undefined;
+  const existing = findByPickerName(tags, trimmed);
 
   const toggle = (tag: Tag) => {
     const isSelected = shown.some((selected) => selected.id === tag.id);
@@ -95,73 +94,69 @@ export function TagPicker({ selectedTags, onTagsChange, disabled = false }: TagP
           <Plus /> Add Tag
         </Button>
       </PopoverTrigger>
-      <PopoverContent className="w-80 p-0" align="start">
-        <Command filter={matchesPickerName} onKeyDown={onKeyDown}>
-          <CommandInput
-            placeholder="Search or create a tag"
-            value={search}
-            onValueChange={setSearch}
-          />
-          {trimmed && !existing && (
-            <PickerCreateRow label={`Create " ${search} "`} onCreate={createOrToggle} />
-          )}
-          <CommandList className="snippet-scrollbar max-h-60">
-            <CommandEmpty>No tags found.</CommandEmpty>
-            {tags.map((tag) => {
-              const isSelected = shown.some((selected) => selected.id === tag.id);
-              return (
-                <CommandItem
-                  key={tag.id}
-                  value={tag.id}
-                  keywords={[tag.name ?? '']}
-                  onSelect={() => toggle(tag)}
-                  className="group flex items-center gap-2"
-                >
-                  <TagChip tag={asChip(tag)} />
-                  <span className="ml-auto text-xs text-muted-foreground">
-                    {isSelected ? 'Selected' : ''}
-                  </span>
-                  <Popover
-                    open={optionsFor === tag.id}
-                    onOpenChange={(next) => setOptionsFor(next ? tag.id : null)}
-                  >
-                    <Tooltip>
-                      <TooltipTrigger asChild>
-                        <PopoverTrigger asChild>
-                          <button
-                            type="button"
-                            aria-label="Tag options"
-                            className="rounded-sm p-1 opacity-0 hover:bg-background group-hover:opacity-100 data-[state=open]:opacity-100"
-                            onClick={(event) => event.stopPropagation()}
-                            onPointerDown={(event) => event.stopPropagation()}
-                          >
-                            <Ellipsis className="h-4 w-4" />
-                          </button>
-                        </PopoverTrigger>
-                      </TooltipTrigger>
-                      <TooltipContent>Tag options</TooltipContent>
-                    </Tooltip>
-                    <PopoverContent className="w-56 p-2" align="end">
-                      <TagOptionsPanel
-                        tag={tag}
-                        onRename={(name) => rename(tag, name)}
-                        onDelete={() => {
-                          deleteTag.mutate(tag.id);
-                          changeTags(shown.filter((selected) => selected.id !== tag.id));
-                        }}
-                        onRecolor={(color) =>
-                          updateTag.mutate({ id: tag.id, name: tag.name ?? '', color })
-                        }
-                        onClose={() => setOptionsFor(null)}
-                      />
-                    </PopoverContent>
-                  </Popover>
-                </CommandItem>
-              );
-            })}
-          </CommandList>
-        </Command>
-      </PopoverContent>
+      <PickerSearchPanel
+        placeholder="Search or create a tag"
+        search={search}
+        onSearchChange={setSearch}
+        onKeyDown={onKeyDown}
+        createLabel={trimmed && !existing ? `Create " ${search} "` : null}
+        onCreate={createOrToggle}
+        listClassName="max-h-60"
+      >
+        <CommandEmpty>No tags found.</CommandEmpty>
+        {tags.map((tag) => {
+          const isSelected = shown.some((selected) => selected.id === tag.id);
+          return (
+            <CommandItem
+              key={tag.id}
+              value={tag.id}
+              keywords={[tag.name ?? '']}
+              onSelect={() => toggle(tag)}
+              className="group flex items-center gap-2"
+            >
+              <TagChip tag={asChip(tag)} />
+              <span className="ml-auto text-xs text-muted-foreground">
+                {isSelected ? 'Selected' : ''}
+              </span>
+              <Popover
+                open={optionsFor === tag.id}
+                onOpenChange={(next) => setOptionsFor(next ? tag.id : null)}
+              >
+                <Tooltip>
+                  <TooltipTrigger asChild>
+                    <PopoverTrigger asChild>
+                      <button
+                        type="button"
+                        aria-label="Tag options"
+                        className="rounded-sm p-1 opacity-0 hover:bg-background group-hover:opacity-100 data-[state=open]:opacity-100"
+                        onClick={(event) => event.stopPropagation()}
+                        onPointerDown={(event) => event.stopPropagation()}
+                      >
+                        <Ellipsis className="h-4 w-4" />
+                      </button>
+                    </PopoverTrigger>
+                  </TooltipTrigger>
+                  <TooltipContent>Tag options</TooltipContent>
+                </Tooltip>
+                <PopoverContent className="w-56 p-2" align="end">
+                  <TagOptionsPanel
+                    tag={tag}
+                    onRename={(name) => rename(tag, name)}
+                    onDelete={() => {
+                      deleteTag.mutate(tag.id);
+                      changeTags(shown.filter((selected) => selected.id !== tag.id));
+                    }}
+                    onRecolor={(color) =>
+                      updateTag.mutate({ id: tag.id, name: tag.name ?? '', color })
+                    }
+                    onClose={() => setOptionsFor(null)}
+                  />
+                </PopoverContent>
+              </Popover>
+            </CommandItem>
+          );
+        })}
+      </PickerSearchPanel>
     </Popover>
   );
 }
