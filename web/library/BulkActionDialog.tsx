@@ -1,14 +1,4 @@
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from '@/kit/AlertDialog';
-import { buttonVariants } from '@/kit/Button';
+import { DestructiveConfirmDialog } from '@/kit/DestructiveConfirmDialog';
 
 export interface BulkActionDialogProps {
   open: boolean;
@@ -44,22 +34,13 @@ export function BulkActionDialog({
 }: BulkActionDialogProps) {
   const texts = bulkActionTexts(isTrashView, count);
   return (
-    <AlertDialog open={open} onOpenChange={onOpenChange}>
-      <AlertDialogContent>
-        <AlertDialogHeader>
-          <AlertDialogTitle>{texts.title}</AlertDialogTitle>
-          <AlertDialogDescription>{texts.description}</AlertDialogDescription>
-        </AlertDialogHeader>
-        <AlertDialogFooter>
-          <AlertDialogCancel>Cancel</AlertDialogCancel>
-          <AlertDialogAction
-            className={buttonVariants({ variant: 'destructive' })}
-            onClick={onConfirm}
-          >
-            {texts.confirm}
-          </AlertDialogAction>
-        </AlertDialogFooter>
-      </AlertDialogContent>
-    </AlertDialog>
+    <DestructiveConfirmDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      title={texts.title}
+      description={texts.description}
+      confirmLabel={texts.confirm}
+      onConfirm={onConfirm}
+    />
   );
 }

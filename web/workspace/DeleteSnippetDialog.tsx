@@ -1,14 +1,4 @@
-import {
-  AlertDialog,
-  AlertDialogAction,
-  AlertDialogCancel,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from '@/kit/AlertDialog';
-import { buttonVariants } from '@/kit/Button';
+import { DestructiveConfirmDialog } from '@/kit/DestructiveConfirmDialog';
 
 interface DeleteSnippetDialogProps {
   open: boolean;
@@ -27,28 +17,18 @@ export function DeleteSnippetDialog({
   onConfirm,
 }: DeleteSnippetDialogProps) {
   return (
-    <AlertDialog open={open} onOpenChange={onOpenChange}>
-      <AlertDialogContent>
-        <AlertDialogHeader>
-          <AlertDialogTitle>
-            {inTrash ? 'Permanently Delete Snippet?' : 'Move to Trash?'}
-          </AlertDialogTitle>
-          <AlertDialogDescription className="break-words">
-            {inTrash
-              ? `This action will permanently delete the snippet "${title}". This action cannot be undone.`
-              : `This action will move the snippet "${title}" to the trash. You can restore it later from the trash.`}
-          </AlertDialogDescription>
-        </AlertDialogHeader>
-        <AlertDialogFooter>
-          <AlertDialogCancel>Cancel</AlertDialogCancel>
-          <AlertDialogAction
-            className={buttonVariants({ variant: 'destructive' })}
-            onClick={onConfirm}
-          >
-            {inTrash ? 'Delete Permanently' : 'Move to Trash'}
-          </AlertDialogAction>
-        </AlertDialogFooter>
-      </AlertDialogContent>
-    </AlertDialog>
+    <DestructiveConfirmDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      title={inTrash ? 'Permanently Delete Snippet?' : 'Move to Trash?'}
+      description={
+        inTrash
+          ? `This action will permanently delete the snippet "${title}". This action cannot be undone.`
+          : `This action will move the snippet "${title}" to the trash. You can restore it later from the trash.`
+      }
+      descriptionClassName="break-words"
+      confirmLabel={inTrash ? 'Delete Permanently' : 'Move to Trash'}
+      onConfirm={onConfirm}
+    />
   );
 }
