@@ -1,6 +1,7 @@
 import { renderHook, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { providerDisplayName, type ProviderModel } from './providerModels';
+import { providerModelRow } from './testSupport/providerModelRow';
 import { useProviderModels } from './useProviderModels';
 
 const rpc = vi.fn();
@@ -8,21 +9,13 @@ vi.mock('@/store/backendClient', () => ({
   backendClient: { rpc: (...args: unknown[]) => rpc(...args) },
 }));
 
+// Display names unlike the ids, so a test can tell which of the two it is shown.
 function row(
   provider: string,
   model_id: string,
   marks: Partial<ProviderModel> = {},
 ): ProviderModel {
-  return {
-    provider,
-    model_id,
-    display_name: model_id.toUpperCase(),
-    is_provider_default: false,
-    is_code_generation_default: false,
-    is_metadata_generation_default: false,
-    is_chat_generation_default: false,
-    ...marks,
-  };
+  return providerModelRow(provider, model_id, { display_name: model_id.toUpperCase(), ...marks });
 }
 
 async function loaded() {

@@ -1,25 +1,9 @@
 import { act, renderHook } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { defaultModelOf, modelsOfProvider, type ProviderModel } from '../providerModels';
+import { providerModelRow as row } from '../testSupport/providerModelRow';
 import type { ProviderModelsState } from '../useProviderModels';
 import { useModelChoice } from './useModelChoice';
-
-function row(
-  provider: string,
-  model_id: string,
-  marks: Partial<ProviderModel> = {},
-): ProviderModel {
-  return {
-    provider,
-    model_id,
-    display_name: model_id,
-    is_provider_default: false,
-    is_code_generation_default: false,
-    is_metadata_generation_default: false,
-    is_chat_generation_default: false,
-    ...marks,
-  };
-}
 
 function catalogue(models: ProviderModel[], isLoading = false): ProviderModelsState {
   return {
