@@ -23,6 +23,11 @@ import { VerifyEmailDialog } from './VerifyEmailDialog';
 
 type BusyAction = 'main' | 'google' | 'github' | null;
 
+const PROVIDER_BUTTONS = [
+  { provider: 'google', label: 'Gmail', Icon: Mail },
+  { provider: 'github', label: 'GitHub', Icon: GitHubIcon },
+] as const;
+
 export interface AuthFormProps extends ComponentProps<'div'> {
   mode: AuthFormMode;
 }
@@ -167,24 +172,18 @@ export function AuthForm({ mode, className, ...props }: AuthFormProps) {
         </div>
       </div>
       <div className="grid grid-cols-2 gap-4">
-        <Button
-          type="button"
-          variant="outline"
-          disabled={isBusy}
-          onClick={() => void signInWith('google')}
-        >
-          {busy === 'google' ? <Loader2 className="animate-spin" /> : <Mail />}
-          Gmail
-        </Button>
-        <Button
-          type="button"
-          variant="outline"
-          disabled={isBusy}
-          onClick={() => void signInWith('github')}
-        >
-          {busy === 'github' ? <Loader2 className="animate-spin" /> : <GitHubIcon />}
-          GitHub
-        </Button>
+        {PROVIDER_BUTTONS.map(({ provider, label, Icon }) => (
+          <Button
+            key={provider}
+            type="button"
+            variant="outline"
+            disabled={isBusy}
+            onClick={() => void signInWith(provider)}
+          >
+            {busy === provider ? <Loader2 className="animate-spin" /> : <Icon />}
+            {label}
+          </Button>
+        ))}
       </div>
       <VerifyEmailDialog
         isOpen={showVerifyEmail}

@@ -1,14 +1,13 @@
 import { LogIn, UserPlus } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { Navigate, useSearchParams } from 'react-router';
-import { Button } from '@/kit/Button';
-import { Tabs, TabsContent, TabsList, TabsTrigger } from '@/kit/Tabs';
+import { Tabs, TabsList, TabsTrigger } from '@/kit/Tabs';
 import { toast } from '@/kit/toastStore';
 import { AuthBrandPanel } from './AuthBrandPanel';
 import { useAuth } from './authContext';
 import type { AuthFormMode } from './authFormSchema';
-import { AuthForm } from './AuthForm';
 import { AuthLegalNotice } from './AuthLegalNotice';
+import { AuthModeTab } from './AuthModeTab';
 import { SetNewPasswordDialog } from './SetNewPasswordDialog';
 import { usePasswordRecovery } from './usePasswordRecovery';
 
@@ -68,38 +67,20 @@ export function AuthPage() {
                 Register
               </TabsTrigger>
             </TabsList>
-            <TabsContent value="login" className="mt-6 space-y-6">
-              <h1 className="text-center text-2xl font-semibold tracking-tight">Welcome back</h1>
-              <AuthForm mode="login" />
-              <p className="text-center text-sm text-muted-foreground">
-                Don&apos;t have an account?{' '}
-                <Button
-                  type="button"
-                  variant="link"
-                  className="h-auto p-0"
-                  onClick={() => setTab('register')}
-                >
-                  Create one
-                </Button>
-              </p>
-            </TabsContent>
-            <TabsContent value="register" className="mt-6 space-y-6">
-              <h1 className="text-center text-2xl font-semibold tracking-tight">
-                Create an account
-              </h1>
-              <AuthForm mode="register" />
-              <p className="text-center text-sm text-muted-foreground">
-                Already have an account?{' '}
-                <Button
-                  type="button"
-                  variant="link"
-                  className="h-auto p-0"
-                  onClick={() => setTab('login')}
-                >
-                  Sign in
-                </Button>
-              </p>
-            </TabsContent>
+            <AuthModeTab
+              mode="login"
+              heading="Welcome back"
+              switchQuestion="Don't have an account?"
+              switchLabel="Create one"
+              onSwitch={() => setTab('register')}
+            />
+            <AuthModeTab
+              mode="register"
+              heading="Create an account"
+              switchQuestion="Already have an account?"
+              switchLabel="Sign in"
+              onSwitch={() => setTab('login')}
+            />
           </Tabs>
           <AuthLegalNotice />
         </div>

@@ -1,5 +1,5 @@
 import { zodResolver } from '@hookform/resolvers/zod';
-import { Info, Loader2, Mail } from 'lucide-react';
+import { Info, Mail } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useForm, useWatch } from 'react-hook-form';
 import { z } from 'zod';
@@ -16,6 +16,7 @@ import { Form } from '@/kit/Form';
 import { FormInputField } from '@/kit/FormInputField';
 import { toast } from '@/kit/toastStore';
 import { useAuth } from './authContext';
+import { BusySubmitButton } from './BusySubmitButton';
 
 const resetSchema = z.object({
   email: z.string().refine((email) => email.length > 0, 'Please enter your email address'),
@@ -139,10 +140,9 @@ export function ResetPasswordDialog({
                 <Button type="button" variant="outline" onClick={close} disabled={isSending}>
                   Cancel
                 </Button>
-                <Button type="submit" disabled={isSending}>
-                  {isSending ? <Loader2 className="animate-spin" /> : <Mail />}
-                  {isSending ? 'Sending...' : 'Send Reset Link'}
-                </Button>
+                <BusySubmitButton busy={isSending} icon={Mail} busyLabel="Sending...">
+                  Send Reset Link
+                </BusySubmitButton>
               </DialogFooter>
             </form>
           </Form>

@@ -18,6 +18,7 @@ import { useAnalytics } from '@/shell/analytics/analyticsContext';
 import { ANALYTICS_EVENTS } from '@/shell/analytics/analyticsEvents';
 import { useAuthBackend } from './authBackendContext';
 import { useAuth } from './authContext';
+import { BusySubmitButton } from './BusySubmitButton';
 import {
   MIN_PASSWORD_LENGTH,
   refuseNewPassword,
@@ -189,10 +190,9 @@ export function SetNewPasswordDialog({ isOpen, onClose }: SetNewPasswordDialogPr
                 <Button type="button" variant="outline" onClick={requestClose}>
                   Cancel
                 </Button>
-                <Button type="submit" disabled={isUpdating}>
-                  {isUpdating ? <Loader2 className="animate-spin" /> : <Lock />}
-                  {isUpdating ? 'Updating...' : 'Update Password'}
-                </Button>
+                <BusySubmitButton busy={isUpdating} icon={Lock} busyLabel="Updating...">
+                  Update Password
+                </BusySubmitButton>
               </DialogFooter>
             </form>
           </Form>
