@@ -1,13 +1,12 @@
 import { mkdirSync } from 'node:fs';
 import type { Browser, Page, Route } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it, inject } from 'vitest';
+import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { pageSql } from './support/appPage';
-import { launchBrowser } from './support/browser';
+import { browserForSuite } from './support/suiteBrowser';
 import { StandIn } from './support/standIn';
 import {
   openSnippetWorkspace,
   SEED_TIME,
-  type OpenedWorkspace,
   type OpenWorkspaceOptions,
   type Row,
 } from './support/workspaceSession';
@@ -61,8 +60,6 @@ const openWorkspace = (browser: Browser, options: OpenWorkspaceOptions = {}) =>
     ...options,
   });
 
-type Opened = OpenedWorkspace;
-
 const panel = (page: Page) => page.getByTestId('ai-chat');
 const answers = (page: Page) => panel(page).getByTestId('chat-answer');
 
@@ -104,22 +101,13 @@ function answerWith(body: string, contentType = 'text/event-stream') {
 }
 
 describe('AI chat', () => {
-  let browser: Browser;
-  let opened: Opened | undefined;
-  beforeAll(async () => {
-    browser = await launchBrowser();
+  const suite = browserForSuite();
+  beforeAll(() => {
     mkdirSync(ARTIFACTS, { recursive: true });
-  });
-  afterAll(async () => {
-    await browser.close();
-  });
-  afterEach(async () => {
-    await opened?.page.context().close();
-    opened = undefined;
   });
 
   it('streams an answer in pieces and adds its code block to the open snippet', async () => {
-    opened = await openWorkspace(browser);
+    const opened = await openWorkspace(suite.browser);
     const { page, consoleLines } = opened;
     await openChat(page);
     await expect(panel(page).getByText('How can I help you today?').isVisible()).resolves.toBe(
@@ -190,7 +178,7 @@ describe('AI chat', () => {
   });
 
   it('saves a two-line code block as a snippet titled by its fence; a one-line block is a chip', async () => {
-    opened = await openWorkspace(browser);
+    const opened = await openWorkspace(suite.browser);
     const { page } = opened;
     await openChat(page);
     // A second answer with a two-line block titled by its fence and a one-line block.
@@ -229,7 +217,7 @@ describe('AI chat', () => {
   });
 
   it('keeps the conversation across a reload until it is cleared', async () => {
-    opened = await openWorkspace(browser);
+    const opened = await openWorkspace(suite.browser);
     const { page, consoleLines } = opened;
     await openChat(page);
     await ask(page, 'How do I sort people by age?');
@@ -258,7 +246,7 @@ describe('AI chat', () => {
   }, 120_000);
 
   it('resizes from its left edge, keeps the width, and closes when dragged too narrow', async () => {
-    opened = await openWorkspace(browser);
+    const opened = await openWorkspace(suite.browser);
     const { page } = opened;
     await openChat(page);
     const width = () => panel(page).evaluate((element) => element.getBoundingClientRect().width);
@@ -290,7 +278,9 @@ describe('AI chat', () => {
   });
 
   it('shows notices for failed answers, keeps what arrived, and runs nothing from hostile markdown', async () => {
-    opened = await openWorkspace(browser, { storage: { 'ai-chat-messages': '[{"id": broken' } });
+    const opened = await openWorkspace(suite.browser, {
+      storage: { 'ai-chat-messages': '[{"id": broken' },
+    });
     const { page, consoleLines } = opened;
     await openChat(page);
     // An unreadable stored conversation reads as none.
@@ -368,7 +358,7 @@ describe('AI chat', () => {
   }, 120_000);
 
   it('looks right in the dark theme and on a narrow window', async () => {
-    opened = await openWorkspace(browser, { theme: 'dark' });
+    const opened = await openWorkspace(suite.browser, { theme: 'dark' });
     const { page } = opened;
     await openChat(page);
     await page.screenshot({ path: `${ARTIFACTS}/empty-dark.png` });
