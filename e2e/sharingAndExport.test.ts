@@ -1,11 +1,12 @@
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { signInByStorage } from './support/appPage';
-import { launchBrowser, openPage } from './support/browser';
+import { openPage } from './support/browser';
 import { eventually, StandIn, type SeededUser } from './support/standIn';
+import { browserForSuite } from './support/suiteBrowser';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
@@ -76,17 +77,25 @@ function seedRows(): Record<string, Row[]> {
   };
 }
 
-let browser: Browser;
+const suite = browserForSuite();
 let seeded: SeededUser;
 
-beforeAll(async () => {
-  browser = await launchBrowser();
+beforeAll(() => {
   mkdirSync(ARTIFACTS, { recursive: true });
 });
-afterAll(async () => browser?.close());
+
+/** A fresh stand-in holding only the owner and the seeded library. */
+async function seedOwner(): Promise<void> {
+  await standIn.reset();
+  seeded = await standIn.seed({
+    email: 'ada@example.com',
+    password: 'correct horse battery',
+    rows: seedRows(),
+  });
+}
 
 async function openOwner(): Promise<Page> {
-  const { page } = await openPage(browser, { viewport: { width: 1280, height: 900 } });
+  const { page } = await openPage(suite.browser, { viewport: { width: 1280, height: 900 } });
   await signInByStorage(page, baseUrl, seeded);
   await page.evaluate(() => {
     localStorage.setItem('selectedSnippetId', JSON.stringify('sn-1'));
@@ -99,7 +108,7 @@ async function openOwner(): Promise<Page> {
 
 /** A visitor without an account: a fresh browser profile. */
 async function openVisitor(path: string): Promise<Page> {
-  const { page } = await openPage(browser);
+  const { page } = await openPage(suite.browser);
   await page.goto(`${baseUrl}${path}`);
   return page;
 }
@@ -110,14 +119,7 @@ async function sharedFlag(): Promise<unknown> {
 }
 
 describe('sharing', { timeout: 240_000 }, () => {
-  beforeAll(async () => {
-    await standIn.reset();
-    seeded = await standIn.seed({
-      email: 'ada@example.com',
-      password: 'correct horse battery',
-      rows: seedRows(),
-    });
-  });
+  beforeAll(seedOwner);
 
   it('switches sharing on, shows the link, and a visitor without an account reads the snippet', async () => {
     const page = await openOwner();
@@ -180,14 +182,7 @@ describe('sharing', { timeout: 240_000 }, () => {
 });
 
 describe('export', { timeout: 240_000 }, () => {
-  beforeAll(async () => {
-    await standIn.reset();
-    seeded = await standIn.seed({
-      email: 'ada@example.com',
-      password: 'correct horse battery',
-      rows: seedRows(),
-    });
-  });
+  beforeAll(seedOwner);
 
   it('downloads the code picture as a PNG at twice the preview size', async () => {
     const page = await openOwner();
