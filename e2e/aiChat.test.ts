@@ -5,8 +5,9 @@ import { pageSql } from './support/appPage';
 import { browserForSuite } from './support/suiteBrowser';
 import { StandIn } from './support/standIn';
 import {
+  fragmentRow,
   openSnippetWorkspace,
-  SEED_TIME,
+  snippetRow,
   type OpenWorkspaceOptions,
   type Row,
 } from './support/workspaceSession';
@@ -14,7 +15,6 @@ import {
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
 const ARTIFACTS = 'test-artifacts/ai-chat';
-const NOW = SEED_TIME;
 const CHAT_PATH = '**/functions/v1/chat-with-snippets';
 
 const poll: typeof expect.poll = (actual, options) =>
@@ -23,33 +23,8 @@ const poll: typeof expect.poll = (actual, options) =>
 const SORT_CODE = 'def sort_by_age(people):\n    return sorted(people, key=lambda p: p.age)';
 
 const rows = {
-  snippets: [
-    {
-      id: 's-1',
-      title: 'Sorting helpers',
-      description: 'Sorts people',
-      folder_id: null,
-      tags: [],
-      context: null,
-      created_at: NOW,
-      updated_at: NOW,
-      status: 'active',
-      is_favorite: 0,
-      is_shared: 0,
-    },
-  ],
-  fragments: [
-    {
-      id: 'f-1',
-      snippet_id: 's-1',
-      title: 'sort.py',
-      content: SORT_CODE,
-      language: 'python',
-      order_index: 0,
-      created_at: NOW,
-      updated_at: NOW,
-    },
-  ],
+  snippets: [snippetRow('s-1', 'Sorting helpers', { description: 'Sorts people' })],
+  fragments: [fragmentRow('f-1', 's-1', 'sort.py', 0, { content: SORT_CODE, language: 'python' })],
 };
 
 /** Signs in with the sorting snippet open and shows the workspace. */

@@ -7,13 +7,11 @@ import { signInByStorage } from './support/appPage';
 import { openPage } from './support/browser';
 import { eventually, StandIn, type SeededUser } from './support/standIn';
 import { browserForSuite } from './support/suiteBrowser';
+import { fragmentRow, snippetRow, type Row } from './support/workspaceSession';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
 const ARTIFACTS = 'test-artifacts/sharing-and-export';
-const NOW = '2025-01-31T09:05:07.123Z';
-
-type Row = Record<string, unknown>;
 
 const longCode = Array.from(
   { length: 400 },
@@ -28,51 +26,19 @@ function seedRows(): Record<string, Row[]> {
       { id: 'tg-2', name: 'python', color: 'bg-green-200' },
     ],
     snippets: [
-      {
-        id: 'sn-1',
-        title: 'Sorting helpers',
+      snippetRow('sn-1', 'Sorting helpers', {
         description: 'Helpers for **sorting** lists.',
         folder_id: 'fo-1',
         tags: ['tg-1', 'tg-2'],
-        context: null,
-        created_at: NOW,
-        updated_at: NOW,
-        status: 'active',
-        is_favorite: 0,
-        is_shared: 0,
-      },
+      }),
     ],
     fragments: [
-      {
-        id: 'fr-1',
-        snippet_id: 'sn-1',
-        title: 'Bubble sort',
+      fragmentRow('fr-1', 'sn-1', 'Bubble sort', 0, {
         content: 'def bubble(items):\n    return sorted(items)\n',
         language: 'python',
-        order_index: 0,
-        created_at: NOW,
-        updated_at: NOW,
-      },
-      {
-        id: 'fr-2',
-        snippet_id: 'sn-1',
-        title: 'Long listing',
-        content: longCode,
-        language: 'python',
-        order_index: 1,
-        created_at: NOW,
-        updated_at: NOW,
-      },
-      {
-        id: 'fr-3',
-        snippet_id: 'sn-1',
-        title: '',
-        content: 'print("third")',
-        language: 'python',
-        order_index: 2,
-        created_at: NOW,
-        updated_at: NOW,
-      },
+      }),
+      fragmentRow('fr-2', 'sn-1', 'Long listing', 1, { content: longCode, language: 'python' }),
+      fragmentRow('fr-3', 'sn-1', '', 2, { content: 'print("third")', language: 'python' }),
     ],
   };
 }

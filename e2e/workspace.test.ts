@@ -6,27 +6,11 @@ import { openPage, type ConsoleRecord } from './support/browser';
 import { closeTo, hslToRgb, parseRgb } from './support/colors';
 import { StandIn } from './support/standIn';
 import { browserForSuite } from './support/suiteBrowser';
+import { fragmentRow, snippetRow } from './support/workspaceSession';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
 const ARTIFACTS = 'test-artifacts/workspace';
-const NOW = '2025-01-31T09:05:07.123Z';
-
-function snippet(id: string, title: string, updatedAt: string) {
-  return {
-    id,
-    title,
-    description: '',
-    folder_id: null,
-    tags: [],
-    context: null,
-    created_at: NOW,
-    updated_at: updatedAt,
-    status: 'active',
-    is_favorite: 0,
-    is_shared: 0,
-  };
-}
 
 async function openWorkspace(
   browser: Browser,
@@ -38,21 +22,10 @@ async function openWorkspace(
     password: 'correct horse battery',
     rows: {
       snippets: [
-        snippet('s-a', 'Alpha snippet', '2025-02-01T00:00:00.000Z'),
-        snippet('s-b', 'Beta snippet', '2025-01-01T00:00:00.000Z'),
+        snippetRow('s-a', 'Alpha snippet', { updated_at: '2025-02-01T00:00:00.000Z' }),
+        snippetRow('s-b', 'Beta snippet', { updated_at: '2025-01-01T00:00:00.000Z' }),
       ],
-      fragments: [
-        {
-          id: 'f-a',
-          snippet_id: 's-a',
-          title: 'Main',
-          content: 'select me please',
-          language: 'plaintext',
-          order_index: 0,
-          created_at: NOW,
-          updated_at: NOW,
-        },
-      ],
+      fragments: [fragmentRow('f-a', 's-a', 'Main', 0, { content: 'select me please' })],
     },
   });
   const { page, consoleLines } = await openPage(browser, { viewport: { width, height: 800 } });
