@@ -1,10 +1,10 @@
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { SYNCED_TABLES } from '../web/store/appSchema';
 import { approveOnProviderPage, latestMail, outbox, personContext } from './support/accounts';
 import { pageSql } from './support/appPage';
-import { launchBrowser } from './support/browser';
 import { eventually, StandIn } from './support/standIn';
+import { browserForSuite } from './support/suiteBrowser';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
@@ -79,12 +79,10 @@ async function signOutInPage(page: Page): Promise<void> {
 }
 
 describe('accounts in the browser', { timeout: 240_000 }, () => {
-  let browser: Browser;
-  const contexts: BrowserContext[] = [];
+  const suite = browserForSuite();
 
   async function newPage(): Promise<Page> {
-    const context = await personContext(browser);
-    contexts.push(context);
+    const context = await personContext(suite.browser);
     const page = await context.newPage();
     // The machine is shared; pages may take a while to open their database.
     page.setDefaultTimeout(60_000);
@@ -95,14 +93,7 @@ describe('accounts in the browser', { timeout: 240_000 }, () => {
   }
 
   beforeAll(async () => {
-    browser = await launchBrowser();
     await standIn.reset();
-  });
-  afterEach(async () => {
-    for (const context of contexts.splice(0)) await context.close();
-  });
-  afterAll(async () => {
-    await browser.close();
   });
 
   it('registers, confirms through the mail and opens the workspace with the synced library', async () => {

@@ -1,14 +1,14 @@
 import { mkdirSync } from 'node:fs';
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
+import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { pageSql } from './support/appPage';
-import { launchBrowser, type ConsoleRecord } from './support/browser';
+import type { ConsoleRecord } from './support/browser';
+import { browserForSuite } from './support/suiteBrowser';
 import { StandIn } from './support/standIn';
 import {
   fragmentRow,
   openSnippetWorkspace,
   snippetRow,
-  type OpenedWorkspace,
   type Row,
 } from './support/workspaceSession';
 
@@ -21,8 +21,6 @@ const poll: typeof expect.poll = (actual, options) =>
 
 const openSnippet = (browser: Browser, rows: Record<string, Row[]>, openId: string, width = 1280) =>
   openSnippetWorkspace(browser, standIn, baseUrl, rows, openId, { width });
-
-type Opened = OpenedWorkspace;
 
 const snippetOf = async (page: Page, id: string) =>
   (
@@ -83,6 +81,20 @@ const WIDGETS = `export function debounceInput(callback, wait) {
   };
 }`;
 
+/** One fragment, "keep me", that a failed or cancelled code generation must leave alone. */
+const keepMeRows = () => ({
+  snippets: [snippetRow('s-1', 'New Snippet')],
+  fragments: [fragmentRow('f-1', 's-1', 'Main', 0, { content: 'keep me', language: 'python' })],
+});
+
+/** Opens the code-generation panel from the fragment toolbar and types the prompt. */
+async function openCodePanel(page: Page, prompt: string) {
+  await page.getByTestId('fragment-toolbar').getByRole('button', { name: 'Generate' }).click();
+  const panel = page.getByTestId('code-generation-panel');
+  await panel.getByLabel('Code prompt').fill(prompt);
+  return panel;
+}
+
 const metadataRows = () => ({
   snippets: [
     snippetRow('s-1', 'Old helpers', {
@@ -103,22 +115,13 @@ const metadataRows = () => ({
 });
 
 describe('AI assistance', () => {
-  let browser: Browser;
-  let opened: Opened | undefined;
-  beforeAll(async () => {
-    browser = await launchBrowser();
+  const suite = browserForSuite();
+  beforeAll(() => {
     mkdirSync(ARTIFACTS, { recursive: true });
-  });
-  afterAll(async () => {
-    await browser.close();
-  });
-  afterEach(async () => {
-    await opened?.page.context().close();
-    opened = undefined;
   });
 
   it('fills in the metadata from the code, creating tags and a folder, and Undo puts it back', async () => {
-    opened = await openSnippet(browser, metadataRows(), 's-1');
+    const opened = await openSnippet(suite.browser, metadataRows(), 's-1');
     const { page, consoleLines } = opened;
     // The folder list has arrived, so the snapshot can name the folder.
     await page.getByTestId('snippet-detail').getByRole('button', { name: 'Archive' }).waitFor();
@@ -160,7 +163,7 @@ describe('AI assistance', () => {
   });
 
   it('drops the late answer of a cancelled metadata run and applies the run started after it', async () => {
-    opened = await openSnippet(browser, metadataRows(), 's-1');
+    const opened = await openSnippet(suite.browser, metadataRows(), 's-1');
     const { page } = opened;
     const held = await holdFirstCall(page, 'generate-metadata');
 
@@ -191,8 +194,8 @@ describe('AI assistance', () => {
   });
 
   it('writes generated code into the fragment and retitles only a placeholder title', async () => {
-    opened = await openSnippet(
-      browser,
+    const opened = await openSnippet(
+      suite.browser,
       {
         snippets: [
           snippetRow('s-new', 'New Snippet', { description: 'Intro' }),
@@ -248,17 +251,7 @@ describe('AI assistance', () => {
   });
 
   it('shows the failures of the code function and writes nothing, on a narrow window', async () => {
-    opened = await openSnippet(
-      browser,
-      {
-        snippets: [snippetRow('s-1', 'New Snippet')],
-        fragments: [
-          fragmentRow('f-1', 's-1', 'Main', 0, { content: 'keep me', language: 'python' }),
-        ],
-      },
-      's-1',
-      600,
-    );
+    const opened = await openSnippet(suite.browser, keepMeRows(), 's-1', 600);
     const { page, consoleLines } = opened;
     const answers = [
       { status: 500, contentType: 'application/json', body: '{"message":"Model is down"}' },
@@ -275,9 +268,7 @@ describe('AI assistance', () => {
     let next = 0;
     await page.route('**/functions/v1/generate-code', (route) => route.fulfill(answers[next++]!));
 
-    await page.getByTestId('fragment-toolbar').getByRole('button', { name: 'Generate' }).click();
-    const panel = page.getByTestId('code-generation-panel');
-    await panel.getByLabel('Code prompt').fill('anything at all');
+    const panel = await openCodePanel(page, 'anything at all');
     // No context button on a narrow window.
     expect(await panel.getByRole('button', { name: 'Select Context' }).count()).toBe(0);
     await page.screenshot({ path: `${ARTIFACTS}/generation-panel-600.png` });
@@ -298,21 +289,10 @@ describe('AI assistance', () => {
   });
 
   it('drops the late answer of a cancelled code generation', async () => {
-    opened = await openSnippet(
-      browser,
-      {
-        snippets: [snippetRow('s-1', 'New Snippet')],
-        fragments: [
-          fragmentRow('f-1', 's-1', 'Main', 0, { content: 'keep me', language: 'python' }),
-        ],
-      },
-      's-1',
-    );
+    const opened = await openSnippet(suite.browser, keepMeRows(), 's-1');
     const { page } = opened;
     const held = await holdFirstCall(page, 'generate-code');
-    await page.getByTestId('fragment-toolbar').getByRole('button', { name: 'Generate' }).click();
-    const panel = page.getByTestId('code-generation-panel');
-    await panel.getByLabel('Code prompt').fill('parse a csv file');
+    const panel = await openCodePanel(page, 'parse a csv file');
     await panel.getByRole('button', { name: 'Generate' }).click();
     await poll(() => held.length).toBe(1);
     expect(await panel.getByText('10%').isVisible()).toBe(true);
@@ -332,7 +312,7 @@ describe('AI assistance', () => {
   });
 
   it('shows the failures of the metadata function and applies nothing', async () => {
-    opened = await openSnippet(browser, metadataRows(), 's-1');
+    const opened = await openSnippet(suite.browser, metadataRows(), 's-1');
     const { page, consoleLines } = opened;
     const answers = [
       { status: 500, contentType: 'application/json', body: '{"message":"Model is down"}' },

@@ -1,13 +1,13 @@
 import { mkdirSync } from 'node:fs';
 import type { Browser, Page, Route } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it, inject } from 'vitest';
+import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { pageSql } from './support/appPage';
-import { launchBrowser } from './support/browser';
+import { browserForSuite } from './support/suiteBrowser';
 import { StandIn } from './support/standIn';
 import {
+  fragmentRow,
   openSnippetWorkspace,
-  SEED_TIME,
-  type OpenedWorkspace,
+  snippetRow,
   type OpenWorkspaceOptions,
   type Row,
 } from './support/workspaceSession';
@@ -15,7 +15,6 @@ import {
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
 const ARTIFACTS = 'test-artifacts/ai-chat';
-const NOW = SEED_TIME;
 const CHAT_PATH = '**/functions/v1/chat-with-snippets';
 
 const poll: typeof expect.poll = (actual, options) =>
@@ -24,33 +23,8 @@ const poll: typeof expect.poll = (actual, options) =>
 const SORT_CODE = 'def sort_by_age(people):\n    return sorted(people, key=lambda p: p.age)';
 
 const rows = {
-  snippets: [
-    {
-      id: 's-1',
-      title: 'Sorting helpers',
-      description: 'Sorts people',
-      folder_id: null,
-      tags: [],
-      context: null,
-      created_at: NOW,
-      updated_at: NOW,
-      status: 'active',
-      is_favorite: 0,
-      is_shared: 0,
-    },
-  ],
-  fragments: [
-    {
-      id: 'f-1',
-      snippet_id: 's-1',
-      title: 'sort.py',
-      content: SORT_CODE,
-      language: 'python',
-      order_index: 0,
-      created_at: NOW,
-      updated_at: NOW,
-    },
-  ],
+  snippets: [snippetRow('s-1', 'Sorting helpers', { description: 'Sorts people' })],
+  fragments: [fragmentRow('f-1', 's-1', 'sort.py', 0, { content: SORT_CODE, language: 'python' })],
 };
 
 /** Signs in with the sorting snippet open and shows the workspace. */
@@ -60,8 +34,6 @@ const openWorkspace = (browser: Browser, options: OpenWorkspaceOptions = {}) =>
     height: 900,
     ...options,
   });
-
-type Opened = OpenedWorkspace;
 
 const panel = (page: Page) => page.getByTestId('ai-chat');
 const answers = (page: Page) => panel(page).getByTestId('chat-answer');
@@ -104,22 +76,13 @@ function answerWith(body: string, contentType = 'text/event-stream') {
 }
 
 describe('AI chat', () => {
-  let browser: Browser;
-  let opened: Opened | undefined;
-  beforeAll(async () => {
-    browser = await launchBrowser();
+  const suite = browserForSuite();
+  beforeAll(() => {
     mkdirSync(ARTIFACTS, { recursive: true });
-  });
-  afterAll(async () => {
-    await browser.close();
-  });
-  afterEach(async () => {
-    await opened?.page.context().close();
-    opened = undefined;
   });
 
   it('streams an answer in pieces and adds its code block to the open snippet', async () => {
-    opened = await openWorkspace(browser);
+    const opened = await openWorkspace(suite.browser);
     const { page, consoleLines } = opened;
     await openChat(page);
     await expect(panel(page).getByText('How can I help you today?').isVisible()).resolves.toBe(
@@ -190,7 +153,7 @@ describe('AI chat', () => {
   });
 
   it('saves a two-line code block as a snippet titled by its fence; a one-line block is a chip', async () => {
-    opened = await openWorkspace(browser);
+    const opened = await openWorkspace(suite.browser);
     const { page } = opened;
     await openChat(page);
     // A second answer with a two-line block titled by its fence and a one-line block.
@@ -229,7 +192,7 @@ describe('AI chat', () => {
   });
 
   it('keeps the conversation across a reload until it is cleared', async () => {
-    opened = await openWorkspace(browser);
+    const opened = await openWorkspace(suite.browser);
     const { page, consoleLines } = opened;
     await openChat(page);
     await ask(page, 'How do I sort people by age?');
@@ -258,7 +221,7 @@ describe('AI chat', () => {
   }, 120_000);
 
   it('resizes from its left edge, keeps the width, and closes when dragged too narrow', async () => {
-    opened = await openWorkspace(browser);
+    const opened = await openWorkspace(suite.browser);
     const { page } = opened;
     await openChat(page);
     const width = () => panel(page).evaluate((element) => element.getBoundingClientRect().width);
@@ -290,7 +253,9 @@ describe('AI chat', () => {
   });
 
   it('shows notices for failed answers, keeps what arrived, and runs nothing from hostile markdown', async () => {
-    opened = await openWorkspace(browser, { storage: { 'ai-chat-messages': '[{"id": broken' } });
+    const opened = await openWorkspace(suite.browser, {
+      storage: { 'ai-chat-messages': '[{"id": broken' },
+    });
     const { page, consoleLines } = opened;
     await openChat(page);
     // An unreadable stored conversation reads as none.
@@ -368,7 +333,7 @@ describe('AI chat', () => {
   }, 120_000);
 
   it('looks right in the dark theme and on a narrow window', async () => {
-    opened = await openWorkspace(browser, { theme: 'dark' });
+    const opened = await openWorkspace(suite.browser, { theme: 'dark' });
     const { page } = opened;
     await openChat(page);
     await page.screenshot({ path: `${ARTIFACTS}/empty-dark.png` });

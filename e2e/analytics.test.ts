@@ -1,7 +1,6 @@
-import type { Browser } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
-import { launchBrowser } from './support/browser';
+import { describe, expect, inject, it } from 'vitest';
 import { eventually, StandIn } from './support/standIn';
+import { browserForSuite } from './support/suiteBrowser';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
@@ -10,17 +9,11 @@ const DESKTOP_USER_AGENT =
   'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Safari/537.36';
 
 describe('analytics', () => {
-  let browser: Browser;
-  beforeAll(async () => {
-    browser = await launchBrowser();
-  });
-  afterAll(async () => {
-    await browser.close();
-  });
+  const suite = browserForSuite();
 
   it('reports page views and uncaught exceptions to the configured endpoint only', async () => {
     await standIn.reset();
-    const context = await browser.newContext({ userAgent: DESKTOP_USER_AGENT });
+    const context = await suite.browser.newContext({ userAgent: DESKTOP_USER_AGENT });
     // ...and from automated browsers, which this one announces.
     await context.addInitScript(() =>
       Object.defineProperty(navigator, 'webdriver', { get: () => false }),

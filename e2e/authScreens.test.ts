@@ -1,8 +1,9 @@
-import type { Browser, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { mkdirSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
-import { launchBrowser, openPage } from './support/browser';
+import { beforeAll, describe, expect, inject, it } from 'vitest';
+import { openPage } from './support/browser';
 import { StandIn } from './support/standIn';
+import { browserForSuite } from './support/suiteBrowser';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
@@ -15,18 +16,14 @@ async function shoot(page: Page, name: string) {
 }
 
 describe('auth page in each of its modes', { timeout: 240_000 }, () => {
-  let browser: Browser;
+  const suite = browserForSuite();
   beforeAll(async () => {
     mkdirSync(SHOTS, { recursive: true });
-    browser = await launchBrowser();
     await standIn.reset();
-  });
-  afterAll(async () => {
-    await browser.close();
   });
 
   it.each([1280, 600])('shows every mode at %i px', async (width) => {
-    const { context, page, consoleLines } = await openPage(browser, {
+    const { context, page, consoleLines } = await openPage(suite.browser, {
       viewport: { width, height: 800 },
     });
     page.setDefaultTimeout(60_000);

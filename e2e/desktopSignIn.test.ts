@@ -1,8 +1,8 @@
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { approveOnProviderPage, personContext } from './support/accounts';
-import { launchBrowser } from './support/browser';
 import { eventually, StandIn } from './support/standIn';
+import { browserForSuite } from './support/suiteBrowser';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
@@ -60,12 +60,10 @@ async function deliverDeepLink(page: Page, url: string): Promise<void> {
 }
 
 describe('desktop sign-in through the system browser', { timeout: 240_000 }, () => {
-  let browser: Browser;
-  const contexts: BrowserContext[] = [];
+  const suite = browserForSuite();
 
   async function desktopWindow(): Promise<{ page: Page; console: string[] }> {
-    const context = await personContext(browser);
-    contexts.push(context);
+    const context = await personContext(suite.browser);
     await context.addInitScript(fakeDesktopHost);
     const page = await context.newPage();
     page.setDefaultTimeout(60_000);
@@ -77,14 +75,7 @@ describe('desktop sign-in through the system browser', { timeout: 240_000 }, () 
   }
 
   beforeAll(async () => {
-    browser = await launchBrowser();
     await standIn.reset();
-  });
-  afterEach(async () => {
-    for (const context of contexts.splice(0)) await context.close();
-  });
-  afterAll(async () => {
-    await browser.close();
   });
 
   it('opens the provider in the system browser and signs in from the returning deep link', async () => {
@@ -102,8 +93,7 @@ describe('desktop sign-in through the system browser', { timeout: 240_000 }, () 
     expect(await card.getByText(signInUrl).isVisible()).toBe(true);
 
     // The system browser: another profile, without the attempt's verifier.
-    const systemBrowser = await personContext(browser);
-    contexts.push(systemBrowser);
+    const systemBrowser = await personContext(suite.browser);
     const tab = await systemBrowser.newPage();
     tab.setDefaultTimeout(60_000);
     const handBack = tab.waitForRequest((request) =>

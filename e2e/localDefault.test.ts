@@ -1,11 +1,10 @@
 // The application on its embedded default as a newcomer meets it: mail through the stand-in's
 // mailbox page, and a build without a backend address served on any port.
-import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { signInByStorage } from './support/appPage';
-import { launchBrowser } from './support/browser';
 import { StandIn, type SeededUser } from './support/standIn';
 import { buildWebApp, freePort, startStandIn, stopStandIn } from './support/standInServer';
+import { browserForSuite } from './support/suiteBrowser';
 
 const ANON_KEY =
   'eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJpc3MiOiJ0YXZyaW4tbG9jYWwiLCJyZWYiOiJsb2NhbCIsInJvbGUiOiJhbm9uIiwiaWF0IjoxNzY1ODQzMjAwLCJleHAiOjIwODEyMDMyMDB9.local-public-anon-key';
@@ -18,13 +17,7 @@ function authCall(baseUrl: string, path: string, body: unknown): Promise<Respons
   });
 }
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser.close();
-});
+const suite = browserForSuite();
 
 describe('the mailbox page', () => {
   const baseUrl = inject('baseUrl');
@@ -39,7 +32,7 @@ describe('the mailbox page', () => {
     expect((await authCall(baseUrl, 'signup', { email, password })).status).toBe(200);
     expect((await signIn()).status).toBe(400);
 
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     try {
       await page.goto(`${baseUrl}/mailbox`);
       await expect(page.title()).resolves.toBe('Mailbox · Tavrin AI');
@@ -103,7 +96,7 @@ describe('a build that sets no backend address', () => {
         ],
       },
     });
-    const context = await browser.newContext();
+    const context = await suite.browser.newContext();
     const page = await context.newPage();
     const requests: string[] = [];
     page.on('request', (request) => requests.push(request.url()));

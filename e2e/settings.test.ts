@@ -1,9 +1,10 @@
 import { mkdirSync, readFileSync } from 'node:fs';
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it, vi } from 'vitest';
+import { beforeAll, describe, expect, inject, it, vi } from 'vitest';
 import { openSettingsByHook, pageSql, signInByStorage } from './support/appPage';
-import { launchBrowser, openPage, type ConsoleRecord } from './support/browser';
+import { openPage, type ConsoleRecord } from './support/browser';
 import { eventually, StandIn, type SeededUser } from './support/standIn';
+import { browserForSuite } from './support/suiteBrowser';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
@@ -118,18 +119,9 @@ async function waitForSnippets(page: Page, count: number) {
 }
 
 describe('settings, export and import', () => {
-  let browser: Browser;
-  let page: Page | undefined;
-  beforeAll(async () => {
-    browser = await launchBrowser();
+  const suite = browserForSuite();
+  beforeAll(() => {
     mkdirSync(ARTIFACTS, { recursive: true });
-  });
-  afterAll(async () => {
-    await browser.close();
-  });
-  afterEach(async () => {
-    await page?.context().close();
-    page = undefined;
   });
 
   it('exports the library as a download, and importing it into a fresh account gives the same records', async () => {
@@ -139,7 +131,7 @@ describe('settings, export and import', () => {
       password: PASSWORD,
       rows: LIBRARY,
     });
-    ({ page } = await openWorkspace(browser, first));
+    let { page } = await openWorkspace(suite.browser, first);
     await waitForSnippets(page, 3);
     const exported = await exportLibrary(page);
     expect(exported.name).toBe(`snippets-export-${new Date().toISOString().slice(0, 10)}.json`);
@@ -172,7 +164,7 @@ describe('settings, export and import', () => {
     await page.context().close();
 
     const second = await standIn.seed({ email: 'grace@example.com', password: PASSWORD });
-    ({ page } = await openWorkspace(browser, second));
+    ({ page } = await openWorkspace(suite.browser, second));
     await openTab(page, 'data');
     await importFile(page, exported.name, exported.text);
     await page.getByText('Snippets imported successfully').waitFor({ timeout: 30_000 });
@@ -203,7 +195,7 @@ describe('settings, export and import', () => {
   it('imports a SnippetsLab export with nested folders, tags and lexers, and tells a bad file without writing', async () => {
     await standIn.reset();
     const seeded = await standIn.seed({ email: 'lin@example.com', password: PASSWORD });
-    ({ page } = await openWorkspace(browser, seeded));
+    const { page } = await openWorkspace(suite.browser, seeded);
     await openTab(page, 'data');
     await page.getByRole('combobox', { name: 'Import Format' }).click();
     await page.getByRole('option', { name: 'SnippetsLab JSON' }).click();
@@ -249,7 +241,7 @@ describe('settings, export and import', () => {
   it('cancelling half-way keeps exactly the snippets written so far', async () => {
     await standIn.reset();
     const seeded = await standIn.seed({ email: 'kay@example.com', password: PASSWORD });
-    ({ page } = await openWorkspace(browser, seeded));
+    const { page } = await openWorkspace(suite.browser, seeded);
     await openTab(page, 'data');
     const file = JSON.stringify(
       Array.from({ length: 400 }, (_, index) => ({
@@ -266,7 +258,7 @@ describe('settings, export and import', () => {
     await page.getByRole('button', { name: 'Cancel Import' }).click();
     await page.getByText('Import cancelled').waitFor();
     await expect
-      .poll(() => page!.getByRole('button', { name: 'Import Snippets from JSON' }).isEnabled())
+      .poll(() => page.getByRole('button', { name: 'Import Snippets from JSON' }).isEnabled())
       .toBe(true);
     const written = await pageSql<{ title: string; fragments: number }>(
       page,
@@ -287,7 +279,7 @@ describe('settings, export and import', () => {
   it('saves the editor preferences to the backend row and reads them back after a reload', async () => {
     await standIn.reset();
     const seeded = await standIn.seed({ email: 'mo@example.com', password: PASSWORD });
-    ({ page } = await openWorkspace(browser, seeded));
+    const { page } = await openWorkspace(suite.browser, seeded);
     await openTab(page, 'editor');
     const dialog = page.getByRole('dialog', { name: 'Settings' });
     await expect(dialog.getByText('Desktop App').count()).resolves.toBe(0);
@@ -341,7 +333,7 @@ describe('settings, export and import', () => {
       first_name: 'Ines',
       last_name: 'Moreau',
     });
-    ({ page } = await openWorkspace(browser, seeded));
+    const { page } = await openWorkspace(suite.browser, seeded);
     await openTab(page, 'account');
     const dialog = page.getByRole('dialog', { name: 'Settings' });
     await expect.poll(() => dialog.getByLabel('First Name').inputValue()).toBe('Ines');
@@ -375,7 +367,7 @@ describe('settings, export and import', () => {
       password: PASSWORD,
       rows: { folders: [{ id: 'o-1', name: 'Theirs' }] },
     });
-    ({ page } = await openWorkspace(browser, seeded));
+    const { page } = await openWorkspace(suite.browser, seeded);
     await waitForSnippets(page, 3);
     await openTab(page, 'data');
     await page.getByRole('button', { name: 'Delete Account' }).click();

@@ -1,18 +1,17 @@
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { signInByStorage } from './support/appPage';
-import { launchBrowser, openPage } from './support/browser';
+import { openPage } from './support/browser';
 import { eventually, StandIn, type SeededUser } from './support/standIn';
+import { browserForSuite } from './support/suiteBrowser';
+import { fragmentRow, snippetRow, type Row } from './support/workspaceSession';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
 const ARTIFACTS = 'test-artifacts/sharing-and-export';
-const NOW = '2025-01-31T09:05:07.123Z';
-
-type Row = Record<string, unknown>;
 
 const longCode = Array.from(
   { length: 400 },
@@ -27,66 +26,42 @@ function seedRows(): Record<string, Row[]> {
       { id: 'tg-2', name: 'python', color: 'bg-green-200' },
     ],
     snippets: [
-      {
-        id: 'sn-1',
-        title: 'Sorting helpers',
+      snippetRow('sn-1', 'Sorting helpers', {
         description: 'Helpers for **sorting** lists.',
         folder_id: 'fo-1',
         tags: ['tg-1', 'tg-2'],
-        context: null,
-        created_at: NOW,
-        updated_at: NOW,
-        status: 'active',
-        is_favorite: 0,
-        is_shared: 0,
-      },
+      }),
     ],
     fragments: [
-      {
-        id: 'fr-1',
-        snippet_id: 'sn-1',
-        title: 'Bubble sort',
+      fragmentRow('fr-1', 'sn-1', 'Bubble sort', 0, {
         content: 'def bubble(items):\n    return sorted(items)\n',
         language: 'python',
-        order_index: 0,
-        created_at: NOW,
-        updated_at: NOW,
-      },
-      {
-        id: 'fr-2',
-        snippet_id: 'sn-1',
-        title: 'Long listing',
-        content: longCode,
-        language: 'python',
-        order_index: 1,
-        created_at: NOW,
-        updated_at: NOW,
-      },
-      {
-        id: 'fr-3',
-        snippet_id: 'sn-1',
-        title: '',
-        content: 'print("third")',
-        language: 'python',
-        order_index: 2,
-        created_at: NOW,
-        updated_at: NOW,
-      },
+      }),
+      fragmentRow('fr-2', 'sn-1', 'Long listing', 1, { content: longCode, language: 'python' }),
+      fragmentRow('fr-3', 'sn-1', '', 2, { content: 'print("third")', language: 'python' }),
     ],
   };
 }
 
-let browser: Browser;
+const suite = browserForSuite();
 let seeded: SeededUser;
 
-beforeAll(async () => {
-  browser = await launchBrowser();
+beforeAll(() => {
   mkdirSync(ARTIFACTS, { recursive: true });
 });
-afterAll(async () => browser?.close());
+
+/** A fresh stand-in holding only the owner and the seeded library. */
+async function seedOwner(): Promise<void> {
+  await standIn.reset();
+  seeded = await standIn.seed({
+    email: 'ada@example.com',
+    password: 'correct horse battery',
+    rows: seedRows(),
+  });
+}
 
 async function openOwner(): Promise<Page> {
-  const { page } = await openPage(browser, { viewport: { width: 1280, height: 900 } });
+  const { page } = await openPage(suite.browser, { viewport: { width: 1280, height: 900 } });
   await signInByStorage(page, baseUrl, seeded);
   await page.evaluate(() => {
     localStorage.setItem('selectedSnippetId', JSON.stringify('sn-1'));
@@ -99,7 +74,7 @@ async function openOwner(): Promise<Page> {
 
 /** A visitor without an account: a fresh browser profile. */
 async function openVisitor(path: string): Promise<Page> {
-  const { page } = await openPage(browser);
+  const { page } = await openPage(suite.browser);
   await page.goto(`${baseUrl}${path}`);
   return page;
 }
@@ -110,14 +85,7 @@ async function sharedFlag(): Promise<unknown> {
 }
 
 describe('sharing', { timeout: 240_000 }, () => {
-  beforeAll(async () => {
-    await standIn.reset();
-    seeded = await standIn.seed({
-      email: 'ada@example.com',
-      password: 'correct horse battery',
-      rows: seedRows(),
-    });
-  });
+  beforeAll(seedOwner);
 
   it('switches sharing on, shows the link, and a visitor without an account reads the snippet', async () => {
     const page = await openOwner();
@@ -180,14 +148,7 @@ describe('sharing', { timeout: 240_000 }, () => {
 });
 
 describe('export', { timeout: 240_000 }, () => {
-  beforeAll(async () => {
-    await standIn.reset();
-    seeded = await standIn.seed({
-      email: 'ada@example.com',
-      password: 'correct horse battery',
-      rows: seedRows(),
-    });
-  });
+  beforeAll(seedOwner);
 
   it('downloads the code picture as a PNG at twice the preview size', async () => {
     const page = await openOwner();

@@ -1,14 +1,13 @@
 import { mkdirSync } from 'node:fs';
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
+import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { pageExecute, pageSql } from './support/appPage';
-import { launchBrowser } from './support/browser';
+import { browserForSuite } from './support/suiteBrowser';
 import { eventually, StandIn } from './support/standIn';
 import {
   fragmentRow,
   openSnippetWorkspace,
   snippetRow,
-  type OpenedWorkspace,
   type OpenWorkspaceOptions,
   type Row,
 } from './support/workspaceSession';
@@ -27,8 +26,6 @@ const openSnippet = (
   openId: string,
   options?: OpenWorkspaceOptions,
 ) => openSnippetWorkspace(browser, standIn, baseUrl, rows, openId, options);
-
-type Opened = OpenedWorkspace;
 
 const titleField = (page: Page) => page.getByLabel('Snippet title');
 const editor = (page: Page) => page.locator('[data-testid="fragment-pane"] .cm-content').first();
@@ -49,23 +46,14 @@ async function chooseLanguage(page: Page, label: string) {
 }
 
 describe('snippet workspace', () => {
-  let browser: Browser;
-  let opened: Opened | undefined;
-  beforeAll(async () => {
-    browser = await launchBrowser();
+  const suite = browserForSuite();
+  beforeAll(() => {
     mkdirSync(ARTIFACTS, { recursive: true });
-  });
-  afterAll(async () => {
-    await browser.close();
-  });
-  afterEach(async () => {
-    await opened?.page.context().close();
-    opened = undefined;
   });
 
   it('saves each field at its moment and uploads it to the backend', async () => {
-    opened = await openSnippet(
-      browser,
+    const opened = await openSnippet(
+      suite.browser,
       {
         snippets: [snippetRow('s-1', 'Draft')],
         fragments: [fragmentRow('f-1', 's-1', 'Main', 0)],
@@ -155,8 +143,8 @@ describe('snippet workspace', () => {
 
   it('adds, renames, deletes and reorders fragments by a real pointer drag', async () => {
     // Stored positions with gaps, as another device may leave them.
-    opened = await openSnippet(
-      browser,
+    const opened = await openSnippet(
+      suite.browser,
       {
         snippets: [snippetRow('s-1', 'Many parts')],
         fragments: [
@@ -230,8 +218,8 @@ describe('snippet workspace', () => {
   }, 180_000);
 
   it('tag picker creates, renames, recolours and deletes tags; folder picker creates folders', async () => {
-    opened = await openSnippet(
-      browser,
+    const opened = await openSnippet(
+      suite.browser,
       {
         snippets: [snippetRow('s-1', 'Tagged', { tags: ['t-1'] })],
         fragments: [fragmentRow('f-1', 's-1', 'Main', 0)],
@@ -319,8 +307,8 @@ describe('snippet workspace', () => {
   }, 180_000);
 
   it('keeps every typed character while the same fragment changes underneath', async () => {
-    opened = await openSnippet(
-      browser,
+    const opened = await openSnippet(
+      suite.browser,
       {
         snippets: [snippetRow('s-1', 'Busy')],
         fragments: [fragmentRow('f-1', 's-1', 'Main', 0, { content: 'abc' })],
@@ -348,8 +336,8 @@ describe('snippet workspace', () => {
   });
 
   it('shows a snippet in the trash read-only until it is restored', async () => {
-    opened = await openSnippet(
-      browser,
+    const opened = await openSnippet(
+      suite.browser,
       {
         snippets: [snippetRow('s-1', 'Old one', { status: 'trash', description: 'kept' })],
         fragments: [
@@ -412,8 +400,8 @@ describe('snippet workspace', () => {
   });
 
   it('fetches a language support only when a fragment of that language is shown', async () => {
-    opened = await openSnippet(
-      browser,
+    const opened = await openSnippet(
+      suite.browser,
       {
         snippets: [snippetRow('s-1', 'Polyglot')],
         fragments: [
@@ -473,8 +461,8 @@ describe('snippet workspace', () => {
       '![pic](javascript:window.__hostile=1)',
       '[fine](https://example.com/docs)',
     ].join('\n\n');
-    opened = await openSnippet(
-      browser,
+    const opened = await openSnippet(
+      suite.browser,
       {
         snippets: [snippetRow('s-1', 'Readme')],
         fragments: [
@@ -504,8 +492,8 @@ describe('snippet workspace', () => {
 
   it('shows and edits bad input: 5 MB fragment, unknown language, 10,000-character title', async () => {
     const big = `${'x'.repeat(99)}\n`.repeat(50_000);
-    opened = await openSnippet(
-      browser,
+    const opened = await openSnippet(
+      suite.browser,
       {
         snippets: [snippetRow('s-1', 'T'.repeat(10_000))],
         fragments: [
@@ -550,8 +538,8 @@ describe('snippet workspace', () => {
     [600, 'light'],
     [600, 'dark'],
   ] as const)('screenshot at %i px, %s', async (width, theme) => {
-    opened = await openSnippet(
-      browser,
+    const opened = await openSnippet(
+      suite.browser,
       {
         snippets: [
           snippetRow('s-1', 'Fetch with retry', {

@@ -1,9 +1,10 @@
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, inject, it } from 'vitest';
 import { SYNCED_TABLES } from '../web/store/appSchema';
 import { pageExecute, pageSql, signInByStorage } from './support/appPage';
-import { launchBrowser, openPage } from './support/browser';
+import { openPage } from './support/browser';
 import { eventually, StandIn, type SeededUser } from './support/standIn';
+import { browserForSuite } from './support/suiteBrowser';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
@@ -80,15 +81,8 @@ async function countLocal(page: Page, table: string): Promise<number> {
 }
 
 describe('local store against the stand-in backend', () => {
-  let browser: Browser;
+  const suite = browserForSuite();
   let seeded: SeededUser;
-
-  beforeAll(async () => {
-    browser = await launchBrowser();
-  });
-  afterAll(async () => {
-    await browser.close();
-  });
 
   async function openSignedIn(): Promise<Page> {
     await standIn.reset();
@@ -97,7 +91,7 @@ describe('local store against the stand-in backend', () => {
       password: 'correct horse battery',
       rows: ROWS,
     });
-    const { page } = await openPage(browser);
+    const { page } = await openPage(suite.browser);
     await signInByStorage(page, baseUrl, seeded);
     await page.goto(`${baseUrl}/app`);
     await eventually(
@@ -107,13 +101,8 @@ describe('local store against the stand-in backend', () => {
     return page;
   }
 
-  let page: Page;
-  afterEach(async () => {
-    await page?.context().close();
-  });
-
   it('streams the signed-in user’s rows of all seven tables into the local database', async () => {
-    page = await openSignedIn();
+    const page = await openSignedIn();
     for (const table of SYNCED_TABLES) {
       await eventually(
         () => countLocal(page, table),
@@ -130,7 +119,7 @@ describe('local store against the stand-in backend', () => {
   });
 
   it('uploads a local insert, update and delete in order', async () => {
-    page = await openSignedIn();
+    const page = await openSignedIn();
     await pageExecute(
       page,
       `INSERT INTO snippets (id, title, tags, status, is_favorite, is_shared) VALUES (?, ?, ?, ?, ?, ?)`,
@@ -166,7 +155,7 @@ describe('local store against the stand-in backend', () => {
   });
 
   it('drops a transaction whose second entry is refused as a duplicate and sends the next', async () => {
-    page = await openSignedIn();
+    const page = await openSignedIn();
     await standIn.failWrites({
       count: 1,
       skip: 1,
@@ -211,7 +200,7 @@ describe('local store against the stand-in backend', () => {
   });
 
   it('retries a transaction after a transient failure', async () => {
-    page = await openSignedIn();
+    const page = await openSignedIn();
     // A server-side failure without a database code: not one that dropping could fix.
     await standIn.failWrites({ count: 1, code: '', status: 503, message: 'Service Unavailable' });
     const written = Date.now();
@@ -226,7 +215,7 @@ describe('local store against the stand-in backend', () => {
   });
 
   it('leaves exactly one stream after two quick session reports', async () => {
-    page = await openSignedIn();
+    const page = await openSignedIn();
     await page.evaluate(() => {
       const hooks = (
         globalThis as unknown as {
@@ -248,7 +237,7 @@ describe('local store against the stand-in backend', () => {
   });
 
   it('disconnectAndClear empties every table and the queue, changes made offline included', async () => {
-    page = await openSignedIn();
+    const page = await openSignedIn();
     await page.context().setOffline(true);
     await pageExecute(page, `INSERT INTO snippets (id, title, tags, status) VALUES (?, ?, ?, ?)`, [
       's-off',
@@ -272,7 +261,7 @@ describe('local store against the stand-in backend', () => {
   });
 
   it('keeps the local data across a reload', async () => {
-    page = await openSignedIn();
+    const page = await openSignedIn();
     await eventually(
       () => countLocal(page, 'fragments'),
       (n) => n === 1,
@@ -296,8 +285,8 @@ describe('local store against the stand-in backend', () => {
     ['text that is not JSON', '{not json'],
     ['a record without tokens', JSON.stringify({ user: { id: 'x' }, expires_at: 1 })],
   ])('treats a stored session of %s as signed out without crashing', async (_label, stored) => {
-    const opened = await openPage(browser);
-    page = opened.page;
+    const opened = await openPage(suite.browser);
+    const { page } = opened;
     await page.goto(`${baseUrl}/auth`);
     await page.evaluate((value) => localStorage.setItem('tavrin_auth_token', value), stored);
     await page.goto(`${baseUrl}/app`);

@@ -1,31 +1,16 @@
 import { mkdirSync } from 'node:fs';
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
+import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { signInByStorage } from './support/appPage';
-import { launchBrowser, openPage, type ConsoleRecord } from './support/browser';
+import { openPage, type ConsoleRecord } from './support/browser';
 import { closeTo, hslToRgb, parseRgb } from './support/colors';
 import { StandIn } from './support/standIn';
+import { browserForSuite } from './support/suiteBrowser';
+import { fragmentRow, snippetRow } from './support/workspaceSession';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
 const ARTIFACTS = 'test-artifacts/workspace';
-const NOW = '2025-01-31T09:05:07.123Z';
-
-function snippet(id: string, title: string, updatedAt: string) {
-  return {
-    id,
-    title,
-    description: '',
-    folder_id: null,
-    tags: [],
-    context: null,
-    created_at: NOW,
-    updated_at: updatedAt,
-    status: 'active',
-    is_favorite: 0,
-    is_shared: 0,
-  };
-}
 
 async function openWorkspace(
   browser: Browser,
@@ -37,21 +22,10 @@ async function openWorkspace(
     password: 'correct horse battery',
     rows: {
       snippets: [
-        snippet('s-a', 'Alpha snippet', '2025-02-01T00:00:00.000Z'),
-        snippet('s-b', 'Beta snippet', '2025-01-01T00:00:00.000Z'),
+        snippetRow('s-a', 'Alpha snippet', { updated_at: '2025-02-01T00:00:00.000Z' }),
+        snippetRow('s-b', 'Beta snippet', { updated_at: '2025-01-01T00:00:00.000Z' }),
       ],
-      fragments: [
-        {
-          id: 'f-a',
-          snippet_id: 's-a',
-          title: 'Main',
-          content: 'select me please',
-          language: 'plaintext',
-          order_index: 0,
-          created_at: NOW,
-          updated_at: NOW,
-        },
-      ],
+      fragments: [fragmentRow('f-a', 's-a', 'Main', 0, { content: 'select me please' })],
     },
   });
   const { page, consoleLines } = await openPage(browser, { viewport: { width, height: 800 } });
@@ -79,29 +53,20 @@ async function paneWidths(page: Page) {
 }
 
 describe('workspace layout, theme and shell services', () => {
-  let browser: Browser;
-  let page: Page | undefined;
-  beforeAll(async () => {
-    browser = await launchBrowser();
+  const suite = browserForSuite();
+  beforeAll(() => {
     mkdirSync(ARTIFACTS, { recursive: true });
-  });
-  afterAll(async () => {
-    await browser.close();
-  });
-  afterEach(async () => {
-    await page?.context().close();
-    page = undefined;
   });
 
   it('wide: sidebar beside list and detail, Control+B toggles the sidebar, Shift+Control+B does not', async () => {
-    ({ page } = await openWorkspace(browser, 1280));
+    const { page } = await openWorkspace(suite.browser, 1280);
     await expect(page.getByTestId('snippet-list-panel').isVisible()).resolves.toBe(true);
     await page.getByRole('button', { name: 'Alpha snippet' }).click();
     await expect
-      .poll(() => page!.getByTestId('snippet-detail').getByLabel('Snippet title').inputValue())
+      .poll(() => page.getByTestId('snippet-detail').getByLabel('Snippet title').inputValue())
       .toBe('Alpha snippet');
     const sidebarState = () =>
-      page!.locator('[data-side][data-variant][data-state]').first().getAttribute('data-state');
+      page.locator('[data-side][data-variant][data-state]').first().getAttribute('data-state');
     expect(await sidebarState()).toBe('expanded');
     await page.keyboard.press('Shift+Control+B');
     expect(await sidebarState()).toBe('expanded');
@@ -113,7 +78,7 @@ describe('workspace layout, theme and shell services', () => {
   });
 
   it('wide: the list pane stays between 25 and 40 percent and the detail at least 30', async () => {
-    ({ page } = await openWorkspace(browser, 1280));
+    const { page } = await openWorkspace(suite.browser, 1280);
     const before = await paneWidths(page);
     expect(before.list).toBeGreaterThan(34);
     expect(before.list).toBeLessThan(36);
@@ -129,7 +94,7 @@ describe('workspace layout, theme and shell services', () => {
   });
 
   it('wide: dragging the list closed shows the sidebar trigger in the detail header; a sidebar entry reopens it', async () => {
-    ({ page } = await openWorkspace(browser, 1280));
+    const { page } = await openWorkspace(suite.browser, 1280);
     // The detail header belongs to an open snippet.
     await page.getByRole('button', { name: 'Alpha snippet' }).click();
     await page.getByLabel('Snippet title').waitFor();
@@ -139,7 +104,7 @@ describe('workspace layout, theme and shell services', () => {
     await page.mouse.down();
     await page.mouse.move(box.x - 500, box.y + box.height / 2, { steps: 10 });
     await page.mouse.up();
-    await expect.poll(() => page!.getByTestId('snippet-list-panel').count()).toBe(0);
+    await expect.poll(() => page.getByTestId('snippet-list-panel').count()).toBe(0);
     await expect(
       page.getByTestId('snippet-detail').getByRole('button', { name: 'Toggle Sidebar' }).count(),
     ).resolves.toBe(1);
@@ -148,7 +113,7 @@ describe('workspace layout, theme and shell services', () => {
   });
 
   it('narrow: one of list and detail at a time, back button, sidebar sheet, the open snippet kept across a reload', async () => {
-    ({ page } = await openWorkspace(browser, 600));
+    const { page } = await openWorkspace(suite.browser, 600);
     await expect(page.getByTestId('snippet-detail').count()).resolves.toBe(0);
     await page.getByRole('button', { name: 'Toggle Sidebar' }).click();
     await page.locator('[data-mobile="true"]').getByText('Favorites').waitFor();
@@ -159,7 +124,7 @@ describe('workspace layout, theme and shell services', () => {
     await page.screenshot({ path: `${ARTIFACTS}/narrow-light.png` });
     await page.reload();
     await expect
-      .poll(() => page!.getByTestId('snippet-detail').getByLabel('Snippet title').inputValue(), {
+      .poll(() => page.getByTestId('snippet-detail').getByLabel('Snippet title').inputValue(), {
         timeout: 20_000,
       })
       .toBe('Alpha snippet');
@@ -168,10 +133,10 @@ describe('workspace layout, theme and shell services', () => {
   }, 120_000);
 
   it('blocks text selection on a sidebar entry and allows it in the editor box', async () => {
-    ({ page } = await openWorkspace(browser, 1280));
+    const { page } = await openWorkspace(suite.browser, 1280);
     await page.getByRole('button', { name: 'Alpha snippet' }).click();
     const userSelect = (selector: string) =>
-      page!
+      page
         .locator(selector)
         .first()
         .evaluate((el) => getComputedStyle(el).userSelect || getComputedStyle(el).webkitUserSelect);
@@ -185,7 +150,7 @@ describe('workspace layout, theme and shell services', () => {
   });
 
   it('dark theme with the blue accent colours a real button; screenshots in dark', async () => {
-    ({ page } = await openWorkspace(browser, 1280));
+    const { page } = await openWorkspace(suite.browser, 1280);
     const storedSession = await page.evaluate(() => {
       localStorage.setItem('theme', JSON.stringify('dark'));
       localStorage.setItem('accentColor', JSON.stringify('blue'));
@@ -223,8 +188,8 @@ describe('workspace layout, theme and shell services', () => {
   });
 
   it('a fresh profile carries accent-grey with the grey primary', async () => {
-    const opened = await openPage(browser);
-    page = opened.page;
+    const opened = await openPage(suite.browser);
+    const { page } = opened;
     await page.goto(`${baseUrl}/auth`);
     await page.getByTestId('auth-page').waitFor();
     const rootClasses = await page.evaluate(() => document.documentElement.className.split(/\s+/));
@@ -238,8 +203,8 @@ describe('workspace layout, theme and shell services', () => {
   });
 
   it('reports going offline and coming back', async () => {
-    const opened = await openPage(browser);
-    page = opened.page;
+    const opened = await openPage(suite.browser);
+    const { page } = opened;
     await page.goto(`${baseUrl}/auth`);
     await page.getByTestId('auth-page').waitFor();
     await page.context().setOffline(true);
@@ -253,8 +218,8 @@ describe('workspace layout, theme and shell services', () => {
   it.each(['/app/extra', '/no-such-page'])(
     'shows the not-found page for %s with one console error',
     async (path) => {
-      const opened = await openPage(browser);
-      page = opened.page;
+      const opened = await openPage(suite.browser);
+      const { page } = opened;
       await page.goto(`${baseUrl}${path}`);
       await page.getByText('Oops! Page not found').waitFor();
       const errors = opened.consoleLines.filter((l) => l.type === 'error');

@@ -1,12 +1,8 @@
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { pageSql } from '../support/appPage';
-import { launchBrowser } from '../support/browser';
-import { StandIn } from '../support/standIn';
-import { listRow, openLibrary, poll, sidebar, type LibrarySeed } from './libraryFixture';
-
-const baseUrl = inject('baseUrl');
-const standIn = new StandIn(baseUrl);
+import { browserForSuite } from '../support/suiteBrowser';
+import { baseUrl, listRow, openLibrary, poll, sidebar, type LibrarySeed } from './libraryFixture';
 
 const LIBRARY: LibrarySeed = {
   folders: [
@@ -48,21 +44,10 @@ async function typeNewRow(page: Page, label: 'Folders' | 'Tags', text: string, k
 }
 
 describe('folders and tags in the sidebar', () => {
-  let browser: Browser;
-  let page: Page | undefined;
-  beforeAll(async () => {
-    browser = await launchBrowser();
-  });
-  afterAll(async () => {
-    await browser.close();
-  });
-  afterEach(async () => {
-    await page?.context().close();
-    page = undefined;
-  });
+  const suite = browserForSuite();
 
   it('creates folders, refuses blank names, keeps odd names whole and renames in place', async () => {
-    ({ page } = await openLibrary(browser, standIn, baseUrl, LIBRARY, { waitFor: 's-work' }));
+    const { page } = await openLibrary(suite.browser, LIBRARY, { waitFor: 's-work' });
     const folders = section(page, 'Folders');
     await typeNewRow(page, 'Folders', '   ', 'Enter');
     await typeNewRow(page, 'Folders', 'Typed then escaped', 'Escape');
@@ -77,7 +62,7 @@ describe('folders and tags in the sidebar', () => {
     for (const name of ['  Scripts  ', '🚀 Launch', 'مقتطفات', long]) {
       await typeNewRow(page, 'Folders', name, 'Enter');
     }
-    await poll(async () => (await folderNames(page!)).map((f) => f.name)).toEqual([
+    await poll(async () => (await folderNames(page)).map((f) => f.name)).toEqual([
       'Home',
       long,
       'Scripts',
@@ -94,7 +79,7 @@ describe('folders and tags in the sidebar', () => {
     const field = folders.getByRole('textbox');
     await field.fill('  House ');
     await field.press('Enter');
-    await poll(async () => (await folderNames(page!)).map((f) => f.name)).toContain('House');
+    await poll(async () => (await folderNames(page)).map((f) => f.name)).toContain('House');
     await folders.getByText('Work', { exact: true }).dblclick();
     await folders.getByRole('textbox').press('Escape');
     await folders.getByText('Work', { exact: true }).dblclick();
@@ -104,7 +89,7 @@ describe('folders and tags in the sidebar', () => {
   });
 
   it('chooses and removes a folder emoji, which also opens the folder', async () => {
-    ({ page } = await openLibrary(browser, standIn, baseUrl, LIBRARY, { waitFor: 's-work' }));
+    const { page } = await openLibrary(suite.browser, LIBRARY, { waitFor: 's-work' });
     const folders = section(page, 'Folders');
     const workRow = folders.locator('[data-sidebar="menu-item"]', { hasText: 'Work' });
     await workRow.getByRole('button', { name: 'Choose folder icon', exact: true }).click();
@@ -116,27 +101,25 @@ describe('folders and tags in the sidebar', () => {
     await firstEmoji.waitFor({ timeout: 20_000 });
     const emoji = (await firstEmoji.innerText()).trim();
     await firstEmoji.click();
-    await poll(async () => (await folderNames(page!)).find((f) => f.name === 'Work')?.icon).toBe(
+    await poll(async () => (await folderNames(page)).find((f) => f.name === 'Work')?.icon).toBe(
       emoji,
     );
-    await poll(() => page!.url()).toBe(`${baseUrl}/app?folder=fo-work`);
+    await poll(() => page.url()).toBe(`${baseUrl}/app?folder=fo-work`);
 
     await page.goto(`${baseUrl}/app`);
     await listRow(page, 's-work').waitFor();
     await workRow.getByRole('button', { name: 'Choose folder icon', exact: true }).click();
     await popover.getByRole('button', { name: 'Remove' }).click();
-    await poll(async () => (await folderNames(page!)).find((f) => f.name === 'Work')?.icon).toBe(
-      '',
-    );
+    await poll(async () => (await folderNames(page)).find((f) => f.name === 'Work')?.icon).toBe('');
     // Opening the picker counts as a click on the row, as the icon sits inside it.
     expect(page.url()).toBe(`${baseUrl}/app?folder=fo-work`);
   });
 
   it('deletes a folder after the confirmation; the shown one returns to /app', async () => {
-    ({ page } = await openLibrary(browser, standIn, baseUrl, LIBRARY, {
+    const { page } = await openLibrary(suite.browser, LIBRARY, {
       path: '/app?folder=fo-work',
       waitFor: 's-work',
-    }));
+    });
     await listRow(page, 's-work').click();
     const folders = section(page, 'Folders');
     const deleteButton = (name: string) =>
@@ -157,14 +140,14 @@ describe('folders and tags in the sidebar', () => {
 
     await deleteButton('Home').click({ force: true });
     await dialog.getByRole('button', { name: 'Delete' }).click();
-    await poll(async () => (await folderNames(page!)).map((f) => f.name)).toEqual(['Work']);
+    await poll(async () => (await folderNames(page)).map((f) => f.name)).toEqual(['Work']);
     expect(page.url()).toBe(`${baseUrl}/app?folder=fo-work`);
 
     await deleteButton('Work').click({ force: true });
     await dialog.getByRole('button', { name: 'Delete' }).click();
-    await poll(() => page!.url()).toBe(`${baseUrl}/app`);
+    await poll(() => page.url()).toBe(`${baseUrl}/app`);
     expect(await page.evaluate(() => localStorage.getItem('selectedSnippetId'))).toBe('null');
-    await poll(() => pageSql(page!, 'SELECT folder_id FROM snippets')).toEqual([
+    await poll(() => pageSql(page, 'SELECT folder_id FROM snippets')).toEqual([
       { folder_id: null },
       { folder_id: null },
     ]);
@@ -172,7 +155,7 @@ describe('folders and tags in the sidebar', () => {
   });
 
   it('creates tags in Purple or a chosen colour, refuses blanks and duplicates, renames and recolours', async () => {
-    ({ page } = await openLibrary(browser, standIn, baseUrl, LIBRARY, { waitFor: 's-work' }));
+    const { page } = await openLibrary(suite.browser, LIBRARY, { waitFor: 's-work' });
     const tags = section(page, 'Tags');
     await typeNewRow(page, 'Tags', '   ', 'Enter');
     await typeNewRow(page, 'Tags', 'escaped', 'Escape');
@@ -199,7 +182,7 @@ describe('folders and tags in the sidebar', () => {
     const field = tags.getByRole('textbox');
     await field.fill('🐳 compose');
     await field.press('Enter');
-    await poll(async () => (await tagRows(page!)).find((t) => t.name === '🐳 compose')?.color).toBe(
+    await poll(async () => (await tagRows(page)).find((t) => t.name === '🐳 compose')?.color).toBe(
       'bg-teal-200',
     );
 
@@ -214,13 +197,13 @@ describe('folders and tags in the sidebar', () => {
     await tags.getByText('sql', { exact: true }).dblclick();
     await tags.getByRole('textbox').fill(' queries ');
     await tags.getByRole('textbox').press('Enter');
-    await poll(async () => (await tagRows(page!)).map((t) => t.name)).toContain('queries');
+    await poll(async () => (await tagRows(page)).map((t) => t.name)).toContain('queries');
     expect(await page.getByText('Tag updated successfully').count()).toBe(1);
 
     // Recolouring through a tag's dot writes at once; opening the palette opens the tag's view.
     const shellRow = tags.locator('[data-sidebar="menu-item"]', { hasText: 'shell' });
     await shellRow.getByRole('button', { name: 'Change colour', exact: true }).click();
-    await poll(() => page!.url()).toBe(`${baseUrl}/app?tag=t-shell`);
+    await poll(() => page.url()).toBe(`${baseUrl}/app?tag=t-shell`);
     await page.goto(`${baseUrl}/app`);
     await listRow(page, 's-work').waitFor();
     await shellRow.getByRole('button', { name: 'Change colour', exact: true }).click();
@@ -228,16 +211,16 @@ describe('folders and tags in the sidebar', () => {
     await listRow(page, 's-work').waitFor();
     await shellRow.getByRole('button', { name: 'Change colour', exact: true }).click();
     await palette.getByRole('button', { name: 'Orange' }).click();
-    await poll(async () => (await tagRows(page!)).find((t) => t.name === 'shell')?.color).toBe(
+    await poll(async () => (await tagRows(page)).find((t) => t.name === 'shell')?.color).toBe(
       'bg-orange-200',
     );
   });
 
   it('deletes a tag after the confirmation and removes it from its snippets', async () => {
-    ({ page } = await openLibrary(browser, standIn, baseUrl, LIBRARY, {
+    const { page } = await openLibrary(suite.browser, LIBRARY, {
       path: '/app?tag=t-shell',
       waitFor: 's-work',
-    }));
+    });
     const tags = section(page, 'Tags');
     await tags
       .locator('[data-sidebar="menu-item"]', { hasText: 'shell' })
@@ -250,8 +233,8 @@ describe('folders and tags in the sidebar', () => {
       )
       .waitFor();
     await dialog.getByRole('button', { name: 'Delete' }).click();
-    await poll(() => page!.url()).toBe(`${baseUrl}/app`);
-    await poll(() => pageSql(page!, "SELECT tags FROM snippets WHERE id = 's-work'")).toEqual([
+    await poll(() => page.url()).toBe(`${baseUrl}/app`);
+    await poll(() => pageSql(page, "SELECT tags FROM snippets WHERE id = 's-work'")).toEqual([
       { tags: '[]' },
     ]);
     expect((await tagRows(page)).map((t) => t.name)).toEqual(['sql']);

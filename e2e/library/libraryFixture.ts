@@ -1,9 +1,12 @@
 // A small seeded library and a signed-in page on the workspace, shared by the library tests.
 import type { Browser, Page } from 'playwright-core';
-import { expect } from 'vitest';
+import { expect, inject } from 'vitest';
 import { signInByStorage } from '../support/appPage';
 import { openPage, type ConsoleRecord } from '../support/browser';
 import { StandIn } from '../support/standIn';
+
+export const baseUrl = inject('baseUrl');
+const standIn = new StandIn(baseUrl);
 
 export const HOUR_AGO = () => new Date(Date.now() - 60 * 60 * 1000).toISOString();
 
@@ -56,10 +59,9 @@ export interface LibrarySeed {
   tags?: { id: string; name: string; color: string }[];
 }
 
+/** Seeds the stand-in with one user owning `seed`, signs in by storage and shows the list. */
 export async function openLibrary(
   browser: Browser,
-  standIn: StandIn,
-  baseUrl: string,
   seed: LibrarySeed,
   options: { width?: number; path?: string; waitFor?: string } = {},
 ): Promise<{ page: Page; consoleLines: ConsoleRecord[] }> {

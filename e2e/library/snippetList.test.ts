@@ -1,10 +1,10 @@
 import { mkdirSync } from 'node:fs';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { pageSql } from '../support/appPage';
-import { launchBrowser } from '../support/browser';
-import { StandIn } from '../support/standIn';
+import { browserForSuite } from '../support/suiteBrowser';
 import {
+  baseUrl,
   fragmentRow,
   HOUR_AGO,
   listRow,
@@ -16,8 +16,6 @@ import {
   waitForOpenSnippet,
 } from './libraryFixture';
 
-const baseUrl = inject('baseUrl');
-const standIn = new StandIn(baseUrl);
 const ARTIFACTS = 'test-artifacts/library';
 
 const twentyLines = (hitLine: number) =>
@@ -60,25 +58,15 @@ const secondary = (page: Page, id: string) => listRow(page, id).locator('h3 + di
 const marks = (page: Page, id: string) => listRow(page, id).locator('mark').allInnerTexts();
 
 describe('snippet list and search', () => {
-  let browser: Browser;
-  let page: Page | undefined;
-  beforeAll(async () => {
-    browser = await launchBrowser();
+  const suite = browserForSuite();
+  beforeAll(() => {
     mkdirSync(ARTIFACTS, { recursive: true });
-  });
-  afterAll(async () => {
-    await browser.close();
-  });
-  afterEach(async () => {
-    await page?.context().close();
-    page = undefined;
   });
 
   it('shows each row with its preview, folder and time, and searches every field in order', async () => {
-    let consoleLines;
-    ({ page, consoleLines } = await openLibrary(browser, standIn, baseUrl, LIBRARY, {
+    const { page, consoleLines } = await openLibrary(suite.browser, LIBRARY, {
       waitFor: 's-title',
-    }));
+    });
     const title = listRow(page, 's-title');
     expect(await title.innerText()).toContain('Everyday cluster commands\nsecond line');
     expect(await title.innerText()).not.toContain('third line');
@@ -94,7 +82,7 @@ describe('snippet list and search', () => {
     expect(await listRow(page, 's-none').locator('.tag-badge').count()).toBe(0);
 
     await search(page).fill('KUBECTL');
-    await poll(() => shownTitles(page!)).toEqual([
+    await poll(() => shownTitles(page)).toEqual([
       'Kubectl cheatsheet',
       'Context only',
       'Twelfth line hit',
@@ -130,11 +118,11 @@ describe('snippet list and search', () => {
 
     // Regular-expression characters are plain text; a single space matches spaces anywhere.
     await search(page).fill('a.*b (');
-    await poll(() => shownTitles(page!)).toEqual(['Regex chars a.*b (c)']);
+    await poll(() => shownTitles(page)).toEqual(['Regex chars a.*b (c)']);
     await search(page).fill('.*');
-    await poll(() => shownTitles(page!)).toEqual(['Regex chars a.*b (c)']);
+    await poll(() => shownTitles(page)).toEqual(['Regex chars a.*b (c)']);
     await search(page).fill(' ');
-    await poll(() => shownTitles(page!)).toEqual([
+    await poll(() => shownTitles(page)).toEqual([
       'Kubectl cheatsheet',
       'Regex chars a.*b (c)',
       'Context only',
@@ -150,8 +138,8 @@ describe('snippet list and search', () => {
   }, 120_000);
 
   it('the search shortcut toggles the field; Enter and Escape leave it; a row opens on a click', async () => {
-    ({ page } = await openLibrary(browser, standIn, baseUrl, LIBRARY, { waitFor: 's-title' }));
-    const focused = () => page!.evaluate(() => document.activeElement?.getAttribute('aria-label'));
+    const { page } = await openLibrary(suite.browser, LIBRARY, { waitFor: 's-title' });
+    const focused = () => page.evaluate(() => document.activeElement?.getAttribute('aria-label'));
     await page.keyboard.press('Control+/');
     expect(await focused()).toBe('Search snippets');
     await page.keyboard.press('Control+/');
@@ -171,7 +159,7 @@ describe('snippet list and search', () => {
   });
 
   it('empty states name the view', async () => {
-    ({ page } = await openLibrary(browser, standIn, baseUrl, { folders: LIBRARY.folders }));
+    const { page } = await openLibrary(suite.browser, { folders: LIBRARY.folders });
     await page.getByText('No snippets yet. Create your first one!').waitFor();
     const cases: [string, string][] = [
       ['Favorites', 'No favorite snippets yet. Show your snippets some love \u2764\uFE0F'],
@@ -188,10 +176,10 @@ describe('snippet list and search', () => {
   it('screenshots of a search at 1280 and 600 px, light and dark', async () => {
     for (const theme of ['light', 'dark'] as const) {
       for (const width of [1280, 600]) {
-        ({ page } = await openLibrary(browser, standIn, baseUrl, LIBRARY, {
+        const { page } = await openLibrary(suite.browser, LIBRARY, {
           width,
           waitFor: 's-title',
-        }));
+        });
         await page.evaluate((t) => localStorage.setItem('theme', JSON.stringify(t)), theme);
         await page.reload();
         await listRow(page, 's-title').waitFor({ timeout: 30_000 });
@@ -204,13 +192,12 @@ describe('snippet list and search', () => {
         );
         expect(overflow).toBeLessThanOrEqual(0);
         await page.context().close();
-        page = undefined;
       }
     }
   }, 240_000);
 
   it('selects by click and keyboard and acts on the selection with its confirmations', async () => {
-    ({ page } = await openLibrary(browser, standIn, baseUrl, LIBRARY, { waitFor: 's-title' }));
+    const { page } = await openLibrary(suite.browser, LIBRARY, { waitFor: 's-title' });
     await listRow(page, 's-title').click();
     await waitForOpenSnippet(page, 'Kubectl cheatsheet');
     // Control-click switches selection mode on and selects; the open snippet stays open.
@@ -226,12 +213,12 @@ describe('snippet list and search', () => {
 
     // Control+A selects the shown rows only, after the search filter.
     await search(page).fill('line hit');
-    await poll(() => shownTitles(page!)).toEqual(['Twelfth line hit', 'First line hit']);
+    await poll(() => shownTitles(page)).toEqual(['Twelfth line hit', 'First line hit']);
     await page.keyboard.press('Control+a');
     await search(page).fill('');
     await listRow(page, 's-none').waitFor();
     const pressed = async () =>
-      page!.evaluate(() =>
+      page.evaluate(() =>
         [...document.querySelectorAll('[data-snippet-id][aria-pressed="true"]')].map((el) =>
           el.getAttribute('data-snippet-id'),
         ),
@@ -254,8 +241,8 @@ describe('snippet list and search', () => {
     // The selection survives a switch between favourites and shared, not into a folder.
     await page.keyboard.press('Control+Delete');
     await dialog.getByRole('button', { name: 'Move to Trash' }).click();
-    await poll(() => page!.getByText('Snippet moved to trash').count()).toBe(2);
-    await poll(() => shownTitles(page!)).toEqual([
+    await poll(() => page.getByText('Snippet moved to trash').count()).toBe(2);
+    await poll(() => shownTitles(page)).toEqual([
       'Kubectl cheatsheet',
       'Regex chars a.*b (c)',
       'Context only',
@@ -270,7 +257,7 @@ describe('snippet list and search', () => {
 
     // Trash: both buttons disabled without a selection; restore and delete one by one.
     await sidebar(page).getByRole('button', { name: 'Trash' }).click();
-    await poll(() => shownTitles(page!)).toEqual(['Twelfth line hit', 'First line hit']);
+    await poll(() => shownTitles(page)).toEqual(['Twelfth line hit', 'First line hit']);
     const restore = page.getByRole('button', { name: 'Restore Selected' });
     const remove = page.getByRole('button', { name: 'Delete Selected' });
     expect(await restore.isDisabled()).toBe(true);
@@ -301,13 +288,13 @@ describe('snippet list and search', () => {
       ...LIBRARY,
       snippets: LIBRARY.snippets!.map((s) => ({ ...s, is_favorite: 1, is_shared: 1 })),
     };
-    ({ page } = await openLibrary(browser, standIn, baseUrl, seed, {
+    const { page } = await openLibrary(suite.browser, seed, {
       path: '/app?view=favorites',
       waitFor: 's-title',
-    }));
+    });
     await listRow(page, 's-title').click({ modifiers: ['Control'] });
     await sidebar(page).getByRole('button', { name: 'Shared' }).click();
-    await poll(() => page!.url()).toBe(`${baseUrl}/app?view=shared`);
+    await poll(() => page.url()).toBe(`${baseUrl}/app?view=shared`);
     expect(await listRow(page, 's-title').getAttribute('aria-pressed')).toBe('true');
     // Control+A with selection mode off keeps its default.
     await page.getByRole('button', { name: 'Toggle multi-select mode' }).click();

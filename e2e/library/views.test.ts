@@ -1,9 +1,9 @@
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { pageSql } from '../support/appPage';
-import { launchBrowser } from '../support/browser';
-import { StandIn } from '../support/standIn';
+import { browserForSuite } from '../support/suiteBrowser';
 import {
+  baseUrl,
   listRow,
   openLibrary,
   poll,
@@ -12,9 +12,6 @@ import {
   type LibrarySeed,
   waitForOpenSnippet,
 } from './libraryFixture';
-
-const baseUrl = inject('baseUrl');
-const standIn = new StandIn(baseUrl);
 
 const LIBRARY: LibrarySeed = {
   folders: [{ id: 'fo-work', name: 'Work', icon: '💼' }],
@@ -36,21 +33,10 @@ async function highlighted(page: Page) {
 }
 
 describe('sidebar views', () => {
-  let browser: Browser;
-  let page: Page | undefined;
-  beforeAll(async () => {
-    browser = await launchBrowser();
-  });
-  afterAll(async () => {
-    await browser.close();
-  });
-  afterEach(async () => {
-    await page?.context().close();
-    page = undefined;
-  });
+  const suite = browserForSuite();
 
   it('lists each view with its highlight; choosing Trash closes the open snippet', async () => {
-    ({ page } = await openLibrary(browser, standIn, baseUrl, LIBRARY, { waitFor: 's-plain' }));
+    const { page } = await openLibrary(suite.browser, LIBRARY, { waitFor: 's-plain' });
     expect(await highlighted(page)).toEqual(['All Snippets']);
     expect((await shownTitles(page)).sort()).toEqual(
       ['Loved one', 'Plain one', 'Shared one', 'Tagged one', 'Work one'].sort(),
@@ -66,29 +52,29 @@ describe('sidebar views', () => {
     ];
     for (const [entry, path, titles] of cases) {
       await sidebar(page).getByRole('button', { name: entry }).click();
-      await poll(() => page!.url()).toBe(`${baseUrl}${path}`);
-      await poll(() => shownTitles(page!)).toEqual(titles);
+      await poll(() => page.url()).toBe(`${baseUrl}${path}`);
+      await poll(() => shownTitles(page)).toEqual(titles);
       expect(await highlighted(page)).toEqual([entry]);
     }
     // Choosing a view closed the detail view.
     expect(await page.evaluate(() => localStorage.getItem('selectedSnippetId'))).toBe('null');
 
     await sidebar(page).getByRole('button', { name: 'Work' }).click();
-    await poll(() => shownTitles(page!)).toEqual(['Work one']);
+    await poll(() => shownTitles(page)).toEqual(['Work one']);
     expect(await highlighted(page)).toEqual(['Work']);
     await sidebar(page).getByRole('button', { name: 'shell' }).click();
-    await poll(() => shownTitles(page!)).toEqual(['Tagged one']);
+    await poll(() => shownTitles(page)).toEqual(['Tagged one']);
     expect(page.url()).toBe(`${baseUrl}/app?tag=t-shell`);
     // The history holds every step.
     await page.goBack();
-    await poll(() => page!.url()).toBe(`${baseUrl}/app?folder=fo-work`);
+    await poll(() => page.url()).toBe(`${baseUrl}/app?folder=fo-work`);
   });
 
   it('reads combined and unknown addresses sensibly', async () => {
-    ({ page } = await openLibrary(browser, standIn, baseUrl, LIBRARY, {
+    const { page } = await openLibrary(suite.browser, LIBRARY, {
       path: '/app?view=favorites&folder=fo-work',
       waitFor: 's-fav',
-    }));
+    });
     expect((await highlighted(page)).sort()).toEqual(['Favorites', 'Work']);
     expect(await shownTitles(page)).toEqual(['Thrown away', 'Loved one']);
 
@@ -118,19 +104,19 @@ describe('sidebar views', () => {
   });
 
   it('New Snippet goes into the shown folder or carries the shown tag, and opens', async () => {
-    ({ page } = await openLibrary(browser, standIn, baseUrl, LIBRARY, {
+    const { page } = await openLibrary(suite.browser, LIBRARY, {
       path: '/app?folder=fo-work',
       waitFor: 's-work',
-    }));
+    });
     await sidebar(page).getByRole('button', { name: 'New Snippet' }).click();
-    await poll(() => shownTitles(page!)).toEqual(['New Snippet', 'Work one']);
+    await poll(() => shownTitles(page)).toEqual(['New Snippet', 'Work one']);
     await waitForOpenSnippet(page, 'New Snippet');
     expect(page.url()).toBe(`${baseUrl}/app?folder=fo-work`);
 
     await sidebar(page).getByRole('button', { name: 'shell' }).click();
     await listRow(page, 's-tagged').waitFor();
     await page.getByRole('button', { name: 'New snippet', exact: true }).click();
-    await poll(() => shownTitles(page!)).toEqual(['New Snippet', 'Tagged one']);
+    await poll(() => shownTitles(page)).toEqual(['New Snippet', 'Tagged one']);
     const rows = await pageSql<{ folder_id: string | null; tags: string }>(
       page,
       "SELECT folder_id, tags FROM snippets WHERE title = 'New Snippet' ORDER BY tags",
@@ -152,23 +138,23 @@ describe('sidebar views', () => {
   });
 
   it('User Settings opens the settings dialog', async () => {
-    ({ page } = await openLibrary(browser, standIn, baseUrl, LIBRARY, { waitFor: 's-plain' }));
+    const { page } = await openLibrary(suite.browser, LIBRARY, { waitFor: 's-plain' });
     await sidebar(page).getByRole('button', { name: 'User Settings' }).click();
     await page.getByRole('dialog').waitFor();
   });
 
   it('narrow: a view closes the sheet and shows the list; New Snippet closes it and opens the snippet', async () => {
-    ({ page } = await openLibrary(browser, standIn, baseUrl, LIBRARY, {
+    const { page } = await openLibrary(suite.browser, LIBRARY, {
       width: 600,
       waitFor: 's-plain',
-    }));
+    });
     // No selection-mode toggle on a narrow window.
     expect(await page.getByRole('button', { name: 'Toggle multi-select mode' }).count()).toBe(0);
     const sheet = page.locator('[data-mobile="true"]');
     await page.getByRole('button', { name: 'Toggle Sidebar' }).click();
     await sheet.getByRole('button', { name: 'Work' }).click();
     await sheet.waitFor({ state: 'detached' });
-    await poll(() => shownTitles(page!)).toEqual(['Work one']);
+    await poll(() => shownTitles(page)).toEqual(['Work one']);
 
     await page.getByRole('button', { name: 'Toggle Sidebar' }).click();
     await sheet.getByRole('button', { name: 'New Snippet' }).click();
