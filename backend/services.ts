@@ -85,7 +85,9 @@ export function createServices(settings: ServiceSettings): Services {
   const writeCheckpoints = new WriteCheckpoints(db);
   const sync = new SyncService(oplog, hub, writeCheckpoints, secret, {
     keepaliveMs: settings.syncKeepaliveMs,
-    opsPerDataLine: 100,
+    // The hosted service's own page: up to 1,000 operations or about 1 MiB per data line. Each
+    // line is one write on the device, so smaller lines make a first sync slower.
+    opsPerDataLine: 1000,
     bytesPerDataLine: 1024 * 1024,
   });
   return {

@@ -14,13 +14,9 @@ import { chromium, type Page } from 'playwright-core';
 import { build, preview } from 'vite';
 import { chromiumLaunchOptions } from '../web/test/chromium';
 import { freePort } from '../e2e/support/standInServer';
+import { benchArgs } from './support/benchArgs';
 
-const args = new Map(
-  process.argv.slice(2).map((arg) => {
-    const [key, value] = arg.replace(/^--/, '').split('=');
-    return [key!, value ?? ''];
-  }),
-);
+const args = benchArgs();
 const pdfLines = Number(args.get('pdf-lines') ?? 20_000);
 const pngLines = Number(args.get('png-lines') ?? 500);
 const root = fileURLToPath(new URL('..', import.meta.url));

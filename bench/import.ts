@@ -10,13 +10,9 @@ import { openSettingsByHook, pageSql, signInByStorage } from '../e2e/support/app
 import { launchBrowser, openPage } from '../e2e/support/browser';
 import { StandIn } from '../e2e/support/standIn';
 import { buildWebApp, freePort, startStandIn, stopStandIn } from '../e2e/support/standInServer';
+import { benchArgs } from './support/benchArgs';
 
-const args = new Map(
-  process.argv.slice(2).map((arg) => {
-    const [key, value] = arg.replace(/^--/, '').split('=');
-    return [key!, value ?? ''];
-  }),
-);
+const args = benchArgs();
 const size = Number(args.get('size') ?? 10_000);
 const fragmentBytes = Number(args.get('fragment-bytes') ?? 2048);
 const load = () => loadavg()[0]!.toFixed(1);

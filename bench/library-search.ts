@@ -7,70 +7,24 @@
 // then, for a few 10-character queries typed one character at a time, each keystroke's time to
 // rendered rows (input event to laid-out rows, and to the next frame), the longest main-thread
 // block while typing, and whether the rows equal the plain algorithm's for every prefix.
-import { createReadStream, mkdtempSync, rmSync, statSync } from 'node:fs';
-import { createServer, type Server } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
 import { launchChromiumWithProfile } from '../web/test/chromium';
+import { benchArgs, median, round1 } from './support/benchArgs';
+import { serveStatic } from './support/staticServer';
 
 const repoRoot = resolve(fileURLToPath(new URL('..', import.meta.url)));
 const pageRoot = join(repoRoot, 'bench', 'library-search-page');
 
-const args = new Map(
-  process.argv.slice(2).map((arg) => {
-    const [key, value] = arg.replace(/^--/, '').split('=');
-    return [key!, value ?? ''];
-  }),
-);
+const args = benchArgs();
 const sizes = (args.get('sizes') ?? '1000,10000,50000').split(',').map(Number);
 const gapMs = Number(args.get('gap') ?? 60);
 
 // Title hits; a word found in fragments, then narrowed by hex; nothing at all; hex throughout.
 const QUERIES = ['snippet 42', 'kubectl ab', 'qwertyuiop', '0a1b2c3d4e'];
-
-const CONTENT_TYPES: Record<string, string> = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.json': 'application/json',
-  '.svg': 'image/svg+xml',
-};
-
-function serve(root: string): Promise<{ server: Server; origin: string }> {
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname));
-    let file = join(root, path);
-    if (!file.startsWith(root)) {
-      response.writeHead(403).end();
-      return;
-    }
-    try {
-      if (statSync(file).isDirectory()) file = join(file, 'index.html');
-      statSync(file);
-    } catch {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {
-      'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream',
-    });
-    createReadStream(file).pipe(response);
-  });
-  return new Promise((resolveServer) => {
-    server.listen(0, '127.0.0.1', () => {
-      const address = server.address();
-      if (!address || typeof address === 'string') throw new Error('no address');
-      resolveServer({ server, origin: `http://127.0.0.1:${address.port}` });
-    });
-  });
-}
-
-const round1 = (value: number) => Math.round(value * 10) / 10;
-const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 
 async function main() {
   const outDir = mkdtempSync(join(tmpdir(), 'tavrin-bench-search-'));
@@ -82,7 +36,7 @@ async function main() {
     logLevel: 'warn',
     build: { outDir, emptyOutDir: true },
   });
-  const { server, origin } = await serve(outDir);
+  const { server, origin } = await serveStatic(outDir);
   const context = await launchChromiumWithProfile(profile, {
     viewport: { width: 1280, height: 900 },
   });

@@ -15,21 +15,18 @@
 // the longest main-thread block meanwhile; then the file size and the engine's heap. With
 // --only=threshold it times reading k snippets by id against one full read (where the refresh
 // switches to a full read); with --only=breakdown it times parts of the statement.
-import { createReadStream, mkdtempSync, rmSync, statSync } from 'node:fs';
-import { createServer, type Server } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
+import type { Server } from 'node:http';
 import { loadavg, tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { build } from 'vite';
 import { launchChromiumWithProfile } from '../web/test/chromium';
 import { baselineTree, DEFAULT_BASELINE, repoRoot } from './baselineSources';
+import { benchArgs, median, round1 } from './support/benchArgs';
+import { serveStatic } from './support/staticServer';
 
-const args = new Map(
-  process.argv.slice(2).map((arg) => {
-    const [key, value] = arg.replace(/^--/, '').split('=');
-    return [key!, value ?? ''];
-  }),
-);
+const args = benchArgs();
 const sizes = (args.get('sizes') ?? '1000,10000').split(',').map(Number);
 const rounds = Number(args.get('rounds') ?? 3);
 // Above 10,000 snippets one statement can take minutes; fewer repetitions keep the run bounded.
@@ -41,50 +38,6 @@ const only = args.get('only');
 const keptProfile = args.get('profile');
 // "--variants=new" measures the current sources alone (when the baseline would take too long).
 const onlyVariants = args.get('variants')?.split(',');
-
-const CONTENT_TYPES: Record<string, string> = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.json': 'application/json',
-  '.svg': 'image/svg+xml',
-  '.png': 'image/png',
-};
-
-function serve(root: string, port = 0): Promise<{ server: Server; origin: string }> {
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname));
-    let file = join(root, path);
-    if (!file.startsWith(root)) {
-      response.writeHead(403).end();
-      return;
-    }
-    try {
-      if (statSync(file).isDirectory()) file = join(file, 'index.html');
-      statSync(file);
-    } catch {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {
-      'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream',
-    });
-    createReadStream(file).pipe(response);
-  });
-  return new Promise((resolveServer) => {
-    // Port 0: the system picks a free one, so parallel runs do not collide.
-    server.listen(port, '127.0.0.1', () => {
-      const address = server.address();
-      if (!address || typeof address === 'string') throw new Error('no address');
-      resolveServer({ server, origin: `http://127.0.0.1:${address.port}` });
-    });
-  });
-}
-
-const round1 = (value: number) => Math.round(value * 10) / 10;
-const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 
 interface Variant {
   name: 'baseline' | 'new';
@@ -145,7 +98,7 @@ async function measureVariant(variant: Variant, size: number) {
 }
 
 async function main() {
-  const baselineRoot = baselineTree(baselineCommit, ['bench/snippet-list-page']);
+  const baselineRoot = baselineTree(baselineCommit, ['bench/snippet-list-page', 'bench/support']);
   const profile = keptProfile || mkdtempSync(join(tmpdir(), 'tavrin-bench-profile-'));
   const context = await launchChromiumWithProfile(profile);
   const variants: Variant[] = [];
@@ -167,7 +120,7 @@ async function main() {
       // Each variant on its own origin, so each has its own database file.
       // A kept profile keeps its storage per origin: the same ports find it again.
       const port = keptProfile ? 47310 + variants.length : 0;
-      const { server, origin } = await serve(outDir, port);
+      const { server, origin } = await serveStatic(outDir, port);
       const page = await context.newPage();
       page.on('pageerror', (error) => console.error(`${name} page error:`, error.message));
       page.on('console', (message) => {

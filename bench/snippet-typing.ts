@@ -15,13 +15,9 @@ import { chromium, type Page } from 'playwright-core';
 import { chromiumLaunchOptions } from '../web/test/chromium';
 import { buildWebApp, freePort, startStandIn, stopStandIn } from '../e2e/support/standInServer';
 import { StandIn } from '../e2e/support/standIn';
+import { benchArgs, round1 } from './support/benchArgs';
 
-const args = new Map(
-  process.argv.slice(2).map((arg) => {
-    const [key, value] = arg.replace(/^--/, '').split('=');
-    return [key!, value ?? ''];
-  }),
-);
+const args = benchArgs();
 const sizes = (args.get('sizes') ?? '1000,10000').split(',').map(Number);
 const chars = Number(args.get('chars') ?? 200);
 const lines = Number(args.get('lines') ?? 5000);
@@ -33,7 +29,6 @@ const OUT_DIR = 'build/bench-typing-web';
 const NOW = '2025-01-31T09:05:07.123Z';
 const TARGET = 'bench-target';
 
-const round1 = (value: number) => Math.round(value * 10) / 10;
 const percentile = (values: number[], p: number) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))]!;

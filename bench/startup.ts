@@ -21,13 +21,9 @@ import { launchBrowser, openPage } from '../e2e/support/browser';
 import { eventually, StandIn } from '../e2e/support/standIn';
 import { freePort, startStandIn, stopStandIn } from '../e2e/support/standInServer';
 import { baselineTree, DEFAULT_BASELINE, repoRoot } from './baselineSources';
+import { benchArgs, median } from './support/benchArgs';
 
-const args = new Map(
-  process.argv.slice(2).map((arg) => {
-    const [key, value] = arg.replace(/^--/, '').split('=');
-    return [key!, value ?? ''];
-  }),
-);
+const args = benchArgs();
 const sizes = (args.get('sizes') ?? '1000,10000').split(',').map(Number);
 const rounds = Number(args.get('rounds') ?? 3);
 const baselineCommit = args.get('baseline') || DEFAULT_BASELINE;
@@ -209,8 +205,6 @@ const wasmHeapMB = (page: Page) =>
     () => (globalThis as unknown as { __wasmHeapMB?: () => number }).__wasmHeapMB?.() ?? 0,
   );
 
-const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 const round = (value: number) => Math.round(value);
 
 /** A production build with test hooks of the sources under `root`, talking to `baseUrl`. */

@@ -52,7 +52,8 @@ describe('sync protocol', () => {
   });
 
   it('sends a checkpoint whose checksum is the 32-bit sum of every op, in chunks, then diffs', async () => {
-    const snippets = Array.from({ length: 130 }, (_, i) => ({
+    // More rows than one data line carries (1,000 operations), so the ops come in two chunks.
+    const snippets = Array.from({ length: 1030 }, (_, i) => ({
       id: `s${i}`,
       title: `Snippet ${i}`,
     }));

@@ -5,7 +5,15 @@ import type { AbstractPowerSyncDatabase } from '@powersync/common';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { createRoot } from 'react-dom/client';
 import { MemoryRouter } from 'react-router';
-import { BY_STATUS_SQL, FAVORITES_SQL, MAIN_LIST_SQL, SHARED_SQL } from '@/data/snippetStatement';
+import {
+  BY_STATUS_FILTER,
+  FAVORITES_FILTER,
+  filterStatement,
+  MAIN_LIST_FILTER,
+  recordsStatement,
+  SHARED_FILTER,
+  type SnippetFilter,
+} from '@/data/snippetStatement';
 import type { Snippet, SnippetStatementRow } from '@/data/snippetTypes';
 import { SidebarProvider } from '@/kit/SidebarProvider';
 import { SnippetListPanel } from '@/library/SnippetListPanel';
@@ -14,6 +22,7 @@ import { createQueryClient } from '@/shell/queryClient';
 import { PowerSyncContext } from '@/store/powerSyncContext';
 import { toSnippet } from '@/data/toSnippet';
 import './page.css';
+import { watchMainThread } from '../support/mainThreadWatch';
 
 let rows: SnippetStatementRow[] = [];
 
@@ -64,42 +73,42 @@ function makeLibrary(count: number): void {
   }
 }
 
+const LISTS: [SnippetFilter, (row: SnippetStatementRow, parameters: unknown[]) => boolean][] = [
+  [MAIN_LIST_FILTER, (row) => row.status !== 'trash'],
+  [FAVORITES_FILTER, (row) => row.is_favorite === 1],
+  [SHARED_FILTER, (row) => row.is_shared === 1],
+  [BY_STATUS_FILTER, (row, parameters) => row.status === parameters[0]],
+];
+
+/** Each list's statement, whole or first without its fragments, answered from memory. */
 function answer(sql: string, parameters: unknown[] = []): unknown[] {
-  if (sql === MAIN_LIST_SQL) return rows.filter((row) => row.status !== 'trash');
-  if (sql === FAVORITES_SQL) return rows.filter((row) => row.is_favorite === 1);
-  if (sql === SHARED_SQL) return rows.filter((row) => row.is_shared === 1);
-  if (sql === BY_STATUS_SQL) return rows.filter((row) => row.status === parameters[0]);
+  for (const [filter, keep] of LISTS) {
+    if (sql === filterStatement(filter)) return rows.filter((row) => keep(row, parameters));
+    if (sql === recordsStatement(filter))
+      return rows
+        .filter((row) => keep(row, parameters))
+        .map((row) => ({ ...row, fragments: null }));
+  }
   return [];
 }
 
+// The lists' change feed sets up its triggers and drains them inside a write lock; nothing
+// changes here, so every statement of it answers "nothing".
+const quietTransaction = {
+  execute: async () => ({ rowsAffected: 0 }),
+  get: async () => ({ n: 0 }),
+  getAll: async () => [],
+};
+
 const database = {
   getAll: async (sql: string, parameters?: unknown[]) => answer(sql, parameters),
+  waitForReady: async () => {},
+  writeLock: async (work: (tx: typeof quietTransaction) => Promise<unknown>) =>
+    work(quietTransaction),
   resolveTables: async () => [],
   registerListener: () => () => {},
   onChange: () => () => {},
 } as unknown as AbstractPowerSyncDatabase;
-
-/** Longest stretch the main thread gave no turn to a queued message. */
-function watchMainThread() {
-  const channel = new MessageChannel();
-  let last = performance.now();
-  let longest = 0;
-  let running = true;
-  channel.port1.onmessage = () => {
-    const now = performance.now();
-    longest = Math.max(longest, now - last);
-    last = now;
-    if (running) channel.port2.postMessage(null);
-  };
-  channel.port2.postMessage(null);
-  return {
-    stop() {
-      running = false;
-      channel.port1.close();
-      return longest;
-    },
-  };
-}
 
 const nextFrame = () =>
   new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())));
@@ -173,7 +182,7 @@ async function typeQuery(query: string, gapMs: number) {
     });
     await sleep(gapMs);
   }
-  return { keystrokes, longestBlockMs: watcher.stop() };
+  return { keystrokes, longestBlockMs: watcher.stop().longestGapMs };
 }
 
 /** Whether the list's search gives exactly the rows of the plain algorithm for every prefix. */

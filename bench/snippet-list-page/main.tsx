@@ -12,6 +12,7 @@ import { useSnippets, type UseSnippetsResult } from '@/data/useSnippets';
 import { createQueryClient } from '@/shell/queryClient';
 import { createLocalDatabase } from '@/store/localDatabase';
 import { PowerSyncContext } from '@/store/powerSyncContext';
+import { watchMainThread } from '../support/mainThreadWatch';
 
 const database = createLocalDatabase();
 const queryClient = createQueryClient();
@@ -62,38 +63,6 @@ database.execute = (async (sql: string, parameters?: unknown[]) => {
   });
   return result;
 }) as typeof database.execute;
-
-/** Longest stretch the main thread gave no turn to a queued message, and the long tasks it saw. */
-function watchMainThread() {
-  const channel = new MessageChannel();
-  let last = performance.now();
-  let longest = 0;
-  let running = true;
-  channel.port1.onmessage = () => {
-    const now = performance.now();
-    longest = Math.max(longest, now - last);
-    last = now;
-    if (running) channel.port2.postMessage(null);
-  };
-  channel.port2.postMessage(null);
-  const longTasks: number[] = [];
-  const observer = new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) longTasks.push(entry.duration);
-  });
-  observer.observe({ type: 'longtask', buffered: false });
-  return {
-    stop() {
-      running = false;
-      observer.disconnect();
-      channel.port1.close();
-      return {
-        longestGapMs: longest,
-        longestTaskMs: Math.max(0, ...longTasks),
-        longTasks: longTasks.length,
-      };
-    },
-  };
-}
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
