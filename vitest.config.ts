@@ -35,7 +35,9 @@ export default defineConfig({
           include: ['e2e/**/*.test.ts'],
           environment: 'node',
           globalSetup: ['e2e/globalSetup.ts'],
-          testTimeout: 60_000,
+          // The longer scenarios take 20 s on a quiet machine and over a minute on a busy one; the
+          // limit only catches a hang (speed lives in the benchmarks).
+          testTimeout: 120_000,
           hookTimeout: 120_000,
           fileParallelism: false,
           // A real browser on a busy machine now and then misses a frame; a second failure counts.
