@@ -9,7 +9,7 @@
 // storage costs (page size, page cache); each figure comes with the machine's load average.
 //
 //   npx tsx bench/startup.ts [--sizes=1000,10000] [--rounds=3] [--baseline=<commit>]
-//                            [--variants=baseline,new,cache128,cache256,page32,page64,syncNormal]
+//                            [--variants=baseline,new,cache128,cache256,page32,page64,syncNormal,exclusive]
 import { spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { loadavg } from 'node:os';
@@ -36,6 +36,7 @@ const STORAGE_VARIANTS: Record<string, Record<string, string>> = {
   page32: { VITE_DATABASE_PAGE_SIZE: '32768' },
   page64: { VITE_DATABASE_PAGE_SIZE: '65536' },
   syncNormal: { VITE_DATABASE_SYNCHRONOUS: 'normal' },
+  exclusive: { VITE_DATABASE_LOCKING: 'exclusive' },
 };
 const variantNames = (args.get('variants') ?? 'baseline,new').split(',');
 for (const name of variantNames) {

@@ -96,8 +96,11 @@ function answer(sql: string, parameters: unknown[] = []): unknown[] {
 // changes here, so every statement of it answers "nothing".
 const quietTransaction = {
   execute: async () => ({ rowsAffected: 0 }),
-  // The trigger count names every trigger it looks for: all of them are there.
-  get: async (_sql: string, parameters: unknown[] = []) => ({ n: parameters.length }),
+  // The trigger count names every trigger it looks for: all of them are there; nothing is logged.
+  get: async (_sql: string, parameters: unknown[] = []) => ({
+    triggers: parameters.length,
+    last: null,
+  }),
   getAll: async () => [],
 };
 

@@ -29,6 +29,8 @@ const statementLog: StatementRun[] = [];
 const originalGetAll = database.getAll.bind(database);
 function labelOf(sql: string): string {
   if (sql.startsWith('EXPLAIN')) return 'explain';
+  const lists = sql.match(/ AS passes_filter_\d+/g)?.length;
+  if (lists) return `changed snippets for ${lists} lists`;
   const where = /FROM snippets s WHERE (.*?)(?: ORDER BY|$)/.exec(sql)?.[1];
   if (!where) return sql.slice(0, 40);
   const byIds = where.includes('json_each(?)') ? ' by id' : '';

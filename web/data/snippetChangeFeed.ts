@@ -1,12 +1,15 @@
 // Which snippets changed since a cached list was read, so a list can re-read only those.
 //
-// Temporary triggers on the sync layer's row tables record the id of every snippet whose row,
-// fragments or tags were written, by a local write or by the sync stream alike (both land in
-// those tables). They live in the connection's in-memory temporary schema, never in the stored
-// file, and are created again whenever they are found missing. Each drain moves the recorded ids
-// into an in-memory log of numbered batches; a cached list remembers the batch number it was
-// read at and on its next fetch re-reads only the snippets named since then.
-import type { AbstractPowerSyncDatabase } from '@powersync/common';
+// Temporary triggers on the sync layer's row tables append a numbered row to an in-memory log for
+// every snippet whose row or fragments were written and every tag that was, by a local write or by
+// the sync stream alike (both land in those tables). The log and triggers live in the connection's
+// temporary schema, never in the stored file, and are created again whenever they are found
+// missing. A drain reads the log past the last number it saw and moves the snippet ids into an
+// in-memory list of numbered batches; a cached list remembers the batch number it was read at and
+// on its next fetch re-reads only the snippets named since then. A drain only reads (rows already
+// read are pruned now and then); it takes the write lock all the same, because temporary tables
+// belong to the writing connection where an engine has several.
+import type { AbstractPowerSyncDatabase, LockContext } from '@powersync/common';
 import type { Query, QueryClient } from '@tanstack/react-query';
 import { LIVE_QUERY_THROTTLE_MS } from '@/store/useLiveQuery';
 import { tagIdArray } from './snippetStatement';
@@ -22,54 +25,52 @@ export const FULL_READ_ABOVE = 1000;
 /** Marks the query-cache entries whose fetch is a snippet statement kept current by the feed. */
 export const SNIPPET_QUERY_META = { snippetStatement: true } as const;
 
-const CHANGED_SNIPPETS = 'tavrin_changed_snippets';
-const CHANGED_TAGS = 'tavrin_changed_tags';
+const CHANGE_LOG = 'tavrin_snippet_changes';
+// Log rows already read are deleted once this many have piled up.
+const PRUNE_AFTER_ROWS = 2000;
 
 const fragmentSnippetId = (row: 'NEW' | 'OLD') =>
   `CAST(json_extract(${row}.data, '$.snippet_id') AS TEXT)`;
 
-// A trigger body may not name a schema; the temporary tables are found first anyway.
-const recordSnippet = (id: string) =>
-  `INSERT OR IGNORE INTO ${CHANGED_SNIPPETS}(id) SELECT ${id} WHERE ${id} IS NOT NULL;`;
-const recordTag = (id: string) => `INSERT OR IGNORE INTO ${CHANGED_TAGS}(id) VALUES (${id});`;
+// A trigger body may not name a schema; the temporary table is found first anyway. An update
+// names the same snippet twice as a rule: the UNION logs it once.
+const logSnippets = (...ids: string[]) =>
+  `INSERT INTO ${CHANGE_LOG}(snippet_id) ${ids.map((id) => `SELECT ${id} WHERE ${id} IS NOT NULL`).join(' UNION ')};`;
+const logTags = (...ids: string[]) =>
+  `INSERT INTO ${CHANGE_LOG}(tag_id) ${ids.map((id) => `SELECT ${id}`).join(' UNION ')};`;
 
 const TRIGGERS: [name: string, event: string, table: string, body: string][] = [
-  ['tavrin_track_snippet_insert', 'INSERT', 'ps_data__snippets', recordSnippet('NEW.id')],
-  [
-    'tavrin_track_snippet_update',
-    'UPDATE',
-    'ps_data__snippets',
-    recordSnippet('OLD.id') + recordSnippet('NEW.id'),
-  ],
-  ['tavrin_track_snippet_delete', 'DELETE', 'ps_data__snippets', recordSnippet('OLD.id')],
+  ['tavrin_track_snippet_insert', 'INSERT', 'ps_data__snippets', logSnippets('NEW.id')],
+  ['tavrin_track_snippet_update', 'UPDATE', 'ps_data__snippets', logSnippets('OLD.id', 'NEW.id')],
+  ['tavrin_track_snippet_delete', 'DELETE', 'ps_data__snippets', logSnippets('OLD.id')],
   [
     'tavrin_track_fragment_insert',
     'INSERT',
     'ps_data__fragments',
-    recordSnippet(fragmentSnippetId('NEW')),
+    logSnippets(fragmentSnippetId('NEW')),
   ],
   [
     'tavrin_track_fragment_update',
     'UPDATE',
     'ps_data__fragments',
-    recordSnippet(fragmentSnippetId('OLD')) + recordSnippet(fragmentSnippetId('NEW')),
+    logSnippets(fragmentSnippetId('OLD'), fragmentSnippetId('NEW')),
   ],
   [
     'tavrin_track_fragment_delete',
     'DELETE',
     'ps_data__fragments',
-    recordSnippet(fragmentSnippetId('OLD')),
+    logSnippets(fragmentSnippetId('OLD')),
   ],
   // A renamed, recoloured, new or removed tag changes every snippet whose id array names it;
-  // those are looked up when the ids are drained.
-  ['tavrin_track_tag_insert', 'INSERT', 'ps_data__tags', recordTag('NEW.id')],
-  ['tavrin_track_tag_update', 'UPDATE', 'ps_data__tags', recordTag('OLD.id') + recordTag('NEW.id')],
-  ['tavrin_track_tag_delete', 'DELETE', 'ps_data__tags', recordTag('OLD.id')],
+  // those are looked up when the log is read.
+  ['tavrin_track_tag_insert', 'INSERT', 'ps_data__tags', logTags('NEW.id')],
+  ['tavrin_track_tag_update', 'UPDATE', 'ps_data__tags', logTags('OLD.id', 'NEW.id')],
+  ['tavrin_track_tag_delete', 'DELETE', 'ps_data__tags', logTags('OLD.id')],
 ];
 
 const SETUP_STATEMENTS = [
-  `CREATE TEMP TABLE IF NOT EXISTS ${CHANGED_SNIPPETS}(id TEXT PRIMARY KEY)`,
-  `CREATE TEMP TABLE IF NOT EXISTS ${CHANGED_TAGS}(id TEXT PRIMARY KEY)`,
+  // AUTOINCREMENT: numbers are never reused, also after the rows read so far were pruned.
+  `CREATE TEMP TABLE IF NOT EXISTS ${CHANGE_LOG}(seq INTEGER PRIMARY KEY AUTOINCREMENT, snippet_id TEXT, tag_id TEXT)`,
   ...TRIGGERS.map(
     ([name, event, table, body]) =>
       `CREATE TEMP TRIGGER IF NOT EXISTS ${name} AFTER ${event} ON ${table} FOR EACH ROW BEGIN ${body} END`,
@@ -77,11 +78,18 @@ const SETUP_STATEMENTS = [
 ];
 
 const TRIGGER_NAMES = TRIGGERS.map(([name]) => name);
-const COUNT_TRIGGERS = `SELECT count(*) AS n FROM sqlite_temp_master WHERE type = 'trigger' AND name IN (${TRIGGER_NAMES.map(() => '?').join(', ')})`;
+// The newest number handed out; kept by SQLite also when the rows are pruned.
+const LOG_LAST = `(SELECT seq FROM temp.sqlite_sequence WHERE name = '${CHANGE_LOG}')`;
+// The triggers still in place and the log's newest number, in one read.
+const LOG_HEAD = `SELECT (SELECT count(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name IN (${TRIGGER_NAMES.map(() => '?').join(', ')})) AS triggers, ${LOG_LAST} AS last`;
 
-// The tag comparison is the snippet statement's own: the temporary column's text affinity
-// applies to the stored ids as the tags view's does.
-const SNIPPETS_CARRYING_CHANGED_TAGS = `SELECT s.id FROM snippets s WHERE EXISTS (SELECT 1 FROM json_each(${tagIdArray('s.tags')}) AS tag_id WHERE tag_id.value IN (SELECT id FROM ${CHANGED_TAGS}))`;
+// What was logged after one number up to another. Only the temporary schema is read, which
+// costs the stored file nothing; the snippets are looked at only when a tag was logged.
+const LOGGED_ROWS = `SELECT snippet_id, tag_id FROM ${CHANGE_LOG} WHERE seq > ? AND seq <= ?`;
+// The snippets whose id array holds one of the tags a JSON array names. The cast gives the ids
+// text affinity, so an array entry 7 is taken for the tag "7" as well: a snippet re-read for
+// nothing is harmless, one missed is not.
+const SNIPPETS_CARRYING_TAGS = `SELECT s.id FROM snippets s WHERE EXISTS (SELECT 1 FROM json_each(${tagIdArray('s.tags')}) AS tag_id WHERE tag_id.value IN (SELECT CAST(value AS TEXT) FROM json_each(?)))`;
 
 /** The snippets changed since a given batch, or "all" when only a full read is right. */
 export type SnippetChanges = ReadonlySet<string> | 'all';
@@ -105,6 +113,10 @@ export class SnippetChangeFeed {
   private floor = 0;
   private ready: Promise<void> | null = null;
   private drainChain: Promise<unknown> = Promise.resolve();
+  private waitingDrain: Promise<void> | null = null;
+  // The log's numbers read so far, and pruned so far.
+  private logRead = 0;
+  private logPruned = 0;
   private readonly clients = new Map<QueryClient, number>();
   private readonly readAt = new WeakMap<object, number>();
   private stopListening: (() => void) | null = null;
@@ -115,9 +127,8 @@ export class SnippetChangeFeed {
   whenReady(): Promise<void> {
     this.ready ??= (async () => {
       await this.database.waitForReady();
-      await this.database.writeLock(async (tx) => {
-        for (const statement of SETUP_STATEMENTS) await tx.execute(statement);
-      });
+      const remade = await this.database.writeLock((tx) => this.setUp(tx, false));
+      if (remade) this.push(null);
     })().catch((error: unknown) => {
       this.ready = null;
       throw error;
@@ -212,43 +223,83 @@ export class SnippetChangeFeed {
     };
   }
 
+  /**
+   * Reads the log. A drain not yet started is shared: it will see every change made before it
+   * starts, so whoever asks while it waits learns all it needs from it.
+   */
   private drain(): Promise<void> {
-    const run = this.drainChain.then(() => this.drainOnce());
-    this.drainChain = run.catch(() => {});
+    if (this.waitingDrain) return this.waitingDrain;
+    const run = this.drainChain.then(() => {
+      this.waitingDrain = null;
+      return this.drainOnce();
+    });
+    this.waitingDrain = run;
+    this.drainChain = run.catch(() => {
+      if (this.waitingDrain === run) this.waitingDrain = null;
+    });
     return run;
   }
 
   private async drainOnce(): Promise<void> {
     await this.whenReady();
     const drained = await this.database.writeLock(async (tx) => {
-      const triggers = await tx.get<{ n: number }>(COUNT_TRIGGERS, TRIGGER_NAMES);
-      if (triggers.n !== TRIGGER_NAMES.length) {
-        // Lost with the connection or the table: what happened meanwhile is unknown.
-        for (const statement of SETUP_STATEMENTS) await tx.execute(statement);
-        await tx.execute(`DELETE FROM ${CHANGED_SNIPPETS}`);
-        await tx.execute(`DELETE FROM ${CHANGED_TAGS}`);
-        return null;
-      }
+      const head = await tx.get<{ triggers: number; last: number | null }>(LOG_HEAD, TRIGGER_NAMES);
+      // Lost with the connection or the table: what happened meanwhile is unknown.
+      if (head.triggers !== TRIGGER_NAMES.length) return null;
+      const last = head.last ?? this.logRead;
+      if (last <= this.logRead) return { last, ids: [] };
       const ids = new Set<string>();
-      const tagged = await tx.get<{ n: number }>(`SELECT count(*) AS n FROM ${CHANGED_TAGS}`);
-      if (tagged.n > 0) {
-        for (const row of await tx.getAll<{ id: string }>(SNIPPETS_CARRYING_CHANGED_TAGS))
-          ids.add(row.id);
-        await tx.execute(`DELETE FROM ${CHANGED_TAGS}`);
+      const tags = new Set<string>();
+      for (const row of await tx.getAll<{ snippet_id: string | null; tag_id: string | null }>(
+        LOGGED_ROWS,
+        [this.logRead, last],
+      )) {
+        if (row.snippet_id !== null) ids.add(row.snippet_id);
+        if (row.tag_id !== null) tags.add(row.tag_id);
       }
-      for (const row of await tx.getAll<{ id: string }>(
-        `DELETE FROM ${CHANGED_SNIPPETS} RETURNING id`,
-      ))
-        ids.add(row.id);
-      return ids;
+      if (tags.size > 0) {
+        for (const row of await tx.getAll<{ id: string }>(SNIPPETS_CARRYING_TAGS, [
+          JSON.stringify([...tags]),
+        ]))
+          ids.add(row.id);
+      }
+      return { last, ids: [...ids] };
     });
     if (drained === null) {
+      await this.database.writeLock((tx) => this.setUp(tx, true));
       this.push(null);
       this.reconcile(true);
-    } else if (drained.size > 0) {
-      this.push(drained.size > FULL_READ_ABOVE ? null : [...drained]);
+      return;
+    }
+    this.logRead = drained.last;
+    if (drained.ids.length > 0) {
+      this.push(drained.ids.length > FULL_READ_ABOVE ? null : drained.ids);
       this.reconcile(true);
     }
+    if (this.logRead - this.logPruned >= PRUNE_AFTER_ROWS) await this.prune();
+  }
+
+  /**
+   * Creates what is missing. Returns true when the log was made anew (its numbers start again),
+   * or with `skipLogged` set, moves past what it holds: a full read follows either way.
+   */
+  private async setUp(tx: LockContext, skipLogged: boolean): Promise<boolean> {
+    for (const statement of SETUP_STATEMENTS) await tx.execute(statement);
+    const { last } = await tx.get<{ last: number | null }>(`SELECT ${LOG_LAST} AS last`);
+    const remade = (last ?? 0) < this.logRead;
+    if (remade || skipLogged) {
+      this.logRead = last ?? 0;
+      this.logPruned = this.logRead;
+    }
+    return remade;
+  }
+
+  private async prune(): Promise<void> {
+    const upTo = this.logRead;
+    await this.database.writeLock((tx) =>
+      tx.execute(`DELETE FROM ${CHANGE_LOG} WHERE seq <= ?`, [upTo]),
+    );
+    this.logPruned = upTo;
   }
 
   private push(ids: string[] | null): void {

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { hasFragmentContent } from './fragmentContent';
 import { openLibraryHarness, type LibraryHarness } from './libraryTestHarness';
 import { compareStoredText } from './mergeSnippetRows';
-import { FULL_READ_ABOVE } from './snippetChangeFeed';
+import { FULL_READ_ABOVE, snippetChangeFeed } from './snippetChangeFeed';
 import {
   BY_FOLDER_SQL,
   BY_ID_SQL,
@@ -23,7 +23,8 @@ import { useSnippets } from './useSnippets';
 vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
 
 const FOLDERS = ['f1', 'f2', 'f3'];
-const TAGS = ['t1', 't2', 't3', 't4'];
+// '7' is also stored as the number 7 in some id arrays, which names no tag.
+const TAGS = ['t1', 't2', 't3', 't4', '7'];
 // Few distinct times, so ties of updated_at are common.
 const TIMES = [
   '2025-01-01T00:00:00.000Z',
@@ -57,7 +58,12 @@ function snippetData(rng: Random, id: number) {
     title: `Snippet ${id}`,
     description: rng.next() < 0.2 ? null : `about ${id}`,
     folder_id: rng.next() < 0.3 ? null : rng.pick([...FOLDERS, 'gone']),
-    tags: JSON.stringify(Array.from({ length: tagCount }, () => rng.pick([...TAGS, 'ghost']))),
+    tags: JSON.stringify(
+      Array.from({ length: tagCount }, () => {
+        const id = rng.pick([...TAGS, 'ghost']);
+        return id === '7' && rng.next() < 0.5 ? 7 : id;
+      }),
+    ),
     status: rng.pick(['active', 'active', 'trash', null]),
     is_favorite: rng.int(2),
     is_shared: rng.int(2),
@@ -126,12 +132,19 @@ async function expectListsEqualStatements(h: LibraryHarness, lists: EveryList, s
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function settle(h: LibraryHarness) {
-  await act(async () => {
+  const quiet = async () => {
     let quietSince = performance.now();
     while (performance.now() - quietSince < 150) {
       await sleep(10);
       if (h.queryClient.isFetching() > 0) quietSince = performance.now();
     }
+  };
+  await act(async () => {
+    await quiet();
+    // A change notice may still be on its way on a busy machine: read the change log now, which
+    // refreshes every list behind it, and wait for those refreshes.
+    await snippetChangeFeed(h.db.database).changesSince(undefined);
+    await quiet();
   });
 }
 
@@ -467,6 +480,37 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
     expect(reads.every((sql) => sql.includes('json_each(?)'))).toBe(true);
   });
 
+  it('reads a changed snippet once for all the lists refreshed together', async () => {
+    const db = h.db.database;
+    await db.execute('INSERT INTO snippets (id, title, status, tags) VALUES (?, ?, ?, ?)', [
+      's1',
+      'One',
+      'active',
+      '["t1"]',
+    ]);
+    await db.execute('INSERT INTO fragments (id, snippet_id, content) VALUES (?, ?, ?)', [
+      'f1',
+      's1',
+      'code',
+    ]);
+    const { result } = h.render(useEveryList);
+    await settle(h);
+    const getAll = vi.spyOn(db, 'getAll');
+    await act(async () => {
+      await result.current.library.updateFragment.mutateAsync({
+        id: 'f1',
+        snippetId: 's1',
+        content: 'typed',
+      });
+    });
+    await settle(h);
+    await expectListsEqualStatements(h, result.current, 'after one keystroke');
+    const reads = getAll.mock.calls.filter(([sql]) => sql.includes('json_each(?)'));
+    // Eleven lists and four single snippets; a second read only if a refresh came late.
+    expect(reads.length).toBeGreaterThanOrEqual(1);
+    expect(reads.length).toBeLessThanOrEqual(2);
+  });
+
   it('shows a list first without its fragments, then its full records, read once', async () => {
     const db = h.db.database;
     await db.execute('INSERT INTO tags (id, name, color) VALUES (?, ?, ?)', ['t1', 'one', 'c']);
@@ -548,6 +592,55 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
     const second = h.render(() => useSnippets());
     await settle(h);
     expect(second.result.current.snippets.map((s) => s.title)).toEqual(['Uno']);
+  });
+
+  it('stays equal after the change log is pruned and after its triggers are lost', async () => {
+    const db = h.db.database;
+    await db.execute('INSERT INTO snippets (id, title, status, updated_at) VALUES (?, ?, ?, ?)', [
+      's1',
+      'Start',
+      'active',
+      TIMES[0],
+    ]);
+    const { result } = h.render(useEveryList);
+    await settle(h);
+    // Enough logged changes that the rows already read are deleted on the way.
+    for (let round = 0; round < 3; round += 1) {
+      await act(async () => {
+        await db.writeTransaction(async (tx) => {
+          await tx.execute(
+            `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < 900)
+             INSERT OR REPLACE INTO ps_data__snippets (id, data) SELECT 'p-' || (n % 300), json_object('title', 'Pass ' || ? || ' ' || n,
+               'status', 'active', 'updated_at', '2025-03-01T00:00:00.000Z') FROM seq`,
+            [round],
+          );
+        });
+      });
+      await settle(h);
+      await expectListsEqualStatements(h, result.current, `pruned, round ${round}`);
+    }
+    const logged = await db.writeLock((tx) =>
+      tx.get<{ n: number }>('SELECT count(*) AS n FROM temp.tavrin_snippet_changes'),
+    );
+    expect(logged.n).toBeLessThan(2700);
+
+    // A lost trigger misses changes: the next read finds it gone and reads everything.
+    await db.writeLock((tx) => tx.execute('DROP TRIGGER temp.tavrin_track_snippet_update'));
+    await act(async () => {
+      await db.execute('UPDATE snippets SET title = ?, updated_at = ? WHERE id = ?', [
+        'Unseen',
+        TIMES[3],
+        's1',
+      ]);
+      await db.execute('INSERT INTO snippets (id, title, status) VALUES (?, ?, ?)', [
+        's2',
+        'Seen',
+        'active',
+      ]);
+    });
+    await settle(h);
+    await expectListsEqualStatements(h, result.current, 'after a lost trigger');
+    expect(result.current.library.snippets.find((s) => s.id === 's1')?.title).toBe('Unseen');
   });
 
   it('empties every list when the local data is cleared', async () => {

@@ -103,7 +103,11 @@ describe('snippet queries on a real database', () => {
 
   it('lists every snippet not in the trash, newest change first, as ready records', async () => {
     const { result } = h.render(() => useSnippets());
-    await waitFor(() => expect(result.current.isLoading).toBe(false));
+    // The records come first without their fragments, then whole.
+    await waitFor(() => {
+      expect(result.current.isLoading).toBe(false);
+      expect(hasFragmentContent(result.current.snippets)).toBe(true);
+    });
     // NULL status fails "status != 'trash'" and is left out; bad tag text does not break the list.
     expect(ids(result.current.snippets)).toEqual(['a', 'd', 'e', 'g']);
     const a = result.current.snippets[0]!;
@@ -174,6 +178,7 @@ describe('snippet queries on a real database', () => {
         r.library.getSharedSnippets,
       ]) {
         expect(q.isSuccess).toBe(true);
+        expect(hasFragmentContent(q.data!)).toBe(true);
       }
     });
     const r = result.current;

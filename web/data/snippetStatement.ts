@@ -12,14 +12,15 @@ const TAGS_COLUMN =
   "(SELECT json_group_array(json_object('id', t.id, 'name', t.name, 'color', t.color)) " +
   `FROM json_each(${tagIdArray('s.tags')}) AS tag_id JOIN tags t ON t.id = tag_id.value) AS tags, `;
 
-export const SNIPPET_SELECT =
+const SNIPPET_COLUMNS =
   'SELECT s.*, ' +
   TAGS_COLUMN +
   "(SELECT json_group_array(json_object('id', f.id, 'snippetId', f.snippet_id, 'title', f.title, " +
   "'content', f.content, 'language', f.language, 'orderIndex', f.order_index, " +
   "'createdAt', f.created_at, 'updatedAt', f.updated_at)) " +
-  'FROM ( SELECT * FROM fragments f WHERE f.snippet_id = s.id ORDER BY f.order_index ASC ) f) as fragments ' +
-  'FROM snippets s';
+  'FROM ( SELECT * FROM fragments f WHERE f.snippet_id = s.id ORDER BY f.order_index ASC ) f) as fragments';
+
+export const SNIPPET_SELECT = `${SNIPPET_COLUMNS} FROM snippets s`;
 
 /**
  * The same columns with `fragments` NULL: the fragment rows hold nearly all of the file, so a
@@ -75,15 +76,21 @@ export function filterStatement(filter: SnippetFilter): string {
   return snippetStatement(filter.where, filter.orderBy);
 }
 
+/** The name of the column that says whether a row passes the `index`-th filter. */
+export const passesFilterColumn = (index: number) => `passes_filter_${index}`;
+
 /**
- * The same statement restricted to the snippets whose ids a JSON array names; that array is
- * bound after the filter's own parameters.
+ * The statement for the snippets whose ids a JSON array names, with one column per filter that
+ * is 1 where the row passes that filter's WHERE clause: the rows of each filter's own statement
+ * restricted to those ids, read once for several lists. The filters' parameters are bound in
+ * order, then the id array; rows come newest change first.
  */
-export function restrictedStatement(filter: SnippetFilter): string {
-  return snippetStatement(
-    `(${filter.where}) AND s.id IN (SELECT value FROM json_each(?))`,
-    filter.orderBy,
+export function changedRowsStatement(filters: readonly SnippetFilter[]): string {
+  const passes = filters.map(
+    (filter, index) =>
+      `CASE WHEN (${filter.where}) THEN 1 ELSE 0 END AS ${passesFilterColumn(index)}`,
   );
+  return `${[SNIPPET_COLUMNS, ...passes].join(', ')} FROM snippets s WHERE s.id IN (SELECT value FROM json_each(?)) ORDER BY s.updated_at DESC`;
 }
 
 export const MAIN_LIST_SQL = filterStatement(MAIN_LIST_FILTER);

@@ -9,15 +9,11 @@ import { useEffect, useMemo } from 'react';
 import { usePowerSync } from '@/store/powerSyncContext';
 import { markFirstLiveQueryResult } from '@/store/useLiveQuery';
 import type { AbstractPowerSyncDatabase } from '@powersync/common';
+import { changedSnippetReads } from './changedSnippetReads';
 import { hasFragmentContent, markWithoutFragments } from './fragmentContent';
 import { mergeChangedRows } from './mergeSnippetRows';
 import { SNIPPET_QUERY_META, snippetChangeFeed, type SnippetChangeFeed } from './snippetChangeFeed';
-import {
-  filterStatement,
-  recordsStatement,
-  restrictedStatement,
-  type SnippetFilter,
-} from './snippetStatement';
+import { filterStatement, recordsStatement, type SnippetFilter } from './snippetStatement';
 import type { SnippetStatementRow } from './snippetTypes';
 
 export type SnippetQueryOptions<TResult> = Omit<
@@ -66,8 +62,8 @@ function awaitFullRead(
  * A live query over the snippet statement. Its first fetch runs the whole statement (with
  * `fragmentsLater`, after the same rows without fragments were put in the cache); after a
  * change (a local write or the sync stream; invalidations by writers and refetches alike) it
- * re-reads only the snippets that changed, with the same statement restricted to their ids, and
- * merges them into the cached rows. The result always equals what the whole statement gives.
+ * re-reads only the snippets that changed, with the same statement restricted to their ids (one
+ * read for the lists refreshed together), and merges them into the cached rows. The result always equals what the whole statement gives.
  */
 export function useSnippetStatementQuery<TResult>(
   queryKey: QueryKey,
@@ -127,11 +123,7 @@ export function useSnippetStatementQuery<TResult>(
       } else if (changes.size === 0) {
         rows = cached;
       } else {
-        const ids = [...changes];
-        const fresh = await database.getAll<SnippetStatementRow>(restrictedStatement(filter), [
-          ...stableParameters,
-          JSON.stringify(ids),
-        ]);
+        const fresh = await changedSnippetReads(database).read(filter, stableParameters, changes);
         rows = mergeChangedRows(cached, changes, fresh, filter.orderBy !== undefined);
       }
       // A result may be a list the cache already holds; its batch only moves forward.

@@ -60,6 +60,12 @@ const builtSynchronous =
     ? 'normal'
     : null;
 
+// "exclusive" (benchmarks only): the connection keeps the file locked between statements instead
+// of taking the lock and checking the file again for each one, and keeps its rollback journal in
+// memory, the one journal with which the storage still commits each transaction in one batch.
+const builtExclusiveLocking =
+  (import.meta.env.VITE_DATABASE_LOCKING as string | undefined)?.trim() === 'exclusive';
+
 type PoolConnection = Awaited<ReturnType<WASQLiteOpenFactory['openConnection']>>;
 
 /** Opens the engine's connection and sets the page size before the sync layer creates its tables. */
@@ -79,6 +85,10 @@ class LocalDatabaseOpenFactory extends WASQLiteOpenFactory {
       const { page_count } = await tx.get<{ page_count: number }>('PRAGMA page_count');
       if (page_count === 0) await tx.execute(`PRAGMA page_size = ${this.pageSize}`);
       if (this.synchronous) await tx.execute(`PRAGMA synchronous = ${this.synchronous}`);
+      if (builtExclusiveLocking) {
+        await tx.execute('PRAGMA journal_mode = MEMORY');
+        await tx.execute('PRAGMA locking_mode = EXCLUSIVE');
+      }
     });
     return connection;
   }

@@ -90,6 +90,29 @@ describe('useLiveQuery', () => {
     expect(countFetches() - before).toBe(refreshes);
   });
 
+  it('refreshes a key once per change however many components read it', async () => {
+    const sql = 'SELECT name FROM folders ORDER BY name';
+    const fetchSpy = vi.spyOn(db.database, 'getAll');
+    const { result } = renderHook(
+      () => Array.from({ length: 6 }, () => useLiveQuery(['folders'], sql, [])),
+      { wrapper },
+    );
+    await waitFor(() => expect(result.current.every((q) => q.data?.length === 0)).toBe(true));
+    await waitFor(() =>
+      expect(fetchSpy.mock.calls.filter((c) => String(c[0]).startsWith('EXPLAIN'))).toHaveLength(1),
+    );
+    await new Promise((r) => setTimeout(r, 50));
+    const before = fetchSpy.mock.calls.filter((c) => c[0] === sql).length;
+    await act(async () => {
+      await db.database.execute('INSERT INTO folders (id, name) VALUES (?, ?)', ['f1', 'Work']);
+    });
+    await waitFor(() =>
+      expect(result.current.every((q) => q.data?.[0]?.name === 'Work')).toBe(true),
+    );
+    await new Promise((r) => setTimeout(r, LIVE_QUERY_THROTTLE_MS * 4));
+    expect(fetchSpy.mock.calls.filter((c) => c[0] === sql).length - before).toBe(1);
+  });
+
   it('passes rows through the caller transform', async () => {
     await db.database.execute(`INSERT INTO folders (id, name) VALUES (?, ?)`, ['a', 'Alpha']);
     const { result } = renderHook(

@@ -1,11 +1,12 @@
 import {
   useQuery,
   useQueryClient,
+  type QueryClient,
   type QueryKey,
   type UseQueryOptions,
   type UseQueryResult,
 } from '@tanstack/react-query';
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo } from 'react';
 import { usePowerSync } from './powerSyncContext';
 
 /** Change notifications of the tables a query reads are collected this long, then refresh it once. */
@@ -16,10 +17,6 @@ export type LiveQueryOptions<TRow, TResult> = Omit<
   'queryKey' | 'queryFn'
 >;
 
-function sameTables(a: string[] | null, b: string[]): boolean {
-  return a !== null && a.length === b.length && a.every((table) => b.includes(table));
-}
-
 // When each query's latest fetch started, shared by every component reading the same key.
 const fetchStarts = new WeakMap<object, number>();
 
@@ -29,6 +26,133 @@ export function markFirstLiveQueryResult(): void {
   if (firstResultMarked) return;
   firstResultMarked = true;
   performance.mark('tavrin:first-live-query');
+}
+
+type Database = ReturnType<typeof usePowerSync>;
+
+/**
+ * Keeps one key current for all its readers: it finds the tables the statement reads and
+ * invalidates the key after their changes. Many components read the same key (the folders, for
+ * one); a watch of their own each would refresh it once per component and cancel each other's
+ * reads.
+ */
+class KeyWatch {
+  readers = 0;
+  private active = true;
+  private tables: string[] | null = null;
+  private removeChangeListener: (() => void) | null = null;
+  private refresh: ReturnType<typeof setTimeout> | null = null;
+  private lastChangeAt = 0;
+  private readonly removeSchemaListener: () => void;
+
+  constructor(
+    private readonly database: Database,
+    private readonly queryClient: QueryClient,
+    private readonly queryKey: QueryKey,
+    private readonly sql: string,
+    private readonly parameters: unknown[],
+  ) {
+    void this.resolveTables();
+    this.removeSchemaListener = database.registerListener({
+      schemaChanged: () => {
+        void this.resolveTables();
+        this.invalidate();
+      },
+    });
+  }
+
+  stop(): void {
+    this.active = false;
+    this.removeSchemaListener();
+    this.removeChangeListener?.();
+    // A change already seen must not be lost with the listener.
+    if (this.refresh) {
+      clearTimeout(this.refresh);
+      this.invalidate();
+    }
+  }
+
+  private invalidate(): Promise<void> {
+    return this.queryClient.invalidateQueries({ queryKey: this.queryKey, exact: true });
+  }
+
+  private async resolveTables(): Promise<void> {
+    try {
+      const resolved = await this.database.resolveTables(this.sql, this.parameters);
+      // Same tables, same listener: a new one would drop a refresh that is waiting.
+      if (!this.active || sameTables(this.tables, resolved)) return;
+      this.tables = resolved;
+      this.listen(resolved);
+    } catch (error) {
+      console.error('Failed to find the tables of a query:', error);
+    }
+  }
+
+  private listen(tables: string[]): void {
+    this.removeChangeListener?.();
+    this.removeChangeListener = null;
+    if (tables.length === 0) return;
+    this.removeChangeListener = this.database.onChange(
+      {
+        onChange: () => {
+          this.lastChangeAt = performance.now();
+          this.refresh ??= setTimeout(() => {
+            this.refresh = null;
+            this.refreshAfterChange();
+          }, LIVE_QUERY_THROTTLE_MS);
+        },
+      },
+      { tables, throttleMs: 0 },
+    );
+  }
+
+  private refreshAfterChange(): void {
+    const query = this.queryClient.getQueryCache().find({ queryKey: this.queryKey, exact: true });
+    if (!query) return void this.invalidate();
+    // A fetch that started after the change was reported reads it: keep its result.
+    const startedAfterChange = (fetchStarts.get(query) ?? -1) > this.lastChangeAt;
+    if (query.state.fetchStatus === 'fetching') {
+      if (startedAfterChange) return;
+      // Usually a writer's own refresh, which already reads its write: let it deliver rather
+      // than throw its work away, then read once more in case it did not.
+      void query.promise?.catch(() => {}).finally(() => void this.invalidate());
+      return;
+    }
+    if (startedAfterChange && query.state.status === 'success') return;
+    void this.invalidate();
+  }
+}
+
+function sameTables(a: string[] | null, b: string[]): boolean {
+  return a !== null && a.length === b.length && a.every((table) => b.includes(table));
+}
+
+const watches = new WeakMap<Database, WeakMap<QueryClient, Map<string, KeyWatch>>>();
+
+/** Joins the watch of a key (starting it for the first reader); returns the way to leave. */
+function watchKey(
+  database: Database,
+  queryClient: QueryClient,
+  queryKey: QueryKey,
+  sql: string,
+  parameters: unknown[],
+): () => void {
+  let byClient = watches.get(database);
+  if (!byClient) watches.set(database, (byClient = new WeakMap()));
+  let byKey = byClient.get(queryClient);
+  if (!byKey) byClient.set(queryClient, (byKey = new Map()));
+  const id = JSON.stringify([queryKey, sql, parameters]);
+  let watch = byKey.get(id);
+  if (!watch)
+    byKey.set(id, (watch = new KeyWatch(database, queryClient, queryKey, sql, parameters)));
+  watch.readers += 1;
+  const joined = watch;
+  return () => {
+    joined.readers -= 1;
+    if (joined.readers > 0) return;
+    joined.stop();
+    if (byKey.get(id) === joined) byKey.delete(id);
+  };
 }
 
 /**
@@ -43,7 +167,6 @@ export function useLiveQuery<TRow = Record<string, unknown>, TResult = TRow[]>(
 ): UseQueryResult<TResult, Error> {
   const database = usePowerSync();
   const queryClient = useQueryClient();
-  const [tables, setTables] = useState<string[] | null>(null);
 
   const keyHash = JSON.stringify(queryKey);
   const parametersHash = JSON.stringify(parameters);
@@ -53,70 +176,10 @@ export function useLiveQuery<TRow = Record<string, unknown>, TResult = TRow[]>(
   // eslint-disable-next-line react-hooks/exhaustive-deps
   const stableParameters = useMemo(() => parameters, [parametersHash]);
 
-  useEffect(() => {
-    let active = true;
-    const resolve = async () => {
-      try {
-        const resolved = await database.resolveTables(sql, stableParameters);
-        // Same tables, same listener: a new array would drop a refresh that is waiting.
-        if (active) setTables((current) => (sameTables(current, resolved) ? current : resolved));
-      } catch (error) {
-        console.error('Failed to find the tables of a query:', error);
-      }
-    };
-    void resolve();
-    const removeListener = database.registerListener({
-      schemaChanged: () => {
-        void resolve();
-        void queryClient.invalidateQueries({ queryKey: stableKey, exact: true });
-      },
-    });
-    return () => {
-      active = false;
-      removeListener();
-    };
-  }, [database, queryClient, sql, stableParameters, stableKey]);
-
-  useEffect(() => {
-    if (!tables || tables.length === 0) return;
-    let lastChangeAt = 0;
-    let refresh: ReturnType<typeof setTimeout> | null = null;
-    const removeListener = database.onChange(
-      {
-        onChange: () => {
-          lastChangeAt = performance.now();
-          refresh ??= setTimeout(() => {
-            refresh = null;
-            const query = queryClient.getQueryCache().find({ queryKey: stableKey, exact: true });
-            const invalidate = () =>
-              queryClient.invalidateQueries({ queryKey: stableKey, exact: true });
-            if (!query) return void invalidate();
-            // A fetch that started after the change was reported reads it (another component on
-            // the same key got there first): keep its result.
-            const startedAfterChange = (fetchStarts.get(query) ?? -1) > lastChangeAt;
-            if (query.state.fetchStatus === 'fetching') {
-              if (startedAfterChange) return;
-              // Usually a writer's own refresh, which already reads its write: let it deliver
-              // rather than throw its work away, then read once more in case it did not.
-              void query.promise?.catch(() => {}).finally(() => void invalidate());
-              return;
-            }
-            if (startedAfterChange && query.state.status === 'success') return;
-            void invalidate();
-          }, LIVE_QUERY_THROTTLE_MS);
-        },
-      },
-      { tables, throttleMs: 0 },
-    );
-    return () => {
-      removeListener();
-      // A change already seen must not be lost with the listener.
-      if (refresh) {
-        clearTimeout(refresh);
-        void queryClient.invalidateQueries({ queryKey: stableKey, exact: true });
-      }
-    };
-  }, [database, queryClient, tables, stableKey]);
+  useEffect(
+    () => watchKey(database, queryClient, stableKey, sql, stableParameters),
+    [database, queryClient, sql, stableParameters, stableKey],
+  );
 
   return useQuery<TRow[], Error, TResult>({
     ...options,

@@ -1,0 +1,93 @@
+// After a change every cached snippet list re-reads the same few snippets. Reads asked for in
+// the same turn of the page become one statement: the snippets all of them named, with a column
+// per list saying whether a row belongs to it, so a big fragment's text is read and parsed once
+// rather than once per list.
+import type { AbstractPowerSyncDatabase } from '@powersync/common';
+import { changedRowsStatement, passesFilterColumn, type SnippetFilter } from './snippetStatement';
+import type { SnippetStatementRow } from './snippetTypes';
+
+interface ReadRequest {
+  filter: SnippetFilter;
+  parameters: unknown[];
+  ids: ReadonlySet<string>;
+  resolve(rows: SnippetStatementRow[]): void;
+  reject(error: unknown): void;
+}
+
+export class ChangedSnippetReads {
+  private waiting: ReadRequest[] = [];
+
+  constructor(private readonly database: AbstractPowerSyncDatabase) {}
+
+  /**
+   * The rows of `filter`'s statement (with its `parameters`) for the snippets `ids` names, newest
+   * change first: what that statement gives restricted to those ids.
+   */
+  read(
+    filter: SnippetFilter,
+    parameters: unknown[],
+    ids: ReadonlySet<string>,
+  ): Promise<SnippetStatementRow[]> {
+    return new Promise((resolve, reject) => {
+      // Lists refreshed together ask one after another once the change log is read.
+      if (this.waiting.length === 0) setTimeout(() => void this.readWaiting(), 0);
+      this.waiting.push({ filter, parameters, ids, resolve, reject });
+    });
+  }
+
+  private async readWaiting(): Promise<void> {
+    const requests = this.waiting;
+    this.waiting = [];
+    // Lists with the same filter and parameters share a column.
+    const columns = new Map<string, number>();
+    const filters: SnippetFilter[] = [];
+    const filterParameters: unknown[] = [];
+    const columnOf = requests.map(({ filter, parameters }) => {
+      const key = JSON.stringify([filter.where, parameters]);
+      let index = columns.get(key);
+      if (index === undefined) {
+        index = filters.length;
+        columns.set(key, index);
+        filters.push(filter);
+        filterParameters.push(...parameters);
+      }
+      return passesFilterColumn(index);
+    });
+    const ids = new Set<string>();
+    for (const request of requests) for (const id of request.ids) ids.add(id);
+    try {
+      const read = await this.database.getAll<Record<string, unknown>>(
+        changedRowsStatement(filters),
+        [...filterParameters, JSON.stringify([...ids])],
+      );
+      const rows = read.map((row) => {
+        const record = { ...row };
+        for (let index = 0; index < filters.length; index += 1)
+          delete record[passesFilterColumn(index)];
+        return { row, record: record as unknown as SnippetStatementRow };
+      });
+      requests.forEach((request, index) => {
+        const column = columnOf[index]!;
+        request.resolve(
+          rows
+            .filter(({ row, record }) => row[column] === 1 && request.ids.has(record.id))
+            .map(({ record }) => record),
+        );
+      });
+    } catch (error) {
+      for (const request of requests) request.reject(error);
+    }
+  }
+}
+
+const readers = new WeakMap<AbstractPowerSyncDatabase, ChangedSnippetReads>();
+
+/** The one reader of changed snippets of a local database. */
+export function changedSnippetReads(database: AbstractPowerSyncDatabase): ChangedSnippetReads {
+  let reader = readers.get(database);
+  if (!reader) {
+    reader = new ChangedSnippetReads(database);
+    readers.set(database, reader);
+  }
+  return reader;
+}
