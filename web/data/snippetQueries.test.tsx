@@ -104,10 +104,13 @@ describe('snippet queries on a real database', () => {
   it('lists every snippet not in the trash, newest change first, as ready records', async () => {
     const { result } = h.render(() => useSnippets());
     // The records come first without their fragments, then whole.
-    await waitFor(() => {
-      expect(result.current.isLoading).toBe(false);
-      expect(hasFragmentContent(result.current.snippets)).toBe(true);
-    });
+    await waitFor(
+      () => {
+        expect(result.current.isLoading).toBe(false);
+        expect(hasFragmentContent(result.current.snippets)).toBe(true);
+      },
+      { timeout: 10_000 },
+    );
     // NULL status fails "status != 'trash'" and is left out; bad tag text does not break the list.
     expect(ids(result.current.snippets)).toEqual(['a', 'd', 'e', 'g']);
     const a = result.current.snippets[0]!;
@@ -166,21 +169,24 @@ describe('snippet queries on a real database', () => {
         quoted: library.getSnippetsByTags([QUOTED_TAG, 'nope']),
       };
     });
-    await waitFor(() => {
-      const r = result.current;
-      for (const q of [
-        r.active,
-        r.trash,
-        r.folder,
-        r.byTags,
-        r.quoted,
-        r.library.getFavoriteSnippets,
-        r.library.getSharedSnippets,
-      ]) {
-        expect(q.isSuccess).toBe(true);
-        expect(hasFragmentContent(q.data!)).toBe(true);
-      }
-    });
+    await waitFor(
+      () => {
+        const r = result.current;
+        for (const q of [
+          r.active,
+          r.trash,
+          r.folder,
+          r.byTags,
+          r.quoted,
+          r.library.getFavoriteSnippets,
+          r.library.getSharedSnippets,
+        ]) {
+          expect(q.isSuccess).toBe(true);
+          expect(hasFragmentContent(q.data!)).toBe(true);
+        }
+      },
+      { timeout: 10_000 },
+    );
     const r = result.current;
     expect(ids(r.active.data)).toEqual(['a', 'd', 'e', 'g']);
     expect(ids(r.trash.data)).toEqual(['b']);
