@@ -7,11 +7,12 @@ import { backendClient } from '@/store/backendClient';
 import { BackendConnector } from '@/store/BackendConnector';
 import { createLocalDatabase } from '@/store/localDatabase';
 import { exposeTestHooks } from '@/shell/testHooks';
+import { isDesktopShell } from '@/shell/bridge/hostBridge';
 
 console.log('App initialization - Development mode:', isDevelopment, 'ENV:', 'production');
 
 const queryClient = createQueryClient();
-const database = createLocalDatabase();
+const database = createLocalDatabase({ desktopShell: isDesktopShell() });
 const connector = new BackendConnector(backendClient);
 exposeTestHooks({ queryClient, database, connector });
 

@@ -60,11 +60,20 @@ const builtSynchronous =
     ? 'normal'
     : null;
 
-// "exclusive" (benchmarks only): the connection keeps the file locked between statements instead
-// of taking the lock and checking the file again for each one, and keeps its rollback journal in
-// memory, the one journal with which the storage still commits each transaction in one batch.
-const builtExclusiveLocking =
-  (import.meta.env.VITE_DATABASE_LOCKING as string | undefined)?.trim() === 'exclusive';
+/**
+ * Whether the page keeps its database file locked for the whole page load. In the desktop shell
+ * the page is the only one that opens it (one window of one running instance), so the engine takes
+ * the lock once rather than taking it and checking the stored file again around every statement
+ * (bench/snippet-list.ts: reading an edited snippet back 2-5 ms instead of 7-15 ms, the write a
+ * third faster). In a browser other tabs of the site open the same database, and would wait for
+ * the first tab to close. Benchmarks in a browser choose with VITE_DATABASE_LOCKING.
+ */
+export function keepsFileLocked(built: string | undefined, desktopShell: boolean): boolean {
+  const setting = built?.trim();
+  if (setting === 'exclusive') return true;
+  if (setting === 'normal') return false;
+  return desktopShell;
+}
 
 type PoolConnection = Awaited<ReturnType<WASQLiteOpenFactory['openConnection']>>;
 
@@ -74,6 +83,7 @@ class LocalDatabaseOpenFactory extends WASQLiteOpenFactory {
     open: WebSQLOpenOptions,
     private readonly pageSize: number,
     private readonly synchronous: 'normal' | null,
+    private readonly exclusive: boolean,
   ) {
     super({ open, logger: syncLogger });
   }
@@ -85,7 +95,11 @@ class LocalDatabaseOpenFactory extends WASQLiteOpenFactory {
       const { page_count } = await tx.get<{ page_count: number }>('PRAGMA page_count');
       if (page_count === 0) await tx.execute(`PRAGMA page_size = ${this.pageSize}`);
       if (this.synchronous) await tx.execute(`PRAGMA synchronous = ${this.synchronous}`);
-      if (builtExclusiveLocking) {
+      if (this.exclusive) {
+        // With the file locked for good, a journal on file would stay open and the storage could
+        // no longer commit a transaction in one atomic batch; in memory it still does, and the
+        // storage itself keeps an interrupted commit from showing (it drops the unfinished pages
+        // when the file is next opened).
         await tx.execute('PRAGMA journal_mode = MEMORY');
         await tx.execute('PRAGMA locking_mode = EXCLUSIVE');
       }
@@ -99,6 +113,8 @@ export interface LocalDatabaseOptions {
   dbFilename?: string;
   pageSize?: number;
   cacheSizeKb?: number;
+  /** The page runs in the desktop shell, where no other page opens the same database. */
+  desktopShell?: boolean;
 }
 
 export function createLocalDatabase(options: LocalDatabaseOptions = {}): PowerSyncDatabase {
@@ -120,6 +136,10 @@ export function createLocalDatabase(options: LocalDatabaseOptions = {}): PowerSy
       open,
       options.pageSize ?? builtPageSize,
       builtSynchronous,
+      keepsFileLocked(
+        import.meta.env.VITE_DATABASE_LOCKING as string | undefined,
+        options.desktopShell ?? false,
+      ),
     ),
     logger: syncLogger,
   });

@@ -2,7 +2,8 @@
 # The real web application in the host, against the stand-in backend in test mode: the desktop
 # sign-in with GitHub through the system browser (a recording double behind the desktop's own URL
 # handling) returning through a second start with tavrin://auth/callback?code=…, then a PDF and the
-# JSON export written through the save-dialog double and the file command.
+# JSON export written through the save-dialog double and the file command, with a page reload
+# between them.
 #   host-app-test.sh <repository> <app-test-host> <close_window> <artifacts-dir>
 #     (inside run-in-xvfb.sh, in a network namespace of its own: the built page talks to the
 #      stand-in's default address 127.0.0.1:54321, which is then this test's alone)
@@ -101,6 +102,9 @@ pdftotext "$pdf" - 2>/dev/null | grep -q 'Sorting helpers' || fail "the PDF does
 pdftotext "$pdf" - 2>/dev/null | grep -q 'def bubble' || fail "the PDF does not hold the code"
 import -window root "$artifacts/host-app-pdf.png" 2>/dev/null
 echo "PASS: Export PDF wrote $pdf through the save dialog and the file command"
+
+reported 'step: library shown again after a reload'
+echo "PASS: the library opened again after a page reload"
 
 reported 'step: JSON exported'
 json=$exports/snippets-export-$(date -u +%F).json

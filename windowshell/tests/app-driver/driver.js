@@ -1,6 +1,6 @@
 // Plays the user in the real web application inside the host (added after the bridge by the test
-// host): signs in with GitHub through the system browser, then exports the seeded snippet as a PDF
-// and the library as JSON. Every step is reported to the test as one line; the steps done so far
+// host): signs in with GitHub through the system browser, exports the seeded snippet as a PDF,
+// reloads the page and finds the library again, and exports the library as JSON. Every step is reported to the test as one line; the steps done so far
 // survive a page load in sessionStorage.
 (() => {
   if (window.top !== window) return;
@@ -82,6 +82,19 @@
     report('step: PDF exported');
   }
 
+  // The library opens again in a new page load (the database file is the page's own while it runs).
+  async function reloadOnce() {
+    if (!done('reloaded')) {
+      mark('reloaded');
+      location.reload();
+      await new Promise(() => {});
+    }
+    if (done('shown-after-reload')) return;
+    await waitFor('the snippet after a reload', () => byText('*', 'Sorting helpers'), 90_000);
+    mark('shown-after-reload');
+    report('step: library shown again after a reload');
+  }
+
   async function exportJson() {
     if (done('json')) return;
     click(await waitFor('the settings button', button('User Settings')));
@@ -107,6 +120,7 @@
     try {
       await signIn();
       await exportPdf();
+      await reloadOnce();
       await exportJson();
       report('step: all done');
     } catch (error) {
