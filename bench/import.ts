@@ -66,10 +66,14 @@ async function main() {
         progressTimes: number[];
         longTasks: number[];
         lastProgress: string;
+        succeededAt: number;
+        failed: boolean;
       };
       record.progressTimes = [];
       record.longTasks = [];
       record.lastProgress = '';
+      record.succeededAt = 0;
+      record.failed = false;
       new PerformanceObserver((list) => {
         for (const entry of list.getEntries()) record.longTasks.push(entry.duration);
       }).observe({ type: 'longtask' });
@@ -80,6 +84,11 @@ async function main() {
           record.lastProgress = value;
           record.progressTimes.push(performance.now());
         }
+        // The notice shows for a few seconds only.
+        const notices = document.querySelector('[data-sonner-toaster]')?.textContent ?? '';
+        if (!record.succeededAt && notices.includes('Snippets imported successfully'))
+          record.succeededAt = performance.now();
+        if (notices.includes('Failed to import snippets')) record.failed = true;
       }, 50);
     });
 
@@ -93,16 +102,23 @@ async function main() {
     const file = 'build/bench-import.json';
     writeFileSync(file, text, 'utf8');
     await page.getByTestId('import-file').setInputFiles(file);
-    const success = page.getByText('Snippets imported successfully').first();
-    while (!(await success.isVisible())) {
+    const succeededAt = async () => {
+      const { succeededAt: at, failed } = await page.evaluate(() => {
+        const record = globalThis as unknown as { succeededAt: number; failed: boolean };
+        return { succeededAt: record.succeededAt, failed: record.failed };
+      });
+      if (failed) throw new Error('the import failed (its error notice is showing)');
+      return at;
+    };
+    while (!(await succeededAt())) {
       const count = await page
         .getByTestId('import-count')
-        .textContent()
+        .textContent({ timeout: 1000 })
         .catch(() => null);
       console.log(`  ${((Date.now() - startedAt) / 1000).toFixed(0)} s: ${count ?? '(no count)'}`);
       await page.waitForTimeout(5000);
     }
-    const finished = await page.evaluate(() => performance.now());
+    const finished = await succeededAt();
     rmSync(file);
     const { progressTimes, longTasks } = await page.evaluate(() => {
       const record = globalThis as unknown as { progressTimes: number[]; longTasks: number[] };

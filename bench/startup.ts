@@ -318,6 +318,19 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     page,
     'SELECT page_size, page_count FROM pragma_page_size, pragma_page_count',
   );
+  // What sign-out does to the local data: every synced row and the queue removed in one
+  // transaction (whose rollback journal the engine keeps in memory in the desktop shell).
+  const clearMs = await page.evaluate(async () => {
+    const database = (
+      globalThis as unknown as {
+        __TAVRIN_TEST_HOOKS__: { database: { disconnectAndClear(): Promise<void> } };
+      }
+    ).__TAVRIN_TEST_HOOKS__.database;
+    const started = performance.now();
+    await database.disconnectAndClear();
+    return performance.now() - started;
+  });
+  const heapAfterClear = await wasmHeapMB(page);
   await page.context().close();
   console.log(
     `  [${variant.name}] load average ${syncLoad} at the sync, ${reloadLoads.join(' / ')} at the reloads`,
@@ -334,6 +347,8 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     direct: median(direct),
     heapAfterSync,
     heapAfterReload,
+    clearMs,
+    heapAfterClear,
     pageSize: layout?.page_size ?? 0,
     fileMB: ((layout?.page_size ?? 0) * (layout?.page_count ?? 0)) / 1e6,
   };
@@ -376,6 +391,8 @@ async function main() {
         ['navigation -> main list with fragment content, ms', 'firstContent'],
         ['main-list statement run directly, ms', 'direct'],
         ['engine heap after the reloads, MB', 'heapAfterReload'],
+        ['clearing the local data (sign-out), ms', 'clearMs'],
+        ['engine heap after clearing, MB', 'heapAfterClear'],
         ['page size, bytes', 'pageSize'],
         ['database file, MB', 'fileMB'],
       ];

@@ -20,7 +20,7 @@ const SNIPPET_COLUMNS =
   "'createdAt', f.created_at, 'updatedAt', f.updated_at)) " +
   'FROM ( SELECT * FROM fragments f WHERE f.snippet_id = s.id ORDER BY f.order_index ASC ) f) as fragments';
 
-export const SNIPPET_SELECT = `${SNIPPET_COLUMNS} FROM snippets s`;
+const SNIPPET_SELECT = `${SNIPPET_COLUMNS} FROM snippets s`;
 
 /**
  * The same columns with `fragments` NULL: the fragment rows hold nearly all of the file, so a

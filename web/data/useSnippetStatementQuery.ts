@@ -63,7 +63,8 @@ function awaitFullRead(
  * `fragmentsLater`, after the same rows without fragments were put in the cache); after a
  * change (a local write or the sync stream; invalidations by writers and refetches alike) it
  * re-reads only the snippets that changed, with the same statement restricted to their ids (one
- * read for the lists refreshed together), and merges them into the cached rows. The result always equals what the whole statement gives.
+ * read for the lists refreshed together), and merges them into the cached rows. The result
+ * always equals what the whole statement gives.
  */
 export function useSnippetStatementQuery<TResult>(
   queryKey: QueryKey,

@@ -56,7 +56,7 @@ class KeyWatch {
     this.removeSchemaListener = database.registerListener({
       schemaChanged: () => {
         void this.resolveTables();
-        this.invalidate();
+        void this.invalidate();
       },
     });
   }
@@ -68,7 +68,7 @@ class KeyWatch {
     // A change already seen must not be lost with the listener.
     if (this.refresh) {
       clearTimeout(this.refresh);
-      this.invalidate();
+      void this.invalidate();
     }
   }
 
