@@ -44,8 +44,10 @@ function launch(args: string[], options: { uid?: number } = {}): Launched {
   let errors = '';
   child.stdout!.on('data', (chunk: Buffer) => (output += chunk.toString()));
   child.stderr!.on('data', (chunk: Buffer) => (errors += chunk.toString()));
+  // 'close' rather than 'exit': the last lines (the stand-in's "stopped") may still be in the pipe
+  // when the process has ended.
   const exit = new Promise<{ code: number | null; signal: NodeJS.Signals | null }>((resolve) =>
-    child.once('exit', (code, signal) => resolve({ code, signal })),
+    child.once('close', (code, signal) => resolve({ code, signal })),
   );
   return { child, output: () => output, errors: () => errors, exit };
 }
