@@ -3,6 +3,7 @@
 // per list saying whether a row belongs to it, so a big fragment's text is read and parsed once
 // rather than once per list.
 import type { AbstractPowerSyncDatabase } from '@powersync/common';
+import { perDatabase } from '@/store/perDatabase';
 import { changedRowsStatement, passesFilterColumn, type SnippetFilter } from './snippetStatement';
 import type { SnippetStatementRow } from './snippetTypes';
 
@@ -80,14 +81,5 @@ export class ChangedSnippetReads {
   }
 }
 
-const readers = new WeakMap<AbstractPowerSyncDatabase, ChangedSnippetReads>();
-
 /** The one reader of changed snippets of a local database. */
-export function changedSnippetReads(database: AbstractPowerSyncDatabase): ChangedSnippetReads {
-  let reader = readers.get(database);
-  if (!reader) {
-    reader = new ChangedSnippetReads(database);
-    readers.set(database, reader);
-  }
-  return reader;
-}
+export const changedSnippetReads = perDatabase((database) => new ChangedSnippetReads(database));

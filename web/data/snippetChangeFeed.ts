@@ -11,6 +11,7 @@
 // belong to the writing connection where an engine has several.
 import type { AbstractPowerSyncDatabase, LockContext } from '@powersync/common';
 import type { Query, QueryClient } from '@tanstack/react-query';
+import { perDatabase } from '@/store/perDatabase';
 import { LIVE_QUERY_THROTTLE_MS } from '@/store/useLiveQuery';
 import { tagIdArray } from './snippetStatement';
 
@@ -348,14 +349,5 @@ export class SnippetChangeFeed {
   }
 }
 
-const feeds = new WeakMap<AbstractPowerSyncDatabase, SnippetChangeFeed>();
-
 /** The one change feed of a local database. */
-export function snippetChangeFeed(database: AbstractPowerSyncDatabase): SnippetChangeFeed {
-  let feed = feeds.get(database);
-  if (!feed) {
-    feed = new SnippetChangeFeed(database);
-    feeds.set(database, feed);
-  }
-  return feed;
-}
+export const snippetChangeFeed = perDatabase((database) => new SnippetChangeFeed(database));

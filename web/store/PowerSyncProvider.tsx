@@ -3,6 +3,7 @@ import { Suspense, use, useEffect, useState, type ReactNode } from 'react';
 import { backendClient } from './backendClient';
 import { BackendConnector } from './BackendConnector';
 import { FullScreenSpinner } from './FullScreenSpinner';
+import { perDatabase } from './perDatabase';
 import { enableSyncDebugLogging, syncConnectionOptions } from './localDatabase';
 import { BackendConnectorContext, PowerSyncContext } from './powerSyncContext';
 
@@ -12,22 +13,15 @@ interface PowerSyncProviderProps {
   children: ReactNode;
 }
 
-const readiness = new WeakMap<AbstractPowerSyncDatabase, Promise<void>>();
-
-function whenReady(database: AbstractPowerSyncDatabase): Promise<void> {
-  let ready = readiness.get(database);
-  if (!ready) {
-    ready = database.waitForReady().then(
-      () => void performance.mark('tavrin:database-ready'),
-      (error: unknown) => {
-        // Screens still render; their queries report the failure.
-        console.error('Failed to open the local database:', error);
-      },
-    );
-    readiness.set(database, ready);
-  }
-  return ready;
-}
+const whenReady = perDatabase((database) =>
+  database.waitForReady().then(
+    () => void performance.mark('tavrin:database-ready'),
+    (error: unknown) => {
+      // Screens still render; their queries report the failure.
+      console.error('Failed to open the local database:', error);
+    },
+  ),
+);
 
 function WhenDatabaseReady({
   database,

@@ -1,7 +1,7 @@
 // Plays the user in the real web application inside the host (added after the bridge by the test
 // host): signs in with GitHub through the system browser, exports the seeded snippet as a PDF,
-// reloads the page and finds the library again, and exports the library as JSON. Every step is reported to the test as one line; the steps done so far
-// survive a page load in sessionStorage.
+// reloads the page and finds the library again, and exports the library as JSON. Every step is
+// reported to the test as one line; the steps done so far survive a page load in sessionStorage.
 (() => {
   if (window.top !== window) return;
   const report = (line) =>
