@@ -28,15 +28,22 @@ async function freePort(): Promise<number> {
 
 const started: ChildProcess[] = [];
 
-/** The run command's start-up, the web build skipped; in a process group of its own, as in a shell. */
-function launch(args: string[], options: { uid?: number } = {}): Launched {
-  const command = [process.execPath, '--import', 'tsx', launcher, '--skip-build', '--no-window'];
-  const full = [...command, ...args];
+/**
+ * The run command's start-up, the web build skipped unless `build` is set; in a process group of
+ * its own, as in a shell.
+ */
+function launch(
+  args: string[],
+  options: { uid?: number; build?: boolean; script?: string } = {},
+): Launched {
+  const command = [process.execPath, '--import', 'tsx', options.script ?? launcher, '--no-window'];
+  const full = [...command, ...(options.build ? [] : ['--skip-build']), ...args];
+  const cwd = path.dirname(path.dirname(options.script ?? launcher));
   const child =
     options.uid === undefined
-      ? spawn(full[0]!, full.slice(1), { cwd: root, detached: true })
+      ? spawn(full[0]!, full.slice(1), { cwd, detached: true })
       : spawn('setpriv', [`--reuid=${options.uid}`, '--regid=65534', '--clear-groups', ...full], {
-          cwd: root,
+          cwd,
           detached: true,
         });
   started.push(child);
@@ -190,6 +197,68 @@ describe('the run command', () => {
       folder.remove();
     }
   });
+});
+
+describe('the run command builds only what changed', () => {
+  // The build reads these; a copy of them lets a source change without touching the repository.
+  const copied = [
+    'web',
+    'backend',
+    'scripts',
+    'package.json',
+    'package-lock.json',
+    'vite.config.ts',
+    'tsconfig.json',
+    'tsconfig.base.json',
+    'tsconfig.web.json',
+    'tsconfig.node.json',
+  ];
+
+  async function startAndStop(copy: string, data: string): Promise<string> {
+    const port = await freePort();
+    const app = launch(['--port', String(port), '--data-dir', data], {
+      build: true,
+      script: path.join(copy, 'scripts/launch.ts'),
+    });
+    await until(
+      () =>
+        app.output().includes(`running at http://127.0.0.1:${port}/`) ||
+        app.child.exitCode !== null,
+      'the start',
+      600_000,
+    );
+    const page = await fetch(`http://127.0.0.1:${port}/`);
+    expect(await page.text()).toContain('<div id="root">');
+    process.kill(app.child.pid!, 'SIGTERM');
+    expect((await app.exit).code).toBe(0);
+    expect(app.errors()).toBe('');
+    return app.output();
+  }
+
+  it('a second start builds nothing; a changed web source rebuilds the web application', async () => {
+    const folder = temporaryFolder('tavrin-run-');
+    try {
+      const copy = path.join(folder.path, 'repository');
+      for (const item of copied)
+        fs.cpSync(path.join(root, item), path.join(copy, item), { recursive: true });
+      fs.symlinkSync(path.join(root, 'node_modules'), path.join(copy, 'node_modules'));
+      const data = path.join(folder.path, 'data');
+
+      expect(await startAndStop(copy, data)).toMatch(
+        /The web application \(dist\/\): building\.\.\. built in [\d.]+ s\./,
+      );
+      expect(await startAndStop(copy, data)).toContain(
+        'The web application (dist/): up to date, nothing to build.',
+      );
+      const main = path.join(copy, 'web/main.tsx');
+      fs.appendFileSync(main, '\n// One more line.\n');
+      const rebuilt = await startAndStop(copy, data);
+      expect(rebuilt).toMatch(/The web application \(dist\/\): building\.\.\. built in/);
+      expect(fs.readFileSync(path.join(copy, 'dist/index.html'), 'utf8')).toContain('/assets/');
+    } finally {
+      folder.remove();
+    }
+  }, 1_200_000);
 });
 
 describe('the run command refuses bad input', () => {

@@ -1,19 +1,25 @@
 // Starts the application on its embedded default, as ./scripts/run does after installing: the web
 // build, the local stand-in backend serving it, and, where a display exists, the desktop window.
+// Each build step runs only when what it is built from changed (--skip-build: none; --window PATH:
+// a window built elsewhere).
 // Every process it starts is its own child in a process group of its own, so Ctrl-C, a SIGTERM or
 // SIGHUP to this process, or closing the window ends all of them, and it exits only once they are gone.
 //   node --import tsx scripts/launch.ts --port N --data-dir DIR [--web-root DIR] [--skip-build]
 //                                       [--window PATH | --no-window]
 import { spawn, type ChildProcess, type SpawnOptions } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { isPortFree, portTakenMessage } from '../backend/cli/portOwner';
 import { checkDataFolder, DataFolderError } from '../backend/store/dataFolder';
+import { isUpToDate, stampFile, webBuildStamp } from './webBuildStamp';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 const DEFAULT_PORT = 54321;
+// The window the run command builds and starts where a display exists.
+const defaultWindow = path.join(root, 'build/desktop/tavrin-ai');
 // How long a child may take to end after SIGTERM before it is killed.
 const STOP_GRACE_MS = 5_000;
 
@@ -37,7 +43,7 @@ function parseArgs(args: string[]): Options {
     dataDir: path.join(root, '.data/backend'),
     webRoot: path.join(root, 'dist'),
     build: true,
-    window: hasDisplay ? path.join(root, 'build/native/tavrin-ai') : null,
+    window: hasDisplay ? defaultWindow : null,
   };
   for (let i = 0; i < args.length; i++) {
     const arg = args[i]!;
@@ -140,34 +146,113 @@ async function stopAll(code: number): Promise<never> {
   return new Promise<never>(() => {});
 }
 
-function runStep(command: string, args: string[], env: NodeJS.ProcessEnv): Promise<void> {
-  return new Promise((resolve) => {
-    const child = start(command, args, { env });
+/** Runs one build command with its output in a log file; resolves with whether it succeeded. */
+function runLogged(command: string, args: string[], env: NodeJS.ProcessEnv, log: string) {
+  fs.mkdirSync(path.dirname(log), { recursive: true });
+  const output = fs.openSync(log, 'w');
+  return new Promise<boolean>((resolve) => {
+    const child = start(command, args, { env, stdio: ['ignore', output, output] });
+    fs.closeSync(output);
     child.once('error', (error) => {
-      console.error(`${command} could not be started: ${error.message}`);
-      void stopAll(1);
+      fs.appendFileSync(log, `${command} could not be started: ${error.message}\n`);
+      resolve(false);
     });
-    child.once('exit', (code, signal) => {
-      if (stopping) return;
-      if (code === 0) resolve();
-      else {
-        console.error(`${[command, ...args].join(' ')} failed (${signal ?? `exit code ${code}`}).`);
-        void stopAll(1);
-      }
-    });
+    child.once('exit', (code) => resolve(code === 0));
   });
 }
 
+/**
+ * One step of the build on one line: what it builds, then how it ended and how long it took. A
+ * failed step shows the end of its output and stops the start.
+ */
+async function buildStep(
+  title: string,
+  commands: [string, string[]][],
+  env: NodeJS.ProcessEnv,
+  log: string,
+): Promise<void> {
+  const began = performance.now();
+  process.stdout.write(`${title}: building... `);
+  for (const [command, args] of commands) {
+    if (await runLogged(command, args, env, log)) continue;
+    if (stopping) return stopAll(1);
+    const seconds = ((performance.now() - began) / 1000).toFixed(1);
+    console.log(`failed after ${seconds} s.`);
+    const lines = fs.readFileSync(log, 'utf8').trimEnd().split('\n');
+    console.error([...lines.slice(-40), `(the whole output: ${log})`].join('\n'));
+    return stopAll(1);
+  }
+  console.log(`built in ${((performance.now() - began) / 1000).toFixed(1)} s.`);
+}
+
+const relative = (file: string) => path.relative(root, file) || '.';
+
+/** Builds the web application into `outDir` unless it holds a build of the same inputs already. */
+async function buildWeb(title: string, outDir: string, env: NodeJS.ProcessEnv): Promise<void> {
+  const stamp = webBuildStamp(root, env);
+  const stampPath = stampFile(root, outDir);
+  const name = `${title} (${relative(outDir)}/)`;
+  if (isUpToDate(outDir, stampPath, stamp)) {
+    console.log(`${name}: up to date, nothing to build.`);
+    return;
+  }
+  // A build that fails half-way leaves no stamp behind to vouch for it.
+  fs.rmSync(stampPath, { force: true });
+  const vite = path.join(root, 'node_modules/vite/bin/vite.js');
+  await buildStep(
+    name,
+    [[process.execPath, [vite, 'build']]],
+    { ...env, TAVRIN_WEB_OUT_DIR: outDir },
+    path.join(root, 'build/logs', `${path.basename(outDir)}.log`),
+  );
+  fs.mkdirSync(path.dirname(stampPath), { recursive: true });
+  fs.writeFileSync(stampPath, `${stamp}\n`);
+}
+
+/**
+ * The desktop window alone (no test suites or benchmarks), in a build folder of its own, embedding
+ * the desktop page; the build tool then rebuilds only what changed.
+ */
+async function buildWindow(binary: string, page: string): Promise<void> {
+  const folder = path.dirname(binary);
+  const name = `The desktop window (${relative(binary)})`;
+  const before = fs.statSync(binary, { throwIfNoEntry: false })?.mtimeMs;
+  const commands: [string, string[]][] = [];
+  if (!fs.existsSync(path.join(folder, 'CMakeCache.txt')))
+    commands.push([
+      'cmake',
+      [
+        '-S',
+        root,
+        '-B',
+        folder,
+        '-DCMAKE_BUILD_TYPE=Release',
+        '-DTAVRIN_BUILD_TESTS=OFF',
+        // The page is built by the step before, into a folder of its own.
+        '-DTAVRIN_WEB_BUILD=OFF',
+        `-DTAVRIN_WEB_DIST=${page}`,
+      ],
+    ]);
+  commands.push([
+    'cmake',
+    ['--build', folder, '--target', path.basename(binary), '-j', String(os.availableParallelism())],
+  ]);
+  await buildStep(name, commands, process.env, path.join(root, 'build/logs/desktop.log'));
+  if (before !== undefined && fs.statSync(binary).mtimeMs === before)
+    console.log(`${name}: up to date, nothing was rebuilt.`);
+}
+
 async function build(options: Options): Promise<void> {
+  // Served over http(s), the page talks to the address it was loaded from, so dist/ suits any port.
+  await buildWeb('The web application', options.webRoot, process.env);
+  if (options.window !== defaultWindow) return;
+  // The desktop page (app://localhost) cannot take its backend from where it was loaded: it is
+  // built for this port, into a folder of its own.
   const env = { ...process.env };
-  // The desktop page (app://localhost) cannot take its backend from where it was loaded.
-  if (options.window && options.port !== DEFAULT_PORT && !env.VITE_BACKEND_URL?.trim())
-    env.VITE_BACKEND_URL = `http://127.0.0.1:${options.port}`;
-  await runStep('npm', ['run', 'build'], env);
-  if (!options.window) return;
-  const native = path.join(root, 'build/native');
-  await runStep('cmake', ['-S', '.', '-B', native, '-DCMAKE_BUILD_TYPE=Release'], env);
-  await runStep('cmake', ['--build', native, '-j', String(navigator.hardwareConcurrency)], env);
+  if (!env.VITE_BACKEND_URL?.trim()) env.VITE_BACKEND_URL = `http://127.0.0.1:${options.port}`;
+  const page = path.join(root, 'build/desktop-web');
+  await buildWeb('The desktop page', page, env);
+  await buildWindow(defaultWindow, page);
 }
 
 /** Starts the stand-in; resolves once it says it is running. */
