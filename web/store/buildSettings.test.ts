@@ -1,5 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { LOCAL_BACKEND_ORIGIN, resolveBackendOrigin } from './buildSettings';
+import {
+  analyticsConfig,
+  LOCAL_ANALYTICS_KEY,
+  LOCAL_BACKEND_ORIGIN,
+  resolveBackendOrigin,
+} from './buildSettings';
 
 const page = (href: string) => {
   const url = new URL(href);
@@ -44,5 +49,13 @@ describe('resolveBackendOrigin', () => {
     expect(resolveBackendOrigin(built, href ? page(href) : undefined, developmentServer)).toBe(
       expected,
     );
+  });
+});
+
+describe('analyticsConfig', () => {
+  it('reports to the stand-in with its key, in the service key form, when the build sets none', () => {
+    expect(analyticsConfig.projectKey).toBe(LOCAL_ANALYTICS_KEY);
+    expect(LOCAL_ANALYTICS_KEY).toMatch(/^phc_[A-Za-z0-9]{43}$/);
+    expect(analyticsConfig.apiHost).toBe(`${LOCAL_BACKEND_ORIGIN}/analytics`);
   });
 });

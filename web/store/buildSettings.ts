@@ -47,9 +47,12 @@ export const backendConfig = {
   powersyncUrl: withoutTrailingSlash(setting(env.VITE_POWERSYNC_URL, backendOrigin)),
 } as const;
 
+// The stand-in's analytics project: a public client key too (the page sends it with every event),
+// in the service's own form: its four-character prefix and 43 letters and digits.
+export const LOCAL_ANALYTICS_KEY = 'phc_tavrinLocalStandInAnalyticsKey0000000000000';
+
 export const analyticsConfig = {
-  // Empty key: analytics stays off.
-  projectKey: setting(env.VITE_ANALYTICS_KEY, ''),
+  projectKey: setting(env.VITE_ANALYTICS_KEY, LOCAL_ANALYTICS_KEY),
   apiHost: withoutTrailingSlash(setting(env.VITE_ANALYTICS_HOST, `${backendOrigin}/analytics`)),
 } as const;
 
