@@ -1,10 +1,12 @@
 // Prints "<suite> <passed> <failed>" from a Vitest JSON report; a missing report counts as one failure.
 // With a third argument, appends each failed test's name and the first lines of its error to that
-// file, so the closing summary can name them.
+// file, so the closing summary can name them; with a fourth, the same of each test that passed only
+// when tried again (a flaky test: its failed tries' errors stay in the report).
 import { appendFileSync, readFileSync } from 'node:fs';
 
-const [suite, file, failuresFile] = process.argv.slice(2);
+const [suite, file, failuresFile, flakyFile] = process.argv.slice(2);
 const noteFailure = (text) => failuresFile && appendFileSync(failuresFile, `${text}\n`);
+const noteFlaky = (text) => flakyFile && appendFileSync(flakyFile, `${text}\n`);
 try {
   const report = JSON.parse(readFileSync(file, 'utf8'));
   let failedSuites = 0;
@@ -15,11 +17,9 @@ try {
       noteFailure(`${suite}: ${where}: ${firstLines(result.message)}`);
     }
     for (const test of result.assertionResults) {
-      if (test.status === 'failed') {
-        noteFailure(
-          `${suite}: ${where} > ${test.fullName}: ${firstLines(test.failureMessages?.[0])}`,
-        );
-      }
+      const line = `${suite}: ${where} > ${test.fullName}: ${firstLines(test.failureMessages?.[0])}`;
+      if (test.status === 'failed') noteFailure(line);
+      else if (test.status === 'passed' && test.failureMessages?.length) noteFlaky(line);
     }
   }
   console.log(`${suite} ${report.numPassedTests} ${report.numFailedTests + failedSuites}`);
