@@ -2,7 +2,7 @@ import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
-import { pageShellPlugin } from './web/shell/pageShellPlugin';
+import { pageShellPlugin } from './web/shell/pageShellPlugin.ts';
 
 const webRoot = fileURLToPath(new URL('./web', import.meta.url));
 
@@ -33,6 +33,11 @@ export default defineConfig({
     outDir: process.env.TAVRIN_WEB_OUT_DIR ?? fileURLToPath(new URL('./dist', import.meta.url)),
     emptyOutDir: true,
     target: 'es2022',
+    // The PDF writer (jsPDF with highlight.js and every language it colours, 1.3 MB) loads only when
+    // a PDF is made; the main script (React, the router, the backend and analytics clients, the
+    // sign-in forms, 0.7 MB) is what every first screen needs. The workspace, the chat and the
+    // public snippet page load as scripts of their own.
+    chunkSizeWarningLimit: 1400,
     rolldownOptions: { output: { chunkFileNames } },
   },
   // The sync library loads its SQLite engine as WASM next to its own module; pre-bundling breaks that.

@@ -1,5 +1,5 @@
+import { lazy, Suspense } from 'react';
 import { useLocation } from 'react-router';
-import { AIChat } from '@/ai/AIChat';
 import { AIChatButton } from '@/ai/AIChatButton';
 import { useAuth } from '@/accounts/authContext';
 
@@ -7,6 +7,9 @@ interface AIChatMountProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
 }
+
+// The chat panel (markdown, code blocks) loads as a script of its own once the workspace shows.
+const AIChat = lazy(() => import('@/ai/AIChat').then((module) => ({ default: module.AIChat })));
 
 /** The chat lives only in the workspace of a signed-in user. */
 export function AIChatMount({ open, onOpenChange }: AIChatMountProps) {
@@ -16,7 +19,9 @@ export function AIChatMount({ open, onOpenChange }: AIChatMountProps) {
   return (
     <>
       {!open && <AIChatButton onClick={() => onOpenChange(true)} />}
-      <AIChat open={open} onOpenChange={onOpenChange} />
+      <Suspense fallback={null}>
+        <AIChat open={open} onOpenChange={onOpenChange} />
+      </Suspense>
     </>
   );
 }

@@ -73,9 +73,11 @@ describe('route table and guards', () => {
     ['/auth/callback', 'auth-page'],
     ['/auth-success', 'auth-success-page'],
     ['/snip/abc', 'shared-snippet-page'],
-  ])('renders %s at once, without waiting for the session', (path, testId) => {
+  ])('renders %s without waiting for the session', async (path, testId) => {
     renderAt(path, auth({ isLoading: true }));
-    expect(screen.getByTestId(testId)).toBeInTheDocument();
+    // The public snippet page's script loads first.
+    expect(await screen.findByTestId(testId)).toBeInTheDocument();
+    expect(screen.queryByRole('status', { name: 'Loading' })).toBeNull();
   });
 
   it.each(['/app/extra', '/nothing-here'])(
@@ -110,9 +112,9 @@ describe('AIChatMount', () => {
     expect(screen.queryByTestId('ai-chat-button') !== null).toBe(button);
   });
 
-  it('hides the button while the chat is open and shows the panel', () => {
+  it('hides the button while the chat is open and shows the panel', async () => {
     renderAt('/app', auth({ session }), true);
     expect(screen.queryByTestId('ai-chat-button')).toBeNull();
-    expect(screen.getByTestId('ai-chat')).toHaveAttribute('data-state', 'open');
+    expect(await screen.findByTestId('ai-chat')).toHaveAttribute('data-state', 'open');
   });
 });

@@ -1,11 +1,22 @@
+import { lazy, Suspense } from 'react';
 import { Route, Routes } from 'react-router';
 import { AuthPage } from '@/accounts/AuthPage';
 import { AuthSuccessPage } from '@/accounts/AuthSuccessPage';
-import { SharedSnippetPage } from '@/export/SharedSnippetPage';
-import { AppLayout } from '@/shell/layout/AppLayout';
 import { NotFoundPage } from '@/shell/NotFoundPage';
+import { FullScreenSpinner } from '@/store/FullScreenSpinner';
 import { IndexRedirect } from './IndexRedirect';
 import { ProtectedRoute } from './ProtectedRoute';
+
+// The workspace (lists, editors, drag and drop) is a script of its own, so the sign-in screen, the
+// first screen of a visitor, does not wait for it to load.
+const AppLayout = lazy(() =>
+  import('@/shell/layout/AppLayout').then((module) => ({ default: module.AppLayout })),
+);
+
+// The public snippet page (the read-only editor) likewise.
+const SharedSnippetPage = lazy(() =>
+  import('@/export/SharedSnippetPage').then((module) => ({ default: module.SharedSnippetPage })),
+);
 
 export function AppRoutes() {
   return (
@@ -15,14 +26,23 @@ export function AppRoutes() {
         path="/app"
         element={
           <ProtectedRoute>
-            <AppLayout />
+            <Suspense fallback={<FullScreenSpinner />}>
+              <AppLayout />
+            </Suspense>
           </ProtectedRoute>
         }
       />
       <Route path="/auth" element={<AuthPage />} />
       <Route path="/auth/callback" element={<AuthPage />} />
       <Route path="/auth-success" element={<AuthSuccessPage />} />
-      <Route path="/snip/:snippetId" element={<SharedSnippetPage />} />
+      <Route
+        path="/snip/:snippetId"
+        element={
+          <Suspense fallback={<FullScreenSpinner />}>
+            <SharedSnippetPage />
+          </Suspense>
+        }
+      />
       <Route path="*" element={<NotFoundPage />} />
     </Routes>
   );
