@@ -170,6 +170,7 @@ async function buildStep(
   commands: [string, string[]][],
   env: NodeJS.ProcessEnv,
   log: string,
+  outcome = () => 'built',
 ): Promise<void> {
   const began = performance.now();
   process.stdout.write(`${title}: building... `);
@@ -182,7 +183,7 @@ async function buildStep(
     console.error([...lines.slice(-40), `(the whole output: ${log})`].join('\n'));
     return stopAll(1);
   }
-  console.log(`built in ${((performance.now() - began) / 1000).toFixed(1)} s.`);
+  console.log(`${outcome()} in ${((performance.now() - began) / 1000).toFixed(1)} s.`);
 }
 
 const relative = (file: string) => path.relative(root, file) || '.';
@@ -237,9 +238,9 @@ async function buildWindow(binary: string, page: string): Promise<void> {
     'cmake',
     ['--build', folder, '--target', path.basename(binary), '-j', String(os.availableParallelism())],
   ]);
-  await buildStep(name, commands, process.env, path.join(root, 'build/logs/desktop.log'));
-  if (before !== undefined && fs.statSync(binary).mtimeMs === before)
-    console.log(`${name}: up to date, nothing was rebuilt.`);
+  await buildStep(name, commands, process.env, path.join(root, 'build/logs/desktop.log'), () =>
+    fs.statSync(binary).mtimeMs === before ? 'nothing to rebuild, checked' : 'built',
+  );
 }
 
 async function build(options: Options): Promise<void> {
