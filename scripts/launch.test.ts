@@ -7,6 +7,7 @@ import { fileURLToPath } from 'node:url';
 import { afterEach, describe, expect, it } from 'vitest';
 import { isPortFree } from '../backend/cli/portOwner';
 import { ANON_KEY, temporaryFolder } from '../backend/testing/harness';
+import { WEB_BUILD_INPUTS } from './webBuildStamp';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 const launcher = path.join(root, 'scripts/launch.ts');
@@ -200,19 +201,8 @@ describe('the run command', () => {
 });
 
 describe('the run command builds only what changed', () => {
-  // The build reads these; a copy of them lets a source change without touching the repository.
-  const copied = [
-    'web',
-    'backend',
-    'scripts',
-    'package.json',
-    'package-lock.json',
-    'vite.config.ts',
-    'tsconfig.json',
-    'tsconfig.base.json',
-    'tsconfig.web.json',
-    'tsconfig.node.json',
-  ];
+  // What the build reads and what runs it: a copy lets a source change without touching the repository.
+  const copied = [...WEB_BUILD_INPUTS, 'backend', 'scripts'];
 
   async function startAndStop(copy: string, data: string): Promise<string> {
     const port = await freePort();

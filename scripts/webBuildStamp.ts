@@ -7,7 +7,7 @@ import path from 'node:path';
 
 // Files and folders at the root of the repository that the web build reads; `.env*` files (Vite
 // reads them from the root) are added when present.
-const INPUTS = [
+export const WEB_BUILD_INPUTS = [
   'web',
   'package.json',
   'package-lock.json',
@@ -37,7 +37,9 @@ function filesUnder(root: string, relative: string): string[] {
 export function webBuildStamp(root: string, env: NodeJS.ProcessEnv): string {
   const hash = createHash('sha256');
   const envFiles = fs.readdirSync(root).filter((name) => name.startsWith('.env'));
-  for (const file of [...INPUTS, ...envFiles.sort()].flatMap((item) => filesUnder(root, item))) {
+  for (const file of [...WEB_BUILD_INPUTS, ...envFiles.sort()].flatMap((item) =>
+    filesUnder(root, item),
+  )) {
     hash.update(`file ${file}\0`);
     hash.update(fs.readFileSync(path.join(root, file)));
     hash.update('\0');
