@@ -2,8 +2,9 @@
 // stand-in backend, for the baseline commit's build and the current one side by side (each on
 // its own stand-in and origin). For each library size it prints the first sync of a new device,
 // the time from navigation to the local database being ready, to the first live-query result and
-// to the main list holding the whole library, the same main-list statement run directly, and the
-// database file's page size and size. The first sync is split into the download (until the
+// to the main list holding the whole library, the same main-list statement run directly, the
+// database file's page size and size, and, once the session is gone, the time from navigation to
+// the sign-in form with the scripts the page had loaded by then. The first sync is split into the download (until the
 // stream has delivered every operation) and the checkpoint's validation and copy into the row
 // tables after it. Variants other than the baseline are the current sources built with other
 // storage costs (page size, page cache); each figure comes with the machine's load average.
@@ -201,6 +202,37 @@ const WATCH_WASM_MEMORY = `(() => {
     [...memories].reduce((sum, memory) => sum + memory.buffer.byteLength, 0) / 1e6;
 })();`;
 
+/** Notes when the sign-in form first shows (its e-mail field), from the start of each navigation. */
+const WATCH_SIGN_IN_FORM = `(() => {
+  const seen = () => {
+    if (globalThis.__signInFormAt === undefined && document.querySelector('input[type="email"]'))
+      globalThis.__signInFormAt = performance.now();
+  };
+  new MutationObserver(seen).observe(document, { childList: true, subtree: true });
+})();`;
+
+/** Navigation to the sign-in form, and the kilobytes of script the page had fetched by then. */
+async function signInForm(page: Page, baseUrl: string) {
+  await page.goto(`${baseUrl}/auth`, { waitUntil: 'commit' });
+  const shown = await eventually(
+    () =>
+      page
+        .evaluate(() => (globalThis as unknown as { __signInFormAt?: number }).__signInFormAt ?? -1)
+        .catch(() => -1),
+    (time) => time >= 0,
+    120_000,
+  );
+  const scriptKB = await page.evaluate(
+    (before) =>
+      (performance.getEntriesByType('resource') as PerformanceResourceTiming[])
+        .filter((entry) => entry.initiatorType === 'script' || entry.name.endsWith('.js'))
+        .filter((entry) => entry.responseEnd <= before)
+        .reduce((sum, entry) => sum + entry.decodedBodySize, 0) / 1024,
+    shown,
+  );
+  return { shown, scriptKB };
+}
+
 const wasmHeapMB = (page: Page) =>
   page.evaluate(
     () => (globalThis as unknown as { __wasmHeapMB?: () => number }).__wasmHeapMB?.() ?? 0,
@@ -260,6 +292,7 @@ async function measure(browser: Browser, variant: Variant, size: number) {
   }
   const { page } = await openPage(browser);
   await page.addInitScript(WATCH_WASM_MEMORY);
+  await page.addInitScript(WATCH_SIGN_IN_FORM);
   await signInByStorage(page, baseUrl, seeded);
   const syncLoad = load();
   const syncStarted = Date.now();
@@ -314,6 +347,18 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     );
   }
   const heapAfterReload = await wasmHeapMB(page);
+  // A visitor on this device: the library stays in the local database, the session is gone.
+  await page.evaluate(() => localStorage.removeItem('tavrin_auth_token'));
+  const formShown: number[] = [];
+  const formScriptKB: number[] = [];
+  for (let run = 0; run < rounds; run += 1) {
+    const form = await signInForm(page, baseUrl);
+    formShown.push(form.shown);
+    formScriptKB.push(form.scriptKB);
+    console.log(
+      `  [${variant.name}] sign-in form ${run + 1}: ${round(form.shown)} ms, ${round(form.scriptKB)} KB of script (load average ${load()})`,
+    );
+  }
   const [layout] = await pageSql<{ page_size: number; page_count: number }>(
     page,
     'SELECT page_size, page_count FROM pragma_page_size, pragma_page_count',
@@ -347,6 +392,8 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     direct: median(direct),
     heapAfterSync,
     heapAfterReload,
+    signInForm: median(formShown),
+    signInScriptKB: median(formScriptKB),
     clearMs,
     heapAfterClear,
     pageSize: layout?.page_size ?? 0,
@@ -391,6 +438,8 @@ async function main() {
         ['navigation -> main list with fragment content, ms', 'firstContent'],
         ['main-list statement run directly, ms', 'direct'],
         ['engine heap after the reloads, MB', 'heapAfterReload'],
+        ['navigation -> sign-in form (session gone), ms', 'signInForm'],
+        ['  script fetched before it, KB', 'signInScriptKB'],
         ['clearing the local data (sign-out), ms', 'clearMs'],
         ['engine heap after clearing, MB', 'heapAfterClear'],
         ['page size, bytes', 'pageSize'],

@@ -1,9 +1,7 @@
 import type { AbstractPowerSyncDatabase } from '@powersync/common';
-import { Suspense, use, useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { backendClient } from './backendClient';
 import { BackendConnector } from './BackendConnector';
-import { FullScreenSpinner } from './FullScreenSpinner';
-import { perDatabase } from './perDatabase';
 import { enableSyncDebugLogging, syncConnectionOptions } from './localDatabase';
 import { BackendConnectorContext, PowerSyncContext } from './powerSyncContext';
 
@@ -11,27 +9,6 @@ interface PowerSyncProviderProps {
   database: AbstractPowerSyncDatabase;
   connector?: BackendConnector;
   children: ReactNode;
-}
-
-const whenReady = perDatabase((database) =>
-  database.waitForReady().then(
-    () => void performance.mark('tavrin:database-ready'),
-    (error: unknown) => {
-      // Screens still render; their queries report the failure.
-      console.error('Failed to open the local database:', error);
-    },
-  ),
-);
-
-function WhenDatabaseReady({
-  database,
-  children,
-}: {
-  database: AbstractPowerSyncDatabase;
-  children: ReactNode;
-}) {
-  use(whenReady(database));
-  return children;
 }
 
 /** Opens the local database, starts the connector and connects the sync client on every session. */
@@ -57,13 +34,12 @@ export function PowerSyncProvider({
     return removeListener;
   }, [database, connector]);
 
+  // The database opens beside the first screen; the screens that read it wait (DatabaseReady).
   return (
-    <Suspense fallback={<FullScreenSpinner />}>
-      <PowerSyncContext.Provider value={database}>
-        <BackendConnectorContext.Provider value={connector}>
-          <WhenDatabaseReady database={database}>{children}</WhenDatabaseReady>
-        </BackendConnectorContext.Provider>
-      </PowerSyncContext.Provider>
-    </Suspense>
+    <PowerSyncContext.Provider value={database}>
+      <BackendConnectorContext.Provider value={connector}>
+        {children}
+      </BackendConnectorContext.Provider>
+    </PowerSyncContext.Provider>
   );
 }

@@ -1,5 +1,6 @@
 import { render, screen } from '@testing-library/react';
 import type { Session } from '@supabase/supabase-js';
+import type { ReactNode } from 'react';
 import { MemoryRouter, useLocation, useNavigationType } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AuthContext, type AuthContextValue } from '@/accounts/authContext';
@@ -9,6 +10,10 @@ import { AppRoutes } from './AppRoutes';
 
 // The workspace itself needs the local store; here only its place in the route table matters.
 vi.mock('@/shell/layout/AppLayout', () => ({ AppLayout: () => <main data-testid="workspace" /> }));
+// It waits for the local database; here the database is taken as open.
+vi.mock('@/store/DatabaseReady', () => ({
+  DatabaseReady: ({ children }: { children: ReactNode }) => children,
+}));
 // The chat panel reads the library too; here only whether it is mounted matters.
 vi.mock('@/ai/AIChat', () => ({
   AIChat: ({ open }: { open: boolean }) => (

@@ -1,4 +1,4 @@
-import { lazy, Suspense } from 'react';
+import { lazy, Suspense, useEffect } from 'react';
 import { Route, Routes } from 'react-router';
 import { AuthPage } from '@/accounts/AuthPage';
 import { AuthSuccessPage } from '@/accounts/AuthSuccessPage';
@@ -9,9 +9,8 @@ import { ProtectedRoute } from './ProtectedRoute';
 
 // The workspace (lists, editors, drag and drop) is a script of its own, so the sign-in screen, the
 // first screen of a visitor, does not wait for it to load.
-const AppLayout = lazy(() =>
-  import('@/shell/layout/AppLayout').then((module) => ({ default: module.AppLayout })),
-);
+const loadWorkspace = () => import('@/shell/layout/AppLayout');
+const AppLayout = lazy(() => loadWorkspace().then((module) => ({ default: module.AppLayout })));
 
 // The public snippet page (the read-only editor) likewise.
 const SharedSnippetPage = lazy(() =>
@@ -19,6 +18,8 @@ const SharedSnippetPage = lazy(() =>
 );
 
 export function AppRoutes() {
+  // Fetched while the session is read and the database opens, not after them.
+  useEffect(() => void loadWorkspace(), []);
   return (
     <Routes>
       <Route path="/" element={<IndexRedirect />} />
