@@ -14,7 +14,7 @@ import type { Browser } from 'playwright-core';
 import { openSettingsByHook, pageSql, signInByStorage } from '../e2e/support/appPage';
 import { launchBrowser, openPage } from '../e2e/support/browser';
 import { StandIn } from '../e2e/support/standIn';
-import { freePort, startStandIn, stopStandIn } from '../e2e/support/standInServer';
+import { startStandInOnAnyPort, stopStandIn } from '../e2e/support/standInServer';
 import { baselineTree, repoRoot } from './baselineSources';
 import { benchArgs } from './support/benchArgs';
 import { buildApp } from './support/buildApp';
@@ -206,12 +206,10 @@ async function main() {
   try {
     for (const name of variantNames) {
       const root = name === 'before' ? baselineTree(baselineCommit) : repoRoot;
-      const port = await freePort();
-      const baseUrl = `http://127.0.0.1:${port}`;
       const outDir = join(repoRoot, 'build', `bench-import-${name}`);
-      await buildApp(root, outDir, baseUrl, locking ? { VITE_DATABASE_LOCKING: locking } : {});
-      const server = await startStandIn(port, outDir);
+      const { server, baseUrl } = await startStandInOnAnyPort(outDir);
       try {
+        await buildApp(root, outDir, baseUrl, locking ? { VITE_DATABASE_LOCKING: locking } : {});
         console.log(`${name}: importing (load ${load()})`);
         measured[name] = await measure(browser, baseUrl, text);
       } finally {

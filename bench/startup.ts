@@ -18,7 +18,7 @@ import { MAIN_LIST_SQL } from '../web/data/snippetStatement';
 import { pageSql, signInByStorage } from '../e2e/support/appPage';
 import { launchBrowser, openPage } from '../e2e/support/browser';
 import { eventually, StandIn } from '../e2e/support/standIn';
-import { freePort, startStandIn, stopStandIn } from '../e2e/support/standInServer';
+import { startStandInOnAnyPort, stopStandIn } from '../e2e/support/standInServer';
 import { baselineTree, DEFAULT_BASELINE, repoRoot } from './baselineSources';
 import { buildApp } from './support/buildApp';
 import { benchArgs, median } from './support/benchArgs';
@@ -336,11 +336,10 @@ async function main() {
   try {
     for (const name of variantNames) {
       const root = name === 'baseline' ? baselineRoot : repoRoot;
-      const port = await freePort();
-      const baseUrl = `http://127.0.0.1:${port}`;
       const outDir = join(repoRoot, 'build', `bench-web-${name}`);
+      const { server, baseUrl } = await startStandInOnAnyPort(outDir);
+      servers.push(server);
       await buildApp(root, outDir, baseUrl, STORAGE_VARIANTS[name] ?? {});
-      servers.push(await startStandIn(port, outDir));
       variants.push({ name, baseUrl, standIn: new StandIn(baseUrl) });
     }
     console.log(
