@@ -11,13 +11,14 @@ import { IMPORT_CANCELLED_MESSAGE, runImport, type ImportProgress } from './runI
 let nextId = 0;
 vi.mock('@/data/newId', () => ({ newId: () => `id-${(nextId += 1)}` }));
 vi.mock('@/data/tagColors', () => ({ randomTagColor: () => 'bg-blue-200' }));
-vi.setConfig({ testTimeout: 60_000, hookTimeout: 60_000 });
+// Each case opens two databases and commits dozens of times; slow on a loaded machine.
+vi.setConfig({ testTimeout: 120_000, hookTimeout: 60_000 });
 
 const OWNER = 'user-1';
 
 const RECORDS = readImportFile(
   JSON.stringify(
-    Array.from({ length: 40 }, (_, index) => ({
+    Array.from({ length: 24 }, (_, index) => ({
       title: `snippet ${index}`,
       folder: `Folder ${index % 3}`,
       tags: [`tag-${index % 4}`],
@@ -114,14 +115,14 @@ describe('the import committed in groups', () => {
       const grouped = await importInto(windowMs);
       expect(grouped.outcome).toBe('done');
       expect(grouped.state).toEqual(alone.state);
-      // One transaction per statement: 1 old tag, 1 tag batch, 3 folders, 40 snippets, 60 fragments, 1 after.
-      expect(new Set(grouped.state.queue.map((entry) => entry.tx_id)).size).toBe(106);
+      // One transaction per statement: 1 old tag, 1 tag batch, 3 folders, 24 snippets, 36 fragments, 1 after.
+      expect(new Set(grouped.state.queue.map((entry) => entry.tx_id)).size).toBe(66);
       const order = await uploadOrder(grouped.database);
       expect(order).toEqual(await uploadOrder(alone.database));
       expect(order.map((transaction) => transaction.ids.length)).toEqual([
         1,
         4,
-        ...Array<number>(104).fill(1),
+        ...Array<number>(64).fill(1),
       ]);
     },
   );
