@@ -11,10 +11,10 @@ import { statSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Page } from 'playwright-core';
-import { build, preview } from 'vite';
+import { build } from 'vite';
 import { chromiumLaunchOptions } from '../web/test/chromium';
-import { freePort } from '../e2e/support/standInServer';
 import { benchArgs } from './support/benchArgs';
+import { serveStatic } from './support/staticServer';
 
 const args = benchArgs();
 const pdfLines = Number(args.get('pdf-lines') ?? 20_000);
@@ -22,6 +22,20 @@ const pngLines = Number(args.get('png-lines') ?? 500);
 const root = fileURLToPath(new URL('..', import.meta.url));
 const OUT_DIR = join(root, 'build/bench-export-web');
 const PREVIEW = 'export/testSupport/exportPreview.html';
+
+/** The Chromium this script launched: its child, not the newest one on the machine. */
+function ownBrowserPid(): number {
+  const rows = execFileSync('ps', ['-e', '-o', 'pid=,ppid=,comm='])
+    .toString()
+    .trim()
+    .split('\n')
+    .map((line) => line.trim().split(/\s+/));
+  const own = rows.find(
+    ([, ppid, name]) => Number(ppid) === process.pid && /chrom/.test(name ?? ''),
+  );
+  if (!own) throw new Error('the launched Chromium is not a child of this process');
+  return Number(own[0]);
+}
 
 /** Total resident memory of the browser and its child processes, in MiB. */
 function browserRss(browserPid: number): number {
@@ -69,19 +83,12 @@ async function main() {
       rolldownOptions: { input: join(root, 'web', PREVIEW) },
     },
   });
-  const port = await freePort();
-  // The export needs no backend: the built page is served as static files.
-  const server = await preview({
-    configFile: join(root, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: OUT_DIR },
-    preview: { host: '127.0.0.1', port, strictPort: true },
-  });
+  // The export needs no backend: the built page is served as static files, on a port the
+  // system picks as it binds.
+  const { server, origin } = await serveStatic(OUT_DIR);
   const browser = await chromium.launch(chromiumLaunchOptions);
   try {
-    const browserPid = Number(
-      execFileSync('pgrep', ['-n', '-f', 'chromium.*--remote-debugging-pipe']).toString().trim(),
-    );
+    const browserPid = ownBrowserPid();
     const context = await browser.newContext({
       viewport: { width: 1280, height: 900 },
       acceptDownloads: true,
@@ -93,7 +100,7 @@ async function main() {
     });
 
     // The picture dialog stays closed here: only the PDF is measured.
-    await page.goto(`http://127.0.0.1:${port}/${PREVIEW}?lines=${pdfLines}&closed=1`);
+    await page.goto(`${origin}/${PREVIEW}?lines=${pdfLines}&closed=1`);
     await page.getByRole('button', { name: 'Export PDF' }).waitFor({ timeout: 120_000 });
     const pdf = await measure(
       page,
@@ -108,7 +115,7 @@ async function main() {
       `PDF, ${pdfLines}-line fragment: ${pdf.seconds} s, peak ${pdf.peakMiB} MiB, ${pages} pages, ${pdf.fileKiB} KiB`,
     );
 
-    await page.goto(`http://127.0.0.1:${port}/${PREVIEW}?lines=${pngLines}`);
+    await page.goto(`${origin}/${PREVIEW}?lines=${pngLines}`);
     await page
       .locator('[data-testid="screenshot-preview"] .cm-content')
       .waitFor({ timeout: 120_000 });
@@ -123,7 +130,7 @@ async function main() {
     );
   } finally {
     await browser.close();
-    await server.close();
+    server.close();
   }
 }
 

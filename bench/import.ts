@@ -1,20 +1,31 @@
 // Benchmark (not a test): the settings dialog's import of a large own-format file in the built app
-// in headless Chromium against the stand-in backend. Prints the total time from choosing the file
-// to the success notice, the longest gap between two progress updates, and the longest
-// main-thread block seen while the import ran.
+// in headless Chromium against the stand-in backend, for the baseline commit's build and the
+// current one side by side. Prints the total time from choosing the file to the success notice,
+// the time until the upload queue is empty, the longest gap between two progress updates, the
+// longest main-thread block seen while the import ran, and the storage's commits (IndexedDB
+// read-write transactions), page writes and kilobytes written per imported snippet.
 //
-//   npx tsx bench/import.ts [--size=10000] [--fragment-bytes=2048]
+//   npx tsx bench/import.ts [--size=10000] [--fragment-bytes=2048] [--baseline=<commit>]
+//                           [--variants=before,after] [--locking=exclusive]
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
+import { join } from 'node:path';
+import type { Browser } from 'playwright-core';
 import { openSettingsByHook, pageSql, signInByStorage } from '../e2e/support/appPage';
 import { launchBrowser, openPage } from '../e2e/support/browser';
 import { StandIn } from '../e2e/support/standIn';
-import { buildWebApp, freePort, startStandIn, stopStandIn } from '../e2e/support/standInServer';
+import { startStandInOnAnyPort, stopStandIn } from '../e2e/support/standInServer';
+import { baselineTree, repoRoot } from './baselineSources';
 import { benchArgs } from './support/benchArgs';
+import { buildApp } from './support/buildApp';
 
 const args = benchArgs();
 const size = Number(args.get('size') ?? 10_000);
 const fragmentBytes = Number(args.get('fragment-bytes') ?? 2048);
+// The import as it stood before its snippets were committed in groups.
+const baselineCommit = args.get('baseline') || 'cb0df32';
+const variantNames = (args.get('variants') ?? 'before,after').split(',');
+const locking = args.get('locking');
 const load = () => loadavg()[0]!.toFixed(1);
 
 function importFile(): string {
@@ -38,109 +49,188 @@ function importFile(): string {
   return JSON.stringify(records, null, 2);
 }
 
-const ms = (value: number) => `${value.toFixed(0)} ms`;
+interface StorageCounts {
+  commits: number;
+  pageWrites: number;
+  bytes: number;
+}
+
+// Counts the storage's read-write transactions and the bytes of the blocks it puts, from before
+// the app's first script runs.
+function countStorageWrites() {
+  const counts = { commits: 0, pageWrites: 0, bytes: 0 };
+  (globalThis as unknown as { storageCounts: StorageCounts }).storageCounts = counts;
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (
+    this: IDBDatabase,
+    ...rest: Parameters<IDBDatabase['transaction']>
+  ) {
+    if (rest[1] === 'readwrite') counts.commits += 1;
+    return transaction.apply(this, rest);
+  };
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (
+    this: IDBObjectStore,
+    value: unknown,
+    key?: IDBValidKey,
+  ) {
+    const data = (value as { data?: unknown } | null)?.data;
+    if (data instanceof ArrayBuffer || ArrayBuffer.isView(data)) {
+      counts.pageWrites += 1;
+      counts.bytes += data.byteLength;
+    }
+    return put.call(this, value, key);
+  };
+}
+
+async function measure(browser: Browser, baseUrl: string, text: string) {
+  const standIn = new StandIn(baseUrl);
+  await standIn.reset();
+  const seeded = await standIn.seed({ email: 'bench-import@example.com', password: 'benchmark' });
+  const { page } = await openPage(browser);
+  await page.addInitScript(countStorageWrites);
+  await signInByStorage(page, baseUrl, seeded);
+  await page.goto(`${baseUrl}/app`);
+  await page.getByTestId('snippet-list-panel').waitFor({ timeout: 60_000 });
+  await openSettingsByHook(page, 'data');
+  await page.getByRole('button', { name: 'Import Snippets from JSON' }).waitFor();
+  // Progress updates and long tasks, timed inside the page.
+  await page.evaluate(() => {
+    const record = globalThis as unknown as {
+      progressTimes: number[];
+      longTasks: number[];
+      lastProgress: string;
+      succeededAt: number;
+      failed: boolean;
+    };
+    record.progressTimes = [];
+    record.longTasks = [];
+    record.lastProgress = '';
+    record.succeededAt = 0;
+    record.failed = false;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) record.longTasks.push(entry.duration);
+    }).observe({ type: 'longtask' });
+    // Sampled rather than observed: a sample late by more than its period is itself a block.
+    setInterval(() => {
+      const value = document.querySelector('[data-testid="import-count"]')?.textContent ?? '';
+      if (value && value !== record.lastProgress) {
+        record.lastProgress = value;
+        record.progressTimes.push(performance.now());
+      }
+      // The notice shows for a few seconds only.
+      const notices = document.querySelector('[data-sonner-toaster]')?.textContent ?? '';
+      if (!record.succeededAt && notices.includes('Snippets imported successfully'))
+        record.succeededAt = performance.now();
+      if (notices.includes('Failed to import snippets')) record.failed = true;
+    }, 50);
+  });
+
+  const startLoad = load();
+  const storageCounts = () =>
+    page.evaluate(() => ({
+      ...(globalThis as unknown as { storageCounts: StorageCounts }).storageCounts,
+    }));
+  const before = await storageCounts();
+  const chosen = await page.evaluate(() => performance.now());
+  const startedAt = Date.now();
+  // From a file: the browser driver refuses a buffer of more than 50 MB.
+  const file = join(repoRoot, 'build/bench-import.json');
+  writeFileSync(file, text, 'utf8');
+  await page.getByTestId('import-file').setInputFiles(file);
+  const succeededAt = async () => {
+    const { succeededAt: at, failed } = await page.evaluate(() => {
+      const record = globalThis as unknown as { succeededAt: number; failed: boolean };
+      return { succeededAt: record.succeededAt, failed: record.failed };
+    });
+    if (failed) throw new Error('the import failed (its error notice is showing)');
+    return at;
+  };
+  while (!(await succeededAt())) {
+    const count = await page
+      .getByTestId('import-count')
+      .textContent({ timeout: 1000 })
+      .catch(() => null);
+    console.log(`  ${((Date.now() - startedAt) / 1000).toFixed(0)} s: ${count ?? '(no count)'}`);
+    await page.waitForTimeout(5000);
+  }
+  const finished = await succeededAt();
+  const imported = await storageCounts();
+  rmSync(file);
+  // The rows reach the backend once the upload queue is empty.
+  while ((await pageSql<{ n: number }>(page, 'SELECT count(*) AS n FROM ps_crud'))[0]?.n)
+    await page.waitForTimeout(500);
+  const uploaded = await page.evaluate(() => performance.now());
+  const afterUpload = await storageCounts();
+  const { progressTimes, longTasks } = await page.evaluate(() => {
+    const record = globalThis as unknown as { progressTimes: number[]; longTasks: number[] };
+    return { progressTimes: record.progressTimes, longTasks: record.longTasks };
+  });
+  const marks = [chosen, ...progressTimes, finished];
+  const gaps = marks.slice(1).map((time, index) => time - marks[index]!);
+  const [fragments] = await pageSql<{ n: number }>(page, 'SELECT count(*) AS n FROM fragments');
+  await page.context().close();
+  const perSnippet = (counts: StorageCounts) => ({
+    commits: (counts.commits - before.commits) / size,
+    pageWrites: (counts.pageWrites - before.pageWrites) / size,
+    kb: (counts.bytes - before.bytes) / 1024 / size,
+  });
+  const whileImporting = perSnippet(imported);
+  const untilUploaded = perSnippet(afterUpload);
+  return {
+    'file chosen -> "Snippets imported successfully", s': (finished - chosen) / 1000,
+    'file chosen -> upload queue empty, s': (uploaded - chosen) / 1000,
+    'progress updates shown': progressTimes.length,
+    'longest gap between progress updates, ms': Math.max(...gaps),
+    'long tasks (> 50 ms) while importing': longTasks.length,
+    'longest main-thread block, ms': Math.max(0, ...longTasks),
+    'storage commits per snippet, importing': whileImporting.commits,
+    'page writes per snippet, importing': whileImporting.pageWrites,
+    'KB written per snippet, importing': whileImporting.kb,
+    'storage commits per snippet, until uploaded': untilUploaded.commits,
+    'page writes per snippet, until uploaded': untilUploaded.pageWrites,
+    'KB written per snippet, until uploaded': untilUploaded.kb,
+    'fragments in the local database': fragments?.n ?? 0,
+    'load average at the start / end': `${startLoad} / ${load()}`,
+  };
+}
 
 async function main() {
-  const port = await freePort();
-  const baseUrl = `http://127.0.0.1:${port}`;
-  const outDir = 'build/bench-web';
-  mkdirSync('build', { recursive: true });
-  await buildWebApp(outDir, baseUrl);
-  const server = await startStandIn(port, outDir);
-  const standIn = new StandIn(baseUrl);
+  mkdirSync(join(repoRoot, 'build'), { recursive: true });
+  const text = importFile();
+  console.log(
+    `import of ${size} snippets x 3 fragments of ${fragmentBytes} bytes (${(text.length / 1024 / 1024).toFixed(1)} MB file); before = ${baselineCommit}${locking ? `; locking ${locking}` : ''}`,
+  );
   const browser = await launchBrowser();
+  const measured: Record<string, Awaited<ReturnType<typeof measure>>> = {};
   try {
-    await standIn.reset();
-    const seeded = await standIn.seed({ email: 'bench-import@example.com', password: 'benchmark' });
-    const text = importFile();
-    const { page } = await openPage(browser);
-    await signInByStorage(page, baseUrl, seeded);
-    await page.goto(`${baseUrl}/app`);
-    await page.getByTestId('snippet-list-panel').waitFor({ timeout: 60_000 });
-    await openSettingsByHook(page, 'data');
-    await page.getByRole('button', { name: 'Import Snippets from JSON' }).waitFor();
-
-    // Progress updates and long tasks, timed inside the page.
-    await page.evaluate(() => {
-      const record = globalThis as unknown as {
-        progressTimes: number[];
-        longTasks: number[];
-        lastProgress: string;
-        succeededAt: number;
-        failed: boolean;
-      };
-      record.progressTimes = [];
-      record.longTasks = [];
-      record.lastProgress = '';
-      record.succeededAt = 0;
-      record.failed = false;
-      new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) record.longTasks.push(entry.duration);
-      }).observe({ type: 'longtask' });
-      // Sampled rather than observed: a sample late by more than its period is itself a block.
-      setInterval(() => {
-        const value = document.querySelector('[data-testid="import-count"]')?.textContent ?? '';
-        if (value && value !== record.lastProgress) {
-          record.lastProgress = value;
-          record.progressTimes.push(performance.now());
-        }
-        // The notice shows for a few seconds only.
-        const notices = document.querySelector('[data-sonner-toaster]')?.textContent ?? '';
-        if (!record.succeededAt && notices.includes('Snippets imported successfully'))
-          record.succeededAt = performance.now();
-        if (notices.includes('Failed to import snippets')) record.failed = true;
-      }, 50);
-    });
-
-    console.log(
-      `import of ${size} snippets x 3 fragments of ${fragmentBytes} bytes (${(text.length / 1024 / 1024).toFixed(1)} MB file)`,
-    );
-    const startLoad = load();
-    const chosen = await page.evaluate(() => performance.now());
-    const startedAt = Date.now();
-    // From a file: the browser driver refuses a buffer of more than 50 MB.
-    const file = 'build/bench-import.json';
-    writeFileSync(file, text, 'utf8');
-    await page.getByTestId('import-file').setInputFiles(file);
-    const succeededAt = async () => {
-      const { succeededAt: at, failed } = await page.evaluate(() => {
-        const record = globalThis as unknown as { succeededAt: number; failed: boolean };
-        return { succeededAt: record.succeededAt, failed: record.failed };
-      });
-      if (failed) throw new Error('the import failed (its error notice is showing)');
-      return at;
-    };
-    while (!(await succeededAt())) {
-      const count = await page
-        .getByTestId('import-count')
-        .textContent({ timeout: 1000 })
-        .catch(() => null);
-      console.log(`  ${((Date.now() - startedAt) / 1000).toFixed(0)} s: ${count ?? '(no count)'}`);
-      await page.waitForTimeout(5000);
+    for (const name of variantNames) {
+      const root = name === 'before' ? baselineTree(baselineCommit) : repoRoot;
+      const outDir = join(repoRoot, 'build', `bench-import-${name}`);
+      const { server, baseUrl } = await startStandInOnAnyPort(outDir);
+      try {
+        await buildApp(root, outDir, baseUrl, locking ? { VITE_DATABASE_LOCKING: locking } : {});
+        console.log(`${name}: importing (load ${load()})`);
+        measured[name] = await measure(browser, baseUrl, text);
+      } finally {
+        await stopStandIn(server);
+      }
     }
-    const finished = await succeededAt();
-    rmSync(file);
-    const { progressTimes, longTasks } = await page.evaluate(() => {
-      const record = globalThis as unknown as { progressTimes: number[]; longTasks: number[] };
-      return { progressTimes: record.progressTimes, longTasks: record.longTasks };
-    });
-    const marks = [chosen, ...progressTimes, finished];
-    const gaps = marks.slice(1).map((time, index) => time - marks[index]!);
-    const rows = await pageSql<{ n: number }>(page, 'SELECT count(*) AS n FROM fragments');
-    console.log(`total, file chosen -> "Snippets imported successfully": ${ms(finished - chosen)}`);
-    console.log(
-      `progress updates shown: ${progressTimes.length}; longest gap between updates: ${ms(Math.max(...gaps))}`,
-    );
-    console.log(
-      `long tasks (> 50 ms) while importing: ${longTasks.length}; longest main-thread block: ${ms(Math.max(0, ...longTasks))}`,
-    );
-    console.log(`fragments in the local database: ${rows[0]?.n}`);
-    console.log(`load average (1 min) at the start and the end: ${startLoad} / ${load()}`);
-    await page.context().close();
   } finally {
     await browser.close();
-    await stopStandIn(server);
   }
+  const labels = Object.keys(Object.values(measured)[0] ?? {});
+  console.table(
+    labels.map((label) => ({
+      [`${size} snippets`]: label,
+      ...Object.fromEntries(
+        Object.entries(measured).map(([name, figures]) => {
+          const value = figures[label as keyof typeof figures];
+          return [name, typeof value === 'number' ? Math.round(value * 100) / 100 : value];
+        }),
+      ),
+    })),
+  );
 }
 
 await main();

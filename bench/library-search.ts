@@ -1,42 +1,50 @@
 // Benchmark (not a test): the snippet list's search in real headless Chromium, with the real
 // panel over an in-memory library (3 fragments of about 2 KB per snippet).
 //
-//   npx tsx bench/library-search.ts [--sizes=1000,10000,50000] [--gap=60]
+//   npx tsx bench/library-search.ts [--sizes=1000,10000,50000] [--gap=60] [--baseline=<commit>]
 //
-// For each size it prints the unfiltered list's first render (mount to rows in the document),
+// The page is built from the baseline commit's sources ("before") and the current ones
+// ("after"), measured one after the other in one run. For each size it prints the unfiltered list's first render (mount to rows in the document),
 // then, for a few 10-character queries typed one character at a time, each keystroke's time to
 // rendered rows (input event to laid-out rows, and to the next frame), the longest main-thread
 // block while typing, and whether the rows equal the plain algorithm's for every prefix.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { loadavg } from 'node:os';
+import { join } from 'node:path';
 import { build } from 'vite';
 import { launchChromiumWithProfile } from '../web/test/chromium';
+import { baselineTree, repoRoot } from './baselineSources';
 import { benchArgs, median, round1 } from './support/benchArgs';
 import { serveStatic } from './support/staticServer';
-
-const repoRoot = resolve(fileURLToPath(new URL('..', import.meta.url)));
-const pageRoot = join(repoRoot, 'bench', 'library-search-page');
 
 const args = benchArgs();
 const sizes = (args.get('sizes') ?? '1000,10000,50000').split(',').map(Number);
 const gapMs = Number(args.get('gap') ?? 60);
+// The search as it stood before its pieces were kept.
+const baselineCommit = args.get('baseline') || 'cb0df32';
 
 // Title hits; a word found in fragments, then narrowed by hex; nothing at all; hex throughout.
 const QUERIES = ['snippet 42', 'kubectl ab', 'qwertyuiop', '0a1b2c3d4e'];
 
-async function main() {
+async function buildPage(root: string): Promise<string> {
   const outDir = mkdtempSync(join(tmpdir(), 'tavrin-bench-search-'));
-  const profile = mkdtempSync(join(tmpdir(), 'tavrin-bench-profile-'));
-  console.log(`building the benchmark page into ${outDir} ...`);
+  console.log(`building the benchmark page from ${root} into ${outDir} ...`);
   await build({
-    configFile: join(repoRoot, 'vite.config.ts'),
-    root: pageRoot,
+    configFile: join(root, 'vite.config.ts'),
+    root: join(root, 'bench', 'library-search-page'),
     logLevel: 'warn',
     build: { outDir, emptyOutDir: true },
   });
-  const { server, origin } = await serveStatic(outDir);
+  return outDir;
+}
+
+async function main() {
+  const builds = {
+    before: await buildPage(baselineTree(baselineCommit, ['bench'])),
+    after: await buildPage(repoRoot),
+  };
+  const profile = mkdtempSync(join(tmpdir(), 'tavrin-bench-profile-'));
   const context = await launchChromiumWithProfile(profile, {
     viewport: { width: 1280, height: 900 },
   });
@@ -44,51 +52,57 @@ async function main() {
   page.on('pageerror', (error) => console.error('page error:', error.message));
   page.setDefaultTimeout(30 * 60_000);
   const summary: Record<string, unknown>[] = [];
+  const servers = [];
   try {
     for (const size of sizes) {
-      await page.goto(`${origin}/index.html`);
-      await page.waitForFunction(() => Boolean(globalThis.__librarySearchBench));
-      const mounted = await page.evaluate((n) => globalThis.__librarySearchBench.mount(n), size);
-      console.log(
-        `\n=== ${size} snippets: unfiltered first render ${round1(mounted.firstRenderMs)} ms (${mounted.rowsInDocument} rows in the document)`,
-      );
-      const heap = await page.evaluate(() => globalThis.__librarySearchBench.memoryMB());
-      if (heap !== null) console.log(`JS heap in use: ${Math.round(heap)} MB`);
-      for (const query of QUERIES) {
-        const typed = await page.evaluate(
-          ([q, gap]) => globalThis.__librarySearchBench.typeQuery(q, gap),
-          [query, gapMs] as const,
-        );
-        const renders = typed.keystrokes.map((k) => k.renderMs);
-        const frames = typed.keystrokes.map((k) => k.frameMs);
+      for (const [variant, outDir] of Object.entries(builds)) {
+        const { server, origin } = await serveStatic(outDir);
+        servers.push(server);
+        await page.goto(`${origin}/index.html`);
+        await page.waitForFunction(() => Boolean(globalThis.__librarySearchBench));
+        const mounted = await page.evaluate((n) => globalThis.__librarySearchBench.mount(n), size);
         console.log(
-          `"${query}": keystroke -> rendered rows ${renders.map(round1).join(' / ')} ms` +
-            ` (to next frame ${frames.map(round1).join(' / ')} ms); longest main-thread block ${round1(typed.longestBlockMs)} ms;` +
-            ` rows in the document after the last key: ${typed.keystrokes.at(-1)!.rows}`,
+          `\n=== ${variant}, ${size} snippets (load ${loadavg()[0]!.toFixed(1)}): unfiltered first render ${round1(mounted.firstRenderMs)} ms (${mounted.rowsInDocument} rows in the document)`,
         );
-        summary.push({
-          snippets: size,
-          query,
-          'first key ms': round1(renders[0]!),
-          'median key ms': round1(median(renders)),
-          'max key ms': round1(Math.max(...renders)),
-          'max to frame ms': round1(Math.max(...frames)),
-          'longest block ms': round1(typed.longestBlockMs),
-        });
+        const heap = await page.evaluate(() => globalThis.__librarySearchBench.memoryMB());
+        if (heap !== null) console.log(`JS heap in use: ${Math.round(heap)} MB`);
+        for (const query of QUERIES) {
+          const typed = await page.evaluate(
+            ([q, gap]) => globalThis.__librarySearchBench.typeQuery(q, gap),
+            [query, gapMs] as const,
+          );
+          const renders = typed.keystrokes.map((k) => k.renderMs);
+          const frames = typed.keystrokes.map((k) => k.frameMs);
+          console.log(
+            `"${query}": keystroke -> rendered rows ${renders.map(round1).join(' / ')} ms` +
+              ` (to next frame ${frames.map(round1).join(' / ')} ms); longest main-thread block ${round1(typed.longestBlockMs)} ms;` +
+              ` rows in the document after the last key: ${typed.keystrokes.at(-1)!.rows}`,
+          );
+          summary.push({
+            variant,
+            snippets: size,
+            query,
+            'first key ms': round1(renders[0]!),
+            'median key ms': round1(median(renders)),
+            'max key ms': round1(Math.max(...renders)),
+            'max to frame ms': round1(Math.max(...frames)),
+            'longest block ms': round1(typed.longestBlockMs),
+          });
+        }
+        const identical = await page.evaluate(
+          (queries) => queries.map((q) => globalThis.__librarySearchBench.checkIdentical(q)),
+          QUERIES,
+        );
+        console.log(`rows equal to the plain algorithm: ${identical.join(', ')}`);
       }
-      const identical = await page.evaluate(
-        (queries) => queries.map((q) => globalThis.__librarySearchBench.checkIdentical(q)),
-        QUERIES,
-      );
-      console.log(`rows equal to the plain algorithm: ${identical.join(', ')}`);
     }
     console.log('\nsummary:');
     console.table(summary);
   } finally {
     await context.close();
-    server.close();
+    for (const server of servers) server.close();
     rmSync(profile, { recursive: true, force: true });
-    rmSync(outDir, { recursive: true, force: true });
+    for (const outDir of Object.values(builds)) rmSync(outDir, { recursive: true, force: true });
   }
 }
 

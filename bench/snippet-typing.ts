@@ -13,7 +13,7 @@
 import { loadavg } from 'node:os';
 import { chromium, type Page } from 'playwright-core';
 import { chromiumLaunchOptions } from '../web/test/chromium';
-import { buildWebApp, freePort, startStandIn, stopStandIn } from '../e2e/support/standInServer';
+import { buildWebApp, startStandInOnAnyPort, stopStandIn } from '../e2e/support/standInServer';
 import { StandIn } from '../e2e/support/standIn';
 import { benchArgs, round1 } from './support/benchArgs';
 
@@ -265,11 +265,9 @@ async function measure(baseUrl: string, size: number) {
 }
 
 async function main() {
-  const port = await freePort();
-  const baseUrl = `http://127.0.0.1:${port}`;
-  await buildWebApp(OUT_DIR, baseUrl);
-  const standIn = await startStandIn(port, OUT_DIR);
+  const { server: standIn, baseUrl } = await startStandInOnAnyPort(OUT_DIR);
   try {
+    await buildWebApp(OUT_DIR, baseUrl);
     console.log(
       `Typing ${chars} characters, ${delay} ms apart, at the end of a ${lines}-line fragment`,
     );

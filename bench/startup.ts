@@ -11,7 +11,6 @@
 //
 //   npx tsx bench/startup.ts [--sizes=1000,10000] [--rounds=3] [--baseline=<commit>]
 //                            [--variants=baseline,new,cache128,cache256,page32,page64,syncNormal,exclusive]
-import { spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
@@ -20,8 +19,9 @@ import { MAIN_LIST_SQL } from '../web/data/snippetStatement';
 import { pageSql, signInByStorage } from '../e2e/support/appPage';
 import { launchBrowser, openPage } from '../e2e/support/browser';
 import { eventually, StandIn } from '../e2e/support/standIn';
-import { freePort, startStandIn, stopStandIn } from '../e2e/support/standInServer';
+import { startStandInOnAnyPort, stopStandIn } from '../e2e/support/standInServer';
 import { baselineTree, DEFAULT_BASELINE, repoRoot } from './baselineSources';
+import { buildApp } from './support/buildApp';
 import { benchArgs, median } from './support/benchArgs';
 
 const args = benchArgs();
@@ -240,33 +240,6 @@ const wasmHeapMB = (page: Page) =>
 
 const round = (value: number) => Math.round(value);
 
-/** A production build with test hooks of the sources under `root`, talking to `baseUrl`. */
-function buildApp(
-  root: string,
-  outDir: string,
-  baseUrl: string,
-  settings: Record<string, string>,
-): Promise<void> {
-  return new Promise((resolve, reject) => {
-    const child = spawn('npx', ['vite', 'build', '--logLevel', 'error'], {
-      cwd: root,
-      env: {
-        ...process.env,
-        NODE_ENV: 'production',
-        TAVRIN_WEB_OUT_DIR: outDir,
-        VITE_BACKEND_URL: baseUrl,
-        VITE_E2E_HOOKS: 'true',
-        ...settings,
-      },
-      stdio: ['ignore', 'inherit', 'inherit'],
-    });
-    child.once('error', reject);
-    child.once('exit', (code) =>
-      code === 0 ? resolve() : reject(new Error(`vite build in ${root} exited with ${code}`)),
-    );
-  });
-}
-
 interface Variant {
   name: string;
   baseUrl: string;
@@ -410,11 +383,10 @@ async function main() {
   try {
     for (const name of variantNames) {
       const root = name === 'baseline' ? baselineRoot : repoRoot;
-      const port = await freePort();
-      const baseUrl = `http://127.0.0.1:${port}`;
       const outDir = join(repoRoot, 'build', `bench-web-${name}`);
+      const { server, baseUrl } = await startStandInOnAnyPort(outDir);
+      servers.push(server);
       await buildApp(root, outDir, baseUrl, STORAGE_VARIANTS[name] ?? {});
-      servers.push(await startStandIn(port, outDir));
       variants.push({ name, baseUrl, standIn: new StandIn(baseUrl) });
     }
     console.log(

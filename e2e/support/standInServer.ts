@@ -36,7 +36,11 @@ function run(command: string, args: string[], env: NodeJS.ProcessEnv): Promise<v
   });
 }
 
-export function startStandIn(port: number, webRoot: string): Promise<ChildProcess> {
+/** Starts the stand-in on `port` (0: one the system picks) and gives its address once it listens. */
+function launchStandIn(
+  port: number,
+  webRoot: string,
+): Promise<{ server: ChildProcess; baseUrl: string }> {
   return new Promise((resolve, reject) => {
     const child = spawn(
       'npx',
@@ -59,9 +63,10 @@ export function startStandIn(port: number, webRoot: string): Promise<ChildProces
     let output = '';
     child.stdout?.on('data', (chunk: Buffer) => {
       output += chunk.toString();
-      if (output.includes('is running at')) {
+      const running = /is running at (http:\/\/[^/\s]+)/.exec(output);
+      if (running) {
         clearTimeout(timer);
-        resolve(child);
+        resolve({ server: child, baseUrl: running[1]! });
       }
     });
     child.once('exit', (code) => {
@@ -69,6 +74,21 @@ export function startStandIn(port: number, webRoot: string): Promise<ChildProces
       reject(new Error(`The stand-in backend exited with ${code}: ${output}`));
     });
   });
+}
+
+export async function startStandIn(port: number, webRoot: string): Promise<ChildProcess> {
+  return (await launchStandIn(port, webRoot)).server;
+}
+
+/**
+ * Starts the stand-in on a port the system picks as it binds, so no other process can take the
+ * port between choosing and binding it. It serves `webRoot` as the files are at each request, so
+ * the app may be built into it once the address is known.
+ */
+export function startStandInOnAnyPort(
+  webRoot: string,
+): Promise<{ server: ChildProcess; baseUrl: string }> {
+  return launchStandIn(0, webRoot);
 }
 
 /** A production build of the web app that talks to the stand-in at `baseUrl` and exposes test hooks. */

@@ -20,25 +20,30 @@ const SNIPPET_COLUMNS =
   "'createdAt', f.created_at, 'updatedAt', f.updated_at)) " +
   'FROM ( SELECT * FROM fragments f WHERE f.snippet_id = s.id ORDER BY f.order_index ASC ) f) as fragments';
 
-const SNIPPET_SELECT = `${SNIPPET_COLUMNS} FROM snippets s`;
-
 /**
  * The same columns with `fragments` NULL: the fragment rows hold nearly all of the file, so a
  * list read this way reads a small part of it.
  */
-const RECORDS_SELECT = `SELECT s.*, ${TAGS_COLUMN}NULL AS fragments FROM snippets s`;
+const RECORDS_COLUMNS = `SELECT s.*, ${TAGS_COLUMN}NULL AS fragments`;
 
-function withClauses(select: string, where: string, orderBy?: string): string {
-  return `${select} WHERE ${where}${orderBy ? ` ORDER BY ${orderBy}` : ''}`;
+/**
+ * A sorted list's snippet rows are put in order by themselves before their fragments' text is
+ * added, so the sort handles the small rows rather than every row with its text. `LIMIT -1`
+ * (no limit) keeps SQLite from merging the inner statement into the outer one.
+ */
+function withClauses(columns: string, where: string, orderBy?: string): string {
+  return orderBy
+    ? `${columns} FROM (SELECT * FROM snippets s WHERE ${where} ORDER BY ${orderBy} LIMIT -1) s`
+    : `${columns} FROM snippets s WHERE ${where}`;
 }
 
 export function snippetStatement(where: string, orderBy?: string): string {
-  return withClauses(SNIPPET_SELECT, where, orderBy);
+  return withClauses(SNIPPET_COLUMNS, where, orderBy);
 }
 
 /** A filter's rows and order as its statement gives them, without the fragments. */
 export function recordsStatement(filter: SnippetFilter): string {
-  return withClauses(RECORDS_SELECT, filter.where, filter.orderBy);
+  return withClauses(RECORDS_COLUMNS, filter.where, filter.orderBy);
 }
 
 /** What one snippet query selects: its WHERE clause and, for lists, newest change first. */

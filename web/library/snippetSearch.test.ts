@@ -90,4 +90,50 @@ describe('snippet search', () => {
       'regex',
     ]);
   });
+
+  it('gives the plain search’s rows for every prefix and piece of a larger library’s text', () => {
+    let seed = 7;
+    const random = () => (seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) / 2 ** 32;
+    const pick = <T>(items: readonly T[]) => items[Math.floor(random() * items.length)]!;
+    const words = [
+      'kubectl',
+      'Docker',
+      'Straße',
+      'İstanbul',
+      'naïve',
+      '😀',
+      'a.*b',
+      'x',
+      'SELECT',
+      '\t',
+    ];
+    const text = (count: number) =>
+      Array.from({ length: count }, () => pick(words)).join(pick([' ', '', '\n']));
+    const library = Array.from({ length: 300 }, (_, index) =>
+      snippet(`s${index}`, {
+        title: text(2),
+        description: random() < 0.3 ? null : text(3),
+        context: random() < 0.5 ? null : text(2),
+        fragments: Array.from({ length: index % 4 }, () =>
+          fragment(random() < 0.1 ? null : text(8)),
+        ),
+      }),
+    );
+    const pieces = Array.from({ length: 150 }, () => {
+      const source = text(4);
+      const start = Math.floor(random() * source.length);
+      const piece = source.slice(start, start + 1 + Math.floor(random() * 8));
+      return random() < 0.5 ? piece.toUpperCase() : piece;
+    });
+    const typed = ['kubectl docker', 'İstanbul', 'straße x', '😀😀', 'select\tx', 'qwertyuiop'];
+    const search = new SnippetSearch();
+    for (const query of [
+      ...typed.flatMap((q) => [...q].map((_, i) => q.slice(0, i + 1))),
+      ...pieces,
+    ]) {
+      const expected = plain(searchSnippets(library, query));
+      expect(plain(search.run(library, query)), query).toEqual(expected);
+      expect(plain(new SnippetSearch().run(library, query)), query).toEqual(expected);
+    }
+  });
 });

@@ -107,6 +107,54 @@ interface SearchText {
   joined: string;
   /** End offset of each field in `joined`, in the same order. */
   ends: number[];
+  /** The hashed 1-, 2- and 3-character pieces of `joined`, one bit each (see `gramBits`). */
+  grams: Uint32Array;
+}
+
+// ---- A snippet whose text lacks one of the query's pieces cannot hold the query: most of the
+// library is ruled out by a few bit tests, and only the rest is searched through.
+
+const GRAM_BITS = 8192;
+
+function bitOf(hash: number): number {
+  const mixed = Math.imul(hash ^ (hash >>> 15), 0x2c1b3c6d);
+  return (mixed ^ (mixed >>> 12)) & (GRAM_BITS - 1);
+}
+
+// Code units are 16 bits, so each piece's input is unique to it; the seeds keep lengths apart.
+const gram1 = (a: number) => bitOf(Math.imul(a ^ 0x9e3779b1, 0x85ebca6b));
+const gram2 = (a: number, b: number) => bitOf(Math.imul(((a << 16) | b) ^ 0x7f4a7c15, 0x85ebca6b));
+const gram3 = (a: number, b: number, c: number) =>
+  bitOf(Math.imul(Math.imul(((a << 16) | b) ^ 0x3c6ef372, 0x85ebca6b) ^ c, 0xcc9e2d51));
+
+function gramBits(text: string): Uint32Array {
+  const bits = new Uint32Array(GRAM_BITS / 32);
+  const set = (bit: number) => (bits[bit >>> 5]! |= 1 << (bit & 31));
+  for (let at = 0; at < text.length; at += 1) {
+    const a = text.charCodeAt(at);
+    set(gram1(a));
+    if (at + 1 >= text.length) break;
+    const b = text.charCodeAt(at + 1);
+    set(gram2(a, b));
+    if (at + 2 < text.length) set(gram3(a, b, text.charCodeAt(at + 2)));
+  }
+  return bits;
+}
+
+/** The bits a text holding `lowerQuery` must have: its 3-character pieces, or itself if shorter. */
+function queryBits(lowerQuery: string): number[] {
+  const code = (at: number) => lowerQuery.charCodeAt(at);
+  if (lowerQuery.length === 1) return [gram1(code(0))];
+  if (lowerQuery.length === 2) return [gram2(code(0), code(1))];
+  const bits = new Set<number>();
+  for (let at = 0; at + 3 <= lowerQuery.length; at += 1)
+    bits.add(gram3(code(at), code(at + 1), code(at + 2)));
+  return [...bits];
+}
+
+function mayHold(grams: Uint32Array, bits: readonly number[]): boolean {
+  for (const bit of bits) if (!(grams[bit >>> 5]! & (1 << (bit & 31)))) return false;
+  return true;
 }
 
 const searchTexts = new WeakMap<Snippet, SearchText>();
@@ -125,7 +173,8 @@ function buildSearchText(snippet: Snippet): SearchText {
     ends.push(offset);
     offset += SEPARATOR.length;
   }
-  return { joined: fields.join(SEPARATOR), ends };
+  const joined = fields.join(SEPARATOR);
+  return { joined, ends, grams: gramBits(joined) };
 }
 
 function searchTextOf(snippet: Snippet): SearchText {
@@ -150,8 +199,9 @@ export function prepareSearchText(snippet: Snippet): void {
  * Fields lie in `joined` in the order the search tests them, so the field holding the earliest
  * occurrence that lies wholly inside one field is the first field that contains the query.
  */
-function indexedHit(snippet: Snippet, lowerQuery: string): Hit | null {
-  const { joined, ends } = searchTextOf(snippet);
+function indexedHit(snippet: Snippet, lowerQuery: string, bits: readonly number[]): Hit | null {
+  const { joined, ends, grams } = searchTextOf(snippet);
+  if (!mayHold(grams, bits)) return null;
   let field = 0;
   for (let at = joined.indexOf(lowerQuery); at !== -1; at = joined.indexOf(lowerQuery, at + 1)) {
     while (at > ends[field]!) field += 1;
@@ -183,10 +233,11 @@ export class SnippetSearch {
       this.hitsByQuery.clear();
     }
     const lowerQuery = query.toLowerCase();
+    const bits = queryBits(lowerQuery);
     const entries: SnippetListEntry[] = [];
     const hits: Snippet[] = [];
     for (const snippet of this.candidates(lowerQuery)) {
-      const hit = indexedHit(snippet, lowerQuery);
+      const hit = indexedHit(snippet, lowerQuery, bits);
       if (!hit) continue;
       hits.push(snippet);
       entries.push(new LazyEntry(snippet, hit, query));

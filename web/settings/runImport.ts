@@ -1,6 +1,7 @@
 import { newId } from '@/data/newId';
 import { nowIso } from '@/data/nowIso';
 import { randomTagColor } from '@/data/tagColors';
+import type { GroupedWrites } from '@/store/groupedWrites';
 import type { ImportRecord } from './importRecords';
 
 export const IMPORT_CANCELLED_MESSAGE = 'Import cancelled by user';
@@ -32,6 +33,11 @@ export interface RunImportOptions {
   existingFolders: readonly NamedRow[];
   /** Runs one statement with bound parameters; each is awaited before the next. */
   execute: (sql: string, parameters: unknown[]) => Promise<unknown>;
+  /**
+   * Runs the snippet phase's statements, each awaited before the next, committed in groups; by
+   * default each runs by itself through `execute`.
+   */
+  openSnippetWrites?: () => GroupedWrites;
   isCancelRequested: () => boolean;
   onProgress: (progress: ImportProgress) => void;
 }
@@ -64,7 +70,7 @@ function newNames(names: Iterable<string>, lookup: Map<string, string>): string[
 
 /**
  * Writes the records into the local database: the missing tags (200 per statement), the missing
- * folders, then each snippet and its fragments, one statement at a time and without a
+ * folders, then each snippet and its fragments, one statement at a time, each its own upload
  * transaction. A cancel request is honoured at the next check and leaves what was written.
  */
 export async function runImport(options: RunImportOptions): Promise<void> {
@@ -129,52 +135,63 @@ export async function runImport(options: RunImportOptions): Promise<void> {
 
   phase = 'Importing snippets...';
   report();
-  for (const record of records) {
-    checkCancel();
-    const snippetId = newId();
-    const created = record.createdAt || nowIso();
-    const updated = record.updatedAt || created;
-    const folderId = record.folder ? (folderLookup.get(record.folder.toLowerCase()) ?? null) : null;
-    const tagIds = record.tags.flatMap((name) => {
-      const id = tagLookup.get(name.toLowerCase());
-      return id ? [id] : [];
-    });
-    await execute(
-      'INSERT INTO snippets (id, title, description, folder_id, tags, status, is_favorite, is_shared, created_at, updated_at, context) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)',
-      [
-        snippetId,
-        record.title,
-        record.description,
-        folderId,
-        JSON.stringify(tagIds),
-        'active',
-        record.isFavorite ? 1 : 0,
-        0,
-        created,
-        updated,
-        record.context,
-      ],
-    );
-    for (const [index, fragment] of record.fragments.entries()) {
+  const writes = options.openSnippetWrites?.() ?? {
+    execute: async (sql: string, parameters: unknown[]) => void (await execute(sql, parameters)),
+    finish: async () => {},
+  };
+  try {
+    for (const record of records) {
       checkCancel();
-      await execute(
-        'INSERT INTO fragments (id, snippet_id, title, content, language, order_index, user_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)',
+      const snippetId = newId();
+      const created = record.createdAt || nowIso();
+      const updated = record.updatedAt || created;
+      const folderId = record.folder
+        ? (folderLookup.get(record.folder.toLowerCase()) ?? null)
+        : null;
+      const tagIds = record.tags.flatMap((name) => {
+        const id = tagLookup.get(name.toLowerCase());
+        return id ? [id] : [];
+      });
+      await writes.execute(
+        'INSERT INTO snippets (id, title, description, folder_id, tags, status, is_favorite, is_shared, created_at, updated_at, context) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)',
         [
-          newId(),
           snippetId,
-          fragment.title,
-          fragment.content,
-          fragment.language,
-          index,
-          ownerId,
+          record.title,
+          record.description,
+          folderId,
+          JSON.stringify(tagIds),
+          'active',
+          record.isFavorite ? 1 : 0,
+          0,
           created,
           updated,
+          record.context,
         ],
       );
+      for (const [index, fragment] of record.fragments.entries()) {
+        checkCancel();
+        await writes.execute(
+          'INSERT INTO fragments (id, snippet_id, title, content, language, order_index, user_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)',
+          [
+            newId(),
+            snippetId,
+            fragment.title,
+            fragment.content,
+            fragment.language,
+            index,
+            ownerId,
+            created,
+            updated,
+          ],
+        );
+      }
+      done += 1;
+      report();
+      await pause();
     }
-    done += 1;
-    report();
-    await pause();
+  } finally {
+    // What was written before a cancel or a failure stays.
+    await writes.finish();
   }
   checkCancel();
 }

@@ -6,12 +6,19 @@ import { useFolders } from '@/data/useFolders';
 import { useTags } from '@/data/useTags';
 import { notify } from '@/kit/notify';
 import { requireOwnerId } from '@/store/ownerId';
+import { groupedWrites } from '@/store/groupedWrites';
 import { useBackendConnector, usePowerSync } from '@/store/powerSyncContext';
 import { readImportFile, type ImportFormat, type LanguageRules } from './importRecords';
 import { IMPORT_CANCELLED_MESSAGE, runImport, type ImportPhase } from './runImport';
 
 /** Larger files are refused before they are read: the whole file is parsed in memory at once. */
 export const MAX_IMPORT_BYTES = 100 * 1024 * 1024;
+
+/**
+ * Each commit costs this storage about 20 ms, so the snippets are committed in groups of about
+ * this long; each statement is still its own upload transaction.
+ */
+const IMPORT_COMMIT_WINDOW_MS = 40;
 
 export interface ImportState {
   running: boolean;
@@ -61,6 +68,7 @@ export function useImportSnippets(rules: LanguageRules) {
           existingTags: tags,
           existingFolders: folders,
           execute: (sql, parameters) => database.execute(sql, parameters),
+          openSnippetWrites: () => groupedWrites(database, IMPORT_COMMIT_WINDOW_MS),
           isCancelRequested: () => cancelRequested.current,
           onProgress: ({ phase, done, total }) =>
             setState((current) => ({
