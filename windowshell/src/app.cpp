@@ -53,6 +53,28 @@ std::optional<std::string> decode_command(std::string_view encoded) {
     return decoded;
 }
 
+// How deeply the arrays and objects of a JSON text nest, found without parsing it (brackets
+// inside strings are skipped). Code that walks parsed values recursively (copying, answering,
+// delivering an event) would overflow the stack on a page's deeply nested text.
+bool nests_deeper_than(const Bytes& text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 App::App(config::AppContext context, std::unique_ptr<Platform> platform)
@@ -239,6 +261,11 @@ void App::dispatch_command(const SchemeRequest& request, std::string_view encode
         return;
     }
     invoke.global_scope = std::get<config::AccessGranted>(decision).global_scope;
+    if (!request.body_error && request.body.size() > kMaxRequestBody) {
+        respond(text_response(413, "Payload Too Large",
+                              "the request body is larger than " + std::to_string(kMaxRequestBody >> 20) + " MiB"));
+        return;
+    }
     if (request.body_error) {
         const bool too_large = request.body_error->starts_with("the request body is larger");
         respond(too_large ? text_response(413, "Payload Too Large", *request.body_error)
@@ -251,6 +278,10 @@ void App::dispatch_command(const SchemeRequest& request, std::string_view encode
     if (content_type.starts_with("application/json")) {
         if (request.body.empty()) {
             invoke.body = nlohmann::json::object();
+        } else if (nests_deeper_than(request.body, kMaxJsonDepth)) {
+            respond(text_response(400, "Bad Request",
+                                  "command arguments nest deeper than " + std::to_string(kMaxJsonDepth) + " levels"));
+            return;
         } else {
             auto parsed = nlohmann::json::parse(request.body.begin(), request.body.end(), nullptr, false);
             if (parsed.is_discarded() || !(parsed.is_object() || parsed.is_null())) {

@@ -135,7 +135,9 @@ TEST(CommandOrigin, OnlyTheApplicationsOwnPageIsServed) {
         std::string text;
         EXPECT_EQ(host.call("plugin:app|version", "{}", headers, &text, c.page), c.status)
             << c.origin.value_or("<none>") << " " << c.page;
-        if (c.status == 403) EXPECT_EQ(text, "Command plugin:app|version not allowed by ACL");
+        if (c.status == 403) {
+            EXPECT_EQ(text, "Command plugin:app|version not allowed by ACL");
+        }
     }
 }
 
@@ -218,4 +220,55 @@ TEST(Opener, LinksLeaveTheAppOnlyWhenOpeningOnClickIsOn) {
     EXPECT_EQ(host.platform->revealed, std::vector<fs::path>{"/tmp/x.pdf"});
     EXPECT_EQ(host.call("plugin:opener|reveal_item_in_dir", R"({"path":"x.pdf"})", {{"content-type", "application/json"}}, &text),
               400);
+}
+
+TEST(CommandPayloads, HostileBodiesAreRefusedWithTheBridgesErrorNeverACrash) {
+    Host host;
+    host.app->create_window(host.app->context().config.windows.at(0));
+    const auto nested = [](std::size_t depth) {
+        return R"({"event":"probe","payload":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+    };
+    const std::string too_deep = "command arguments nest deeper than 512 levels";
+    const std::string not_object = "command arguments must be a JSON object";
+    struct Case {
+        std::string label;
+        std::string body;
+        int status;
+        std::string text;  // empty: not checked
+    };
+    const std::vector<Case> cases{
+        {"512 levels", nested(512), 200, "null"},
+        {"513 levels", nested(513), 400, too_deep},
+        {"60,000 levels", nested(60000), 400, too_deep},
+        {"60,000 objects", std::string(60000, '{'), 400, too_deep},
+        {"brackets inside a string do not nest", R"({"event":"probe","payload":")" + std::string(5000, '[') + R"("})",
+         200, "null"},
+        {"an escaped quote does not end the string",
+         R"({"event":"probe","payload":"\")" + std::string(5000, '[') + R"("})", 200, "null"},
+        {"broken UTF-8 in a string", "{\"event\":\"probe\",\"payload\":\"\xE2\x82\x41\"}", 400, not_object},
+        {"a lone continuation byte", "{\"event\":\"probe\",\"payload\":\"\x80\"}", 400, not_object},
+        {"an overlong encoding", "{\"event\":\"probe\",\"payload\":\"\xC0\xAF\"}", 400, not_object},
+        {"truncated after a key", R"({"event":)", 400, not_object},
+        {"truncated inside a string", R"({"event":"pro)", 400, not_object},
+        {"truncated inside nesting", R"({"event":"probe","payload":[[[)", 400, not_object},
+        {"more closing than opening brackets", R"({"event":"probe"}]]]]})", 400, not_object},
+        {"an array, not an object", "[1,2]", 400, not_object},
+        {"a number", "7", 400, not_object},
+        {"a NUL byte", std::string("{\"event\":\"probe\"\0}", 18), 400, not_object},
+        {"a 4 MiB payload", R"({"event":"probe","payload":")" + std::string(4u << 20, 'a') + R"("})", 200, "null"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        EXPECT_EQ(host.call("plugin:event|emit", c.body, {{"content-type", "application/json"}}, &text), c.status)
+            << c.label;
+        if (!c.text.empty()) {
+            EXPECT_EQ(text, c.text) << c.label;
+        }
+    }
+    // A body over the cap is refused whole, however the back end read it.
+    std::string text;
+    EXPECT_EQ(host.call("plugin:event|emit", std::string(shell::kMaxRequestBody + 1, ' '),
+                        {{"content-type", "application/json"}}, &text),
+              413);
+    EXPECT_EQ(text, "the request body is larger than 128 MiB");
 }

@@ -101,6 +101,8 @@ private:
 // Where the page's commands go: POST app://localhost/<kIpcPath>/<encoded command>.
 inline constexpr std::string_view kScheme = "app";
 inline constexpr std::string_view kIpcPath = "/__tavrin_ipc__/";
+// The deepest nesting of arrays and objects a command's JSON arguments may have.
+inline constexpr std::size_t kMaxJsonDepth = 512;
 
 // The page bridge injected into every web view before the page's scripts.
 std::string bridge_script();
