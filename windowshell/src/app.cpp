@@ -37,9 +37,13 @@ bool is_local_page(std::string_view page_uri) {
 }
 
 // Where the call itself came from. The window's address is not enough: a sandboxed frame of the
-// application's page (origin "null") or a frame of another site shares that address. The web view
-// names the caller's origin on every cross-origin request and leaves it out on same-origin ones.
+// application's page (origin "null") or a frame of another site shares that address, and its
+// "no-cors" POST carries no Origin at all in WebKitGTK. Such a request cannot carry the bridge's
+// own header either; one that does is same-origin (WebKitGTK then names no origin, WebView2 names
+// the page's) or a CORS request, whose Origin the browser always names.
 bool is_local_caller(const SchemeRequest& request) {
+    const auto marker = request.headers.find(std::string(kIpcHeader));
+    if (marker == request.headers.end() || marker->second != "1") return false;
     const auto origin = request.headers.find("origin");
     return (origin == request.headers.end() || origin->second == kLocalOrigin) && is_local_page(request.page_uri);
 }

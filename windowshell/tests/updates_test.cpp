@@ -165,7 +165,8 @@ protected:
         }
         const std::string body = args.dump();
         platform->windows.at(0)->handlers.on_scheme_request(
-            {"POST", "app://localhost/__tavrin_ipc__/" + encoded, {{"content-type", "application/json"}},
+            {"POST", "app://localhost/__tavrin_ipc__/" + encoded,
+             {{"content-type", "application/json"}, {std::string(shell::kIpcHeader), "1"}},
              {body.begin(), body.end()}, "main", "app://localhost/"},
             [&](shell::SchemeResponse r) { answer = std::move(r); });
         platform->drain();
