@@ -4,8 +4,8 @@
 
 #include "core_plugins.hpp"
 #include "tavrin/config/asset_serving.hpp"
-#include "tavrin/config/text.hpp"
 #include "tavrin/config/scopes.hpp"
+#include "tavrin/config/text.hpp"
 #include "tavrin/config/url.hpp"
 #include "tavrin/windowshell/error.hpp"
 #include "tavrin/windowshell/plugins.hpp"
