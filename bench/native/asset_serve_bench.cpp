@@ -1,5 +1,9 @@
-// Time to serve the main script from the embedded table (lookup + brotli) against reading the
-// same file from disk.   asset_serve_bench <dist-folder>
+// Time to serve the main script from the embedded table (lookup + brotli) against a plain read(2)
+// of the same file from disk (warm cache) into a buffer of its size.   asset_serve_bench <dist-folder>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -47,13 +51,28 @@ int main(int argc, char** argv) {
         bytes = served->bytes.size();
     });
     std::size_t disk_bytes = 0;
+    const std::string file = (dist / path.substr(1)).string();
     const double disk_us = microseconds_per_call(rounds, [&] {
-        std::ifstream in(dist / path.substr(1), std::ios::binary);
-        std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        disk_bytes = data.size();
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            disk_bytes = 0;
+            if (fd >= 0) ::close(fd);
+            return;
+        }
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        disk_bytes = done;
     });
     std::cout << "main script " << path << ": " << bytes << " bytes (" << stored->data_size << " stored)\n"
               << "  served from the table: " << table_us << " us per request\n"
-              << "  read from disk (warm): " << disk_us << " us per read (" << disk_bytes << " bytes)\n";
+              << "  plain read from disk (warm): " << disk_us << " us per read (" << disk_bytes << " bytes)\n"
+              << "  table / plain read: " << table_us / disk_us << "\n";
     return bytes == disk_bytes ? 0 : 1;
 }

@@ -23,7 +23,10 @@ std::vector<SourceFile> read_folder(const fs::path& root) {
     for (const auto& item : fs::recursive_directory_iterator(root)) {
         if (!item.is_regular_file()) continue;
         std::string path;
-        for (const auto& part : fs::relative(item.path(), root)) path += "/" + part.generic_string();
+        for (const auto& part : fs::relative(item.path(), root)) {
+            path += '/';
+            path += part.generic_string();
+        }
         std::ifstream in(item.path(), std::ios::binary);
         if (!in) throw std::runtime_error("cannot read " + item.path().string());
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

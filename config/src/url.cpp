@@ -1,5 +1,7 @@
 #include "tavrin/config/url.hpp"
 
+#include "tavrin/config/text.hpp"
+
 #include <array>
 #include <cstdio>
 #include <stdexcept>
@@ -10,49 +12,9 @@ namespace {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int hex_value(char c) { return is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
+bool is_hex(char c) { return hex_value(c) >= 0; }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool iequals(std::string_view a, std::string_view b) { return a.size() == b.size() && lower(a) == lower(b); }
-
-// The text as valid UTF-8: each invalid sequence becomes U+FFFD, as a browser's
-// decoder makes it.
-std::string valid_utf8(std::string_view in) {
-    std::string out;
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size();) {
-        const auto lead = static_cast<unsigned char>(in[i]);
-        std::size_t length = lead < 0x80                    ? 1
-                             : lead >= 0xC2 && lead <= 0xDF ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-        bool ok = length > 0 && i + length <= in.size();
-        for (std::size_t k = 1; ok && k < length; ++k) ok = (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80;
-        if (ok && length >= 3) {
-            const auto second = static_cast<unsigned char>(in[i + 1]);
-            if (lead == 0xE0) ok = second >= 0xA0;
-            if (lead == 0xED) ok = second < 0xA0;  // no surrogates
-            if (lead == 0xF0) ok = second >= 0x90;
-            if (lead == 0xF4) ok = second < 0x90;
-        }
-        if (ok) {
-            out.append(in.substr(i, length));
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
+bool iequals(std::string_view a, std::string_view b) { return a.size() == b.size() && ascii_lower(a) == ascii_lower(b); }
 
 enum class EncodeSet { C0Control, Fragment, Query, SpecialQuery, Path, Userinfo };
 
@@ -89,19 +51,6 @@ std::string encode(std::string_view text, EncodeSet set) {
         char escaped[4];
         std::snprintf(escaped, sizeof escaped, "%%%02X", c);
         out += escaped;
-    }
-    return out;
-}
-
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
-            out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
     }
     return out;
 }
@@ -312,7 +261,7 @@ std::optional<std::string> parse_host(std::string_view input, bool special) {
             if (c != '%' && forbidden_host_code_point(c)) return std::nullopt;
         return encode(input, EncodeSet::C0Control);
     }
-    const std::string domain = lower(percent_decode(input));
+    const std::string domain = ascii_lower(percent_decode(input));
     if (domain.empty()) return std::nullopt;
     for (char c : domain) {
         if (static_cast<unsigned char>(c) >= 0x80 || forbidden_domain_code_point(c)) return std::nullopt;
@@ -408,7 +357,7 @@ std::optional<Url> parse_url(std::string_view input) {
     std::string cleaned;
     for (char c : input)
         if (c != '\t' && c != '\n' && c != '\r') cleaned += c;
-    const std::string text = valid_utf8(cleaned);
+    const std::string text = utf8_lossy(cleaned);
 
     const auto colon = text.find(':');
     if (colon == text.npos || colon == 0 || !is_alpha(text[0])) return std::nullopt;
@@ -416,7 +365,7 @@ std::optional<Url> parse_url(std::string_view input) {
         if (!(is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.')) return std::nullopt;
     }
     Url url;
-    url.scheme = lower(std::string_view(text).substr(0, colon));
+    url.scheme = ascii_lower(std::string_view(text).substr(0, colon));
     const bool special = is_special(url.scheme);
     std::string_view rest = std::string_view(text).substr(colon + 1);
     if (const auto hash = rest.find('#'); hash != rest.npos) {
@@ -474,7 +423,10 @@ std::string Url::serialize() const {
             text += "@";
         }
         text += host;
-        if (port) text += ":" + std::to_string(*port);
+        if (port) {
+            text += ':';
+            text += std::to_string(*port);
+        }
     } else if (path.starts_with("//")) {
         text += "/.";  // keeps "scheme:/.//a" from reading back as a host
     }

@@ -148,13 +148,9 @@ TEST(AssetServing, MediaTypesFollowNameThenContent) {
     }
 }
 
-TEST(AssetServing, PercentDecodingReplacesInvalidUtf8) {
-    EXPECT_EQ(config::percent_decode_lossy("a%20b"), "a b");
-    EXPECT_EQ(config::percent_decode_lossy("%E2%82%AC"), "\xE2\x82\xAC");
-    EXPECT_EQ(config::percent_decode_lossy("%ff"), "\xEF\xBF\xBD");
-    EXPECT_EQ(config::percent_decode_lossy("%E2%82A"), "\xEF\xBF\xBD" "A");
-    EXPECT_EQ(config::percent_decode_lossy("%ED%A0%80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
-    EXPECT_EQ(config::percent_decode_lossy("100%"), "100%");
+TEST(AssetServing, LookupPathsArePercentDecodedWithInvalidUtf8Replaced) {
+    EXPECT_EQ(config::asset_lookup_path("/a%20b"), "/a b");
+    EXPECT_EQ(config::asset_lookup_path("/%E2%82A"), "/\xEF\xBF\xBD" "A");
     EXPECT_EQ(config::asset_lookup_path("/a/b/"), "/a/b");
     EXPECT_EQ(config::asset_lookup_path("/"), "/index.html");
 }

@@ -75,6 +75,24 @@ TEST(GeneratedAppTable, HoldsTheWebApplicationBuild) {
     EXPECT_GT(stored, 0u);
 }
 
+TEST(GeneratedAppTable, ShipsTheImagesBesideThePageShell) {
+    const config::EmbeddedAssetTable table(config::embedded_asset_data());
+    const std::vector<std::pair<const char*, const char*>> images{
+        {"/tavrin-ai-box.png", "image/png"},          {"/tavrin-ai-social-cover.png", "image/png"},
+        {"/tavrin-ai-logo.png", "image/png"},         {"/placeholder.svg", "image/svg+xml"},
+        {"/favicon.ico", "image/vnd.microsoft.icon"}, {"/company-logos/company-1.png", "image/png"},
+        {"/company-logos/company-2.png", "image/png"}, {"/company-logos/company-3.png", "image/png"},
+        {"/company-logos/company-4.png", "image/png"}, {"/company-logos/company-5.png", "image/png"},
+        {"/company-logos/company-6.jpg", "image/jpeg"},
+    };
+    for (const auto& [path, type] : images) {
+        const auto served = config::serve_asset(table, path);
+        ASSERT_TRUE(served) << path;
+        EXPECT_EQ(served->path, path);
+        EXPECT_EQ(served->media_type, type) << path;
+    }
+}
+
 #ifdef __linux__
 // The compressed streams are the program's read-only data, not copies made at start.
 TEST(GeneratedAppTable, StreamsLieInReadOnlyMemory) {

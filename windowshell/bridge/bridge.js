@@ -9,6 +9,8 @@
   const ipc = {
     invoke(cmd, args = {}, options = {}) {
       const headers = new Headers(options && options.headers ? options.headers : {});
+      // Shows the host the call is this page's own: a no-cors request cannot carry it.
+      headers.set('Tavrin-Ipc', '1');
       let body;
       if (isBytes(args)) {
         headers.set('Content-Type', 'application/octet-stream');

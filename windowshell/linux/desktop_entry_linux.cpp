@@ -59,8 +59,14 @@ std::string string_value(std::string_view text) {
 
 std::string exec_value(const fs::path& program, const std::vector<std::string>& arguments, std::string_view field_code) {
     std::string exec = quoted_argument(program.string());
-    for (const auto& argument : arguments) exec += " " + quoted_argument(argument);
-    if (!field_code.empty()) exec += " " + std::string(field_code);
+    for (const auto& argument : arguments) {
+        exec += ' ';
+        exec += quoted_argument(argument);
+    }
+    if (!field_code.empty()) {
+        exec += ' ';
+        exec += field_code;
+    }
     // The Exec value is a string value too: its backslashes are escaped once more.
     std::string out;
     for (char c : exec) {
@@ -121,7 +127,10 @@ void write_file_atomically(const fs::path& file, std::string_view text, unsigned
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
     if (error) throw ShellError("cannot create the folder " + file.parent_path().string() + ": " + error.message());
-    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += file.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (file.parent_path() / name).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) throw ShellError("cannot write " + file.string() + ": " + std::strerror(errno));
     const auto fail = [&](const char* what) {

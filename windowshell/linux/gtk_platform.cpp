@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "linux_services.hpp"
+#include "tavrin/config/text.hpp"
 #include "tavrin/windowshell/error.hpp"
 #include "tavrin/windowshell/platform.hpp"
 
@@ -28,11 +29,6 @@ struct GObjectRef {
     ~GObjectRef() { if (ptr) g_object_unref(ptr); }
     T* get() const { return ptr; }
 };
-
-std::string lower(std::string text) {
-    for (char& c : text) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 void write_all(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -208,11 +204,10 @@ void GtkPlatform::ensure_context(const WindowSpec& spec) {
     std::error_code error;
     std::filesystem::create_directories(spec.data_directory, error);
     std::filesystem::create_directories(spec.cache_directory, error);
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+    const GObjectRef<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", spec.data_directory.c_str(), "base-cache-directory", spec.cache_directory.c_str(),
-        nullptr);
-    context_ = webkit_web_context_new_with_website_data_manager(data);
-    g_object_unref(data);
+        nullptr));
+    context_ = webkit_web_context_new_with_website_data_manager(data.get());
     webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     // Secure and CORS-enabled; never "local", which breaks module scripts.
@@ -237,22 +232,24 @@ SchemeResponder make_responder(WebKitURISchemeRequest* request) {
         if (!req) return;
         *holder = nullptr;
         auto* body = new std::vector<std::uint8_t>(std::move(response.body));
+        const std::size_t body_size = body->size();
         GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
                                                    [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
                                                    body);
-        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-        WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-        webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), response.reason.c_str());
+        const GObjectRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+        g_bytes_unref(bytes);  // the stream holds it
+        const GObjectRef<WebKitURISchemeResponse> answer(
+            webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body_size)));
+        webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), response.reason.c_str());
         SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         for (const auto& [name, value] : response.headers) {
             soup_message_headers_append(headers, name.c_str(), value.c_str());
-            if (lower(name) == "content-type") webkit_uri_scheme_response_set_content_type(answer, value.c_str());
+            if (config::ascii_lower(name) == "content-type") {
+                webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
+            }
         }
-        webkit_uri_scheme_response_set_http_headers(answer, headers);
-        webkit_uri_scheme_request_finish_with_response(req, answer);
-        g_object_unref(answer);
-        g_object_unref(stream);
-        g_bytes_unref(bytes);
+        webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
+        webkit_uri_scheme_request_finish_with_response(req, answer.get());
         g_object_unref(req);
     };
 }
@@ -285,7 +282,7 @@ void GtkPlatform::on_scheme_request(WebKitURISchemeRequest* request, gpointer se
         soup_message_headers_foreach(
             headers,
             [](const char* name, const char* value, gpointer map) {
-                (*static_cast<std::map<std::string, std::string>*>(map))[lower(name)] = value;
+                (*static_cast<std::map<std::string, std::string>*>(map))[config::ascii_lower(name)] = value;
             },
             &pending->parsed.headers);
     }
@@ -337,15 +334,14 @@ void read_body(PendingRequest* pending) {
 GtkNativeWindow::GtkNativeWindow(GtkPlatform& platform, const WindowSpec& spec, WindowHandlers handlers)
     : platform_(platform), handlers_(std::move(handlers)) {
     const auto& s = spec.settings;
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    const GObjectRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
     WebKitUserScript* bridge = webkit_user_script_new(spec.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, bridge);
+    webkit_user_content_manager_add_script(content.get(), bridge);
     webkit_user_script_unref(bridge);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", platform.context(),
-                                         "user-content-manager", content, nullptr));
-    g_object_unref(content);
+                                         "user-content-manager", content.get(), nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
@@ -369,11 +365,10 @@ GtkNativeWindow::GtkNativeWindow(GtkPlatform& platform, const WindowSpec& spec, 
     gtk_window_set_accept_focus(GTK_WINDOW(window_), s.focusable);
     if (s.center) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
     if (spec.icon.rgba) {
-        GdkPixbuf* icon = gdk_pixbuf_new_from_data(spec.icon.rgba, GDK_COLORSPACE_RGB, TRUE, 8,
-                                                   static_cast<int>(spec.icon.width), static_cast<int>(spec.icon.height),
-                                                   static_cast<int>(spec.icon.width * 4), nullptr, nullptr);
-        gtk_window_set_icon(GTK_WINDOW(window_), icon);
-        g_object_unref(icon);
+        const GObjectRef<GdkPixbuf> icon(gdk_pixbuf_new_from_data(
+            spec.icon.rgba, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(spec.icon.width),
+            static_cast<int>(spec.icon.height), static_cast<int>(spec.icon.width * 4), nullptr, nullptr));
+        gtk_window_set_icon(GTK_WINDOW(window_), icon.get());
     }
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 

@@ -19,8 +19,9 @@
 namespace tavrin::shell::linux_desktop {
 namespace {
 
-// Hand-over data above this size is refused; an argument list of a real start is far smaller.
-constexpr std::size_t kMaxHandOver = 256 * 1024;
+// Hand-over data above this size is refused (as much as the Windows host reads); an argument
+// list of a real start is far smaller.
+constexpr std::size_t kMaxHandOver = 1024 * 1024;
 constexpr char kAccepted = 'A';
 constexpr char kRefused = 'R';
 constexpr guint kClientTimeoutSeconds = 5;
@@ -48,6 +49,17 @@ std::string fnv1a(std::string_view text) {
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
     return hex;
+}
+
+// The data cut after the last whole piece ("|"-separated) that fits the running instance's limit;
+// what is left out is named on standard error.
+std::string_view fitting(std::string_view data) {
+    if (data.size() <= kMaxHandOver) return data;
+    const auto bar = data.substr(0, kMaxHandOver + 1).rfind('|');
+    const std::string_view kept = data.substr(0, bar == std::string_view::npos ? 0 : bar);
+    std::fprintf(stderr, "the arguments are more than %zu KiB: handing over the first %zu bytes, %zu left out\n",
+                 kMaxHandOver / 1024, kept.size(), data.size() - kept.size());
+    return kept;
 }
 
 uid_t peer_uid(int fd) {
@@ -99,7 +111,7 @@ public:
         const timeval answer_timeout{60, 0};
         ::setsockopt(socket.fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
         ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &answer_timeout, sizeof answer_timeout);
-        std::string framed(data);
+        std::string framed(fitting(data));
         framed.push_back('\0');
         std::size_t sent = 0;
         while (sent < framed.size()) {
@@ -114,8 +126,10 @@ public:
         do n = ::recv(socket.fd, &answer, 1, 0); while (n < 0 && errno == EINTR);
         if (n == 1 && answer == kAccepted) return true;
         if (n == 1 && answer == kRefused) {
-            throw ShellError("the running instance refused the hand-over (more than " +
-                             std::to_string(kMaxHandOver / 1024) + " KiB of arguments)");
+            // This start still ends as a hand-over does; only its data is lost.
+            std::fprintf(stderr, "the running instance refused the hand-over (more than %zu KiB of arguments)\n",
+                         kMaxHandOver / 1024);
+            return true;
         }
         throw ShellError("the running instance did not answer the hand-over");
     }

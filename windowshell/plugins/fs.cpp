@@ -2,7 +2,7 @@
 // through a handle the page opened there.
 #include <charconv>
 
-#include "tavrin/config/asset_serving.hpp"
+#include "tavrin/config/text.hpp"
 #include "tavrin/windowshell/app.hpp"
 #include "tavrin/windowshell/error.hpp"
 #include "tavrin/windowshell/plugins.hpp"

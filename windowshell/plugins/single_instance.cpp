@@ -1,6 +1,6 @@
 // "single-instance": the first start owns the instance name; a later one hands its working
 // directory and arguments over ("<dir>|<arg>|<arg>…") and ends with 0 before any window exists.
-#include "tavrin/config/asset_serving.hpp"
+#include "tavrin/config/text.hpp"
 #include "tavrin/windowshell/app.hpp"
 #include "tavrin/windowshell/plugins.hpp"
 

@@ -84,7 +84,7 @@ private:
             return;
         }
         const std::string url = endpoints_[index];
-        if (!is_allowed_update_url(url)) {
+        if (!is_allowed_update_url(url, transports_)) {
             check(app, index + 1, respond, "the update endpoint is not an HTTPS address: " + url);
             return;
         }
@@ -111,7 +111,8 @@ private:
             if (fetch->status == 204) return respond.resolve(nullptr);  // nothing published
             if (fetch->status != 200) return next("the update server answered " + std::to_string(fetch->status));
             try {
-                auto manifest = parse_release_manifest(fetch->body, app.platform().services().installer->target());
+                auto manifest = parse_release_manifest(fetch->body, app.platform().services().installer->target(),
+                                                       transports_);
                 const config::SemVer& current = app.context().package.version;
                 if (config::compare_semver(manifest.version, current) <= 0) return respond.resolve(nullptr);
                 const std::uint32_t rid = next_rid_++;
@@ -127,7 +128,7 @@ private:
                 next(failure.what());
             }
         };
-        handlers.may_follow = [](const std::string& target) { return is_allowed_update_url(target); };
+        handlers.may_follow = [this](const std::string& target) { return is_allowed_update_url(target, transports_); };
         app.platform().services().http->get(url, std::move(handlers));
     }
 
@@ -171,7 +172,7 @@ private:
             update->verified_package = std::move(transfer->package);
             done(std::nullopt);
         };
-        handlers.may_follow = [](const std::string& target) { return is_allowed_update_url(target); };
+        handlers.may_follow = [this](const std::string& target) { return is_allowed_update_url(target, transports_); };
         app.platform().services().http->get(update->manifest.url, std::move(handlers));
     }
 
@@ -187,6 +188,7 @@ private:
 
     std::vector<std::string> endpoints_;
     std::string public_key_;
+    const config::UpdateTransports transports_ = config::update_transports();
     std::map<std::uint32_t, std::shared_ptr<FoundUpdate>> found_;
     std::uint32_t next_rid_ = 1;
 };

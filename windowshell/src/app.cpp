@@ -5,6 +5,7 @@
 #include "core_plugins.hpp"
 #include "tavrin/config/asset_serving.hpp"
 #include "tavrin/config/scopes.hpp"
+#include "tavrin/config/text.hpp"
 #include "tavrin/config/url.hpp"
 #include "tavrin/windowshell/error.hpp"
 #include "tavrin/windowshell/plugins.hpp"
@@ -37,9 +38,13 @@ bool is_local_page(std::string_view page_uri) {
 }
 
 // Where the call itself came from. The window's address is not enough: a sandboxed frame of the
-// application's page (origin "null") or a frame of another site shares that address. The web view
-// names the caller's origin on every cross-origin request and leaves it out on same-origin ones.
+// application's page (origin "null") or a frame of another site shares that address, and its
+// "no-cors" POST carries no Origin at all in WebKitGTK. Such a request cannot carry the bridge's
+// own header either; one that does is same-origin (WebKitGTK then names no origin, WebView2 names
+// the page's) or a CORS request, whose Origin the browser always names.
 bool is_local_caller(const SchemeRequest& request) {
+    const auto marker = request.headers.find(std::string(kIpcHeader));
+    if (marker == request.headers.end() || marker->second != "1") return false;
     const auto origin = request.headers.find("origin");
     return (origin == request.headers.end() || origin->second == kLocalOrigin) && is_local_page(request.page_uri);
 }
@@ -51,6 +56,28 @@ std::optional<std::string> decode_command(std::string_view encoded) {
     if (decoded.find("\xEF\xBF\xBD") != std::string::npos) return std::nullopt;
     for (char c : decoded) if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::nullopt;
     return decoded;
+}
+
+// How deeply the arrays and objects of a JSON text nest, found without parsing it (brackets
+// inside strings are skipped). Code that walks parsed values recursively (copying, answering,
+// delivering an event) would overflow the stack on a page's deeply nested text.
+bool nests_deeper_than(const Bytes& text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -239,6 +266,11 @@ void App::dispatch_command(const SchemeRequest& request, std::string_view encode
         return;
     }
     invoke.global_scope = std::get<config::AccessGranted>(decision).global_scope;
+    if (!request.body_error && request.body.size() > kMaxRequestBody) {
+        respond(text_response(413, "Payload Too Large",
+                              "the request body is larger than " + std::to_string(kMaxRequestBody >> 20) + " MiB"));
+        return;
+    }
     if (request.body_error) {
         const bool too_large = request.body_error->starts_with("the request body is larger");
         respond(too_large ? text_response(413, "Payload Too Large", *request.body_error)
@@ -251,6 +283,10 @@ void App::dispatch_command(const SchemeRequest& request, std::string_view encode
     if (content_type.starts_with("application/json")) {
         if (request.body.empty()) {
             invoke.body = nlohmann::json::object();
+        } else if (nests_deeper_than(request.body, kMaxJsonDepth)) {
+            respond(text_response(400, "Bad Request",
+                                  "command arguments nest deeper than " + std::to_string(kMaxJsonDepth) + " levels"));
+            return;
         } else {
             auto parsed = nlohmann::json::parse(request.body.begin(), request.body.end(), nullptr, false);
             if (parsed.is_discarded() || !(parsed.is_object() || parsed.is_null())) {

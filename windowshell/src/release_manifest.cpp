@@ -22,14 +22,16 @@ std::optional<std::string> optional_text(const nlohmann::json& object, const cha
 
 }  // namespace
 
-bool is_allowed_update_url(std::string_view text) {
+bool is_allowed_update_url(std::string_view text, config::UpdateTransports transports) {
     const auto url = config::parse_url(text);
     if (!url || !url->has_authority || url->host.empty()) return false;
     if (url->scheme == "https") return true;
-    return url->scheme == "http" && (url->host == "127.0.0.1" || url->host == "localhost" || url->host == "[::1]");
+    return transports == config::UpdateTransports::HttpsOrLoopbackHttp && url->scheme == "http" &&
+           (url->host == "127.0.0.1" || url->host == "localhost" || url->host == "[::1]");
 }
 
-ReleaseManifest parse_release_manifest(std::string_view body, std::string_view target) {
+ReleaseManifest parse_release_manifest(std::string_view body, std::string_view target,
+                                       config::UpdateTransports transports) {
     ReleaseManifest manifest;
     manifest.raw = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
     if (manifest.raw.is_discarded()) throw ShellError("the update manifest is not valid JSON");
@@ -62,7 +64,7 @@ ReleaseManifest parse_release_manifest(std::string_view body, std::string_view t
         manifest.url = text_field(raw, "url", "");
         manifest.signature = text_field(raw, "signature", "");
     }
-    if (!is_allowed_update_url(manifest.url)) {
+    if (!is_allowed_update_url(manifest.url, transports)) {
         throw ShellError("the update package address is not an HTTPS address: " + manifest.url);
     }
     return manifest;

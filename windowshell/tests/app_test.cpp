@@ -78,6 +78,7 @@ protected:
                           std::map<std::string, std::string> headers = {{"content-type", "application/json"}},
                           std::string page = "", std::string window = "") {
         headers.try_emplace("origin", "app://localhost");
+        headers.try_emplace(std::string(shell::kIpcHeader), "1");
         return request({"POST", "app://localhost/__tavrin_ipc__/" + encode(command), std::move(headers),
                         {body.begin(), body.end()}, std::move(window), std::move(page)});
     }
@@ -140,8 +141,9 @@ TEST_F(AppTest, RefusesBeforeAnyPluginCodeRuns) {
     app->create_window(settings);
     std::optional<SchemeResponse> other;
     platform->windows.at(1)->handlers.on_scheme_request(
-        {"POST", "app://localhost/__tavrin_ipc__/plugin%3Adialog%7Csave", {{"content-type", "application/json"}}, {},
-         "main", "app://localhost/index.html"},
+        {"POST", "app://localhost/__tavrin_ipc__/plugin%3Adialog%7Csave",
+         {{"content-type", "application/json"}, {std::string(shell::kIpcHeader), "1"}}, {}, "main",
+         "app://localhost/index.html"},
         [&](SchemeResponse r) { other = std::move(r); });
     ASSERT_TRUE(other.has_value());
     EXPECT_EQ(text(*other), "Command plugin:dialog|save not allowed by ACL");

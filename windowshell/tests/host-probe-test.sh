@@ -39,4 +39,8 @@ if [ -e "$HOME/escape.txt" ] || [ -e /etc/tavrin-probe.txt ] || [ -e "$HOME/Down
   echo "FAIL: a write left the file scope"; exit 1
 fi
 echo "PASS: plugin:fs|write_file wrote into Downloads and nowhere else"
+if [ -n "$(ls -A "$XDG_CONFIG_HOME/autostart" 2>/dev/null)" ]; then
+  echo "FAIL: the sandboxed frame's plugin:autostart|enable made a login entry"; exit 1
+fi
+echo "PASS: the sandboxed frame's commands changed nothing"
 run_probe 20 second || exit 1

@@ -29,14 +29,19 @@ struct Host {
     }
     int call(const std::string& command, std::string body, std::map<std::string, std::string> headers,
              std::string* text = nullptr, std::string page = "app://localhost/") {
-        std::optional<shell::SchemeResponse> answer;
         std::string encoded;
         for (unsigned char c : command) {
             if (std::isalnum(c) || c == '_') encoded.push_back(static_cast<char>(c));
             else { char hex[4]; std::snprintf(hex, sizeof hex, "%%%02X", c); encoded += hex; }
         }
-        shell::SchemeRequest request{"POST", "app://localhost/__tavrin_ipc__/" + encoded, std::move(headers),
-                                     {body.begin(), body.end()}, "main", std::move(page)};
+        headers.try_emplace(std::string(shell::kIpcHeader), "1");
+        return send({"POST", "app://localhost/__tavrin_ipc__/" + encoded, std::move(headers), {body.begin(), body.end()},
+                     "main", std::move(page)},
+                    text);
+    }
+    // The request exactly as given: no header added.
+    int send(shell::SchemeRequest request, std::string* text = nullptr) {
+        std::optional<shell::SchemeResponse> answer;
         platform->windows.at(0)->handlers.on_scheme_request(request, [&](shell::SchemeResponse r) { answer = std::move(r); });
         platform->drain();
         if (!answer) return -1;
@@ -114,29 +119,43 @@ TEST(Autostart, EnablesChecksAndDisablesTheLoginStart) {
 
 TEST(CommandOrigin, OnlyTheApplicationsOwnPageIsServed) {
     Host host;
+    host.app->add_plugin(shell::make_autostart_plugin({}));
     host.app->create_window(host.app->context().config.windows.at(0));
     struct Case {
         std::optional<std::string> origin;
+        bool bridge_header;
         std::string page;
         int status;
     };
     const std::vector<Case> cases{
-        {std::nullopt, "app://localhost/", 200},            // same-origin: the web view names no origin
-        {"app://localhost", "app://localhost/app", 200},
-        {"null", "app://localhost/", 403},                   // a sandboxed frame of the page
-        {"https://evil.example", "app://localhost/", 403},   // a frame of another site
-        {"app://localhost.evil", "app://localhost/", 403},
-        {"app://localhost", "https://evil.example/", 403},   // the window left the application
-        {std::nullopt, "", 403},
+        {std::nullopt, true, "app://localhost/", 200},           // same-origin: WebKitGTK names no origin
+        {"app://localhost", true, "app://localhost/app", 200},   // same-origin: WebView2 names it
+        {std::nullopt, false, "app://localhost/", 403},          // a sandboxed frame's no-cors POST
+        {"app://localhost", false, "app://localhost/", 403},     // a form or no-cors POST
+        {"null", true, "app://localhost/", 403},                 // a sandboxed frame's CORS request
+        {"null", false, "app://localhost/", 403},
+        {"https://evil.example", true, "app://localhost/", 403}, // a frame of another site
+        {"app://localhost.evil", true, "app://localhost/", 403},
+        {"app://localhost", true, "https://evil.example/", 403}, // the window left the application
+        {std::nullopt, true, "", 403},
     };
-    for (const auto& c : cases) {
-        std::map<std::string, std::string> headers{{"content-type", "application/json"}};
-        if (c.origin) headers["origin"] = *c.origin;
-        std::string text;
-        EXPECT_EQ(host.call("plugin:app|version", "{}", headers, &text, c.page), c.status)
-            << c.origin.value_or("<none>") << " " << c.page;
-        if (c.status == 403) EXPECT_EQ(text, "Command plugin:app|version not allowed by ACL");
+    for (const std::string command : {"app|version", "autostart|enable"}) {
+        for (const auto& c : cases) {
+            std::map<std::string, std::string> headers{{"content-type", "application/json"}};
+            if (c.origin) headers["origin"] = *c.origin;
+            if (c.bridge_header) headers[std::string(shell::kIpcHeader)] = "1";
+            const std::string encoded = command == "app|version" ? "plugin%3Aapp%7Cversion" : "plugin%3Aautostart%7Cenable";
+            std::string text;
+            EXPECT_EQ(host.send({"POST", "app://localhost/__tavrin_ipc__/" + encoded, headers, {'{', '}'}, "main", c.page},
+                                &text),
+                      c.status)
+                << command << " " << c.origin.value_or("<none>") << " " << c.bridge_header << " " << c.page;
+            if (c.status == 403) {
+                EXPECT_EQ(text, "Command plugin:" + command + " not allowed by ACL");
+            }
+        }
     }
+    EXPECT_TRUE(host.platform->login_entry);  // by the two calls the page itself made
 }
 
 TEST(RequestBody, AnUnreadableOrOversizedBodyIsRefusedNeverTreatedAsEmpty) {
@@ -149,6 +168,7 @@ TEST(RequestBody, AnUnreadableOrOversizedBodyIsRefusedNeverTreatedAsEmpty) {
         std::optional<shell::SchemeResponse> answer;
         shell::SchemeRequest request{"POST", "app://localhost/__tavrin_ipc__/plugin%3Afs%7Cwrite_file",
                                      {{"content-type", "application/octet-stream"},
+                                      {std::string(shell::kIpcHeader), "1"},
                                       {"path", "%2Ftmp%2Ftavrin-fake-user%2FDownloads%2Fa.txt"}},
                                      {}, "main", "app://localhost/"};
         request.body_error = error;
@@ -218,4 +238,55 @@ TEST(Opener, LinksLeaveTheAppOnlyWhenOpeningOnClickIsOn) {
     EXPECT_EQ(host.platform->revealed, std::vector<fs::path>{"/tmp/x.pdf"});
     EXPECT_EQ(host.call("plugin:opener|reveal_item_in_dir", R"({"path":"x.pdf"})", {{"content-type", "application/json"}}, &text),
               400);
+}
+
+TEST(CommandPayloads, HostileBodiesAreRefusedWithTheBridgesErrorNeverACrash) {
+    Host host;
+    host.app->create_window(host.app->context().config.windows.at(0));
+    const auto nested = [](std::size_t depth) {
+        return R"({"event":"probe","payload":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+    };
+    const std::string too_deep = "command arguments nest deeper than 512 levels";
+    const std::string not_object = "command arguments must be a JSON object";
+    struct Case {
+        std::string label;
+        std::string body;
+        int status;
+        std::string text;  // empty: not checked
+    };
+    const std::vector<Case> cases{
+        {"512 levels", nested(512), 200, "null"},
+        {"513 levels", nested(513), 400, too_deep},
+        {"60,000 levels", nested(60000), 400, too_deep},
+        {"60,000 objects", std::string(60000, '{'), 400, too_deep},
+        {"brackets inside a string do not nest", R"({"event":"probe","payload":")" + std::string(5000, '[') + R"("})",
+         200, "null"},
+        {"an escaped quote does not end the string",
+         R"({"event":"probe","payload":"\")" + std::string(5000, '[') + R"("})", 200, "null"},
+        {"broken UTF-8 in a string", "{\"event\":\"probe\",\"payload\":\"\xE2\x82\x41\"}", 400, not_object},
+        {"a lone continuation byte", "{\"event\":\"probe\",\"payload\":\"\x80\"}", 400, not_object},
+        {"an overlong encoding", "{\"event\":\"probe\",\"payload\":\"\xC0\xAF\"}", 400, not_object},
+        {"truncated after a key", R"({"event":)", 400, not_object},
+        {"truncated inside a string", R"({"event":"pro)", 400, not_object},
+        {"truncated inside nesting", R"({"event":"probe","payload":[[[)", 400, not_object},
+        {"more closing than opening brackets", R"({"event":"probe"}]]]]})", 400, not_object},
+        {"an array, not an object", "[1,2]", 400, not_object},
+        {"a number", "7", 400, not_object},
+        {"a NUL byte", std::string("{\"event\":\"probe\"\0}", 18), 400, not_object},
+        {"a 4 MiB payload", R"({"event":"probe","payload":")" + std::string(4u << 20, 'a') + R"("})", 200, "null"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        EXPECT_EQ(host.call("plugin:event|emit", c.body, {{"content-type", "application/json"}}, &text), c.status)
+            << c.label;
+        if (!c.text.empty()) {
+            EXPECT_EQ(text, c.text) << c.label;
+        }
+    }
+    // A body over the cap is refused whole, however the back end read it.
+    std::string text;
+    EXPECT_EQ(host.call("plugin:event|emit", std::string(shell::kMaxRequestBody + 1, ' '),
+                        {{"content-type", "application/json"}}, &text),
+              413);
+    EXPECT_EQ(text, "the request body is larger than 128 MiB");
 }

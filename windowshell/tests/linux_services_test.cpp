@@ -142,13 +142,27 @@ TEST(AbstractSocketLock, OneInstanceTakesTheNameAndLaterOnesHandOver) {
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], "/home/u|/usr/bin/tavrin-ai|tavrin://auth/callback?code=1");
 
-    // More than the limit is refused; the running instance keeps listening.
-    const auto [handed, failure] = send(std::string(1024 * 1024, 'a'));
-    EXPECT_FALSE(handed);
-    EXPECT_THAT(failure, HasSubstr("refused the hand-over"));
-    EXPECT_EQ(received.size(), 1u);
+    // Up to 1 MiB is handed over whole; beyond it, the whole pieces that fit, and the rest is named
+    // on standard error. The running instance keeps listening.
+    const std::string mebibyte = "/|" + std::string(1024 * 1024 - 2, 'a');
+    const std::string piece(100 * 1024, 'b');
+    std::string over = "/home/u|tavrin://x";
+    while (over.size() <= 2 * 1024 * 1024) over += "|" + piece;
+    const std::size_t kept = over.substr(0, 1024 * 1024 + 1).rfind('|');
+    struct Case {
+        std::string data;
+        std::string received;
+    };
+    for (const auto& c : std::vector<Case>{{mebibyte, mebibyte}, {over, over.substr(0, kept)}}) {
+        const auto [handed, failure] = send(c.data);
+        EXPECT_TRUE(handed) << failure;
+        ASSERT_FALSE(received.empty());
+        EXPECT_EQ(received.back().size(), c.received.size());
+        EXPECT_TRUE(received.back() == c.received);  // not printed: a mebibyte
+    }
+    EXPECT_EQ(received.size(), 3u);
     EXPECT_TRUE(send("/|x").first);
-    EXPECT_EQ(received.size(), 2u);
+    EXPECT_EQ(received.size(), 4u);
 
     // Once released, nobody answers, and the name is free again.
     first->release();

@@ -43,6 +43,7 @@ protected:
     Answer call(const std::string& command, std::string body, std::map<std::string, std::string> headers) {
         std::optional<shell::SchemeResponse> answer;
         headers.try_emplace("origin", "app://localhost");
+        headers.try_emplace(std::string(shell::kIpcHeader), "1");
         std::string encoded;
         for (unsigned char c : command) {
             if (std::isalnum(c) || c == '_' || c == '-') encoded.push_back(static_cast<char>(c));

@@ -19,7 +19,7 @@ namespace {
 
 std::string manifest_error(const std::string& body) {
     try {
-        shell::parse_release_manifest(body, "linux-x86_64");
+        shell::parse_release_manifest(body, "linux-x86_64", config::UpdateTransports::HttpsOrLoopbackHttp);
     } catch (const shell::ShellError& error) {
         return error.what();
     }
@@ -33,7 +33,7 @@ TEST(ReleaseManifest, PlatformEntryOrTopLevelPackage) {
         R"({"version":"v0.2.0","notes":"Fixes","pub_date":"2025-02-01T10:00:00Z","platforms":{
             "windows-x86_64":{"url":"https://u/w.exe","signature":"sw"},
             "linux-x86_64":{"url":"https://u/l","signature":"sl"}}})",
-        "linux-x86_64");
+        "linux-x86_64", config::UpdateTransports::HttpsOnly);
     EXPECT_EQ(by_platform.version.to_string(), "0.2.0");
     EXPECT_EQ(by_platform.version_text, "v0.2.0");
     EXPECT_EQ(by_platform.url, "https://u/l");
@@ -41,10 +41,12 @@ TEST(ReleaseManifest, PlatformEntryOrTopLevelPackage) {
     EXPECT_EQ(by_platform.notes, "Fixes");
     EXPECT_EQ(by_platform.pub_date, "2025-02-01T10:00:00Z");
 
-    const auto top = shell::parse_release_manifest(R"({"version":"1.0.0","url":"http://127.0.0.1:9/p","signature":"s"})",
-                                                   "linux-x86_64");
+    const std::string loopback = R"({"version":"1.0.0","url":"http://127.0.0.1:9/p","signature":"s"})";
+    const auto top = shell::parse_release_manifest(loopback, "linux-x86_64", config::UpdateTransports::HttpsOrLoopbackHttp);
     EXPECT_EQ(top.url, "http://127.0.0.1:9/p");
     EXPECT_FALSE(top.notes.has_value());
+    EXPECT_THROW(shell::parse_release_manifest(loopback, "linux-x86_64", config::UpdateTransports::HttpsOnly),
+                 shell::ShellError);
 }
 
 TEST(ReleaseManifest, RefusesWhatItCannotUse) {
@@ -127,13 +129,13 @@ constexpr const char* kPackageUrl = "https://releases.test/desktop/tavrin-ai-0.2
 
 class UpdaterTest : public ::testing::Test {
 protected:
-    UpdaterTest() {
+    explicit UpdaterTest(std::string endpoint = kEndpoint) {
         auto owned = std::make_unique<FakePlatform>();
         platform = owned.get();
         auto context = config::AppContext{config::build_app_config(), config::build_package_descriptor(), std::nullopt,
                                           config::default_window_icon(), config::build_permission_tables(),
                                           config::EmbeddedAssetTable(config::embedded_asset_data()), {}};
-        context.config.plugins["updater"] = {{"endpoints", {kEndpoint}}, {"pubkey", key.public_key_setting()}};
+        context.config.plugins["updater"] = {{"endpoints", {endpoint}}, {"pubkey", key.public_key_setting()}};
         app = std::make_unique<shell::App>(std::move(context), std::move(owned));
         app->add_plugin(shell::make_updater_plugin());
         app->create_window(app->context().config.windows.at(0));
@@ -163,7 +165,8 @@ protected:
         }
         const std::string body = args.dump();
         platform->windows.at(0)->handlers.on_scheme_request(
-            {"POST", "app://localhost/__tavrin_ipc__/" + encoded, {{"content-type", "application/json"}},
+            {"POST", "app://localhost/__tavrin_ipc__/" + encoded,
+             {{"content-type", "application/json"}, {std::string(shell::kIpcHeader), "1"}},
              {body.begin(), body.end()}, "main", "app://localhost/"},
             [&](shell::SchemeResponse r) { answer = std::move(r); });
         platform->drain();
@@ -271,13 +274,46 @@ TEST_F(UpdaterTest, NetworkAndManifestFailuresAreReported) {
               "failed to install the update: Text file busy");
 }
 
-TEST_F(UpdaterTest, OnlyHttpsOrThisMachine) {
-    for (const char* good : {"https://releases.tavrin.ai/latest.json", "http://127.0.0.1:8123/latest.json",
-                             "http://localhost/latest.json"}) {
-        EXPECT_TRUE(shell::is_allowed_update_url(good)) << good;
-    }
-    for (const char* bad : {"http://releases.tavrin.ai/latest.json", "ftp://x/y", "file:///tmp/latest.json", "https:",
-                            "http://127.0.0.1.evil.com/x"}) {
-        EXPECT_FALSE(shell::is_allowed_update_url(bad)) << bad;
+TEST_F(UpdaterTest, HttpsOnlyInARelease_PlainHttpToThisMachineOnlyInABuildForTests) {
+    using config::UpdateTransports;
+    struct Case {
+        const char* url;
+        bool release;
+        bool for_tests;
+    };
+    const std::vector<Case> cases{
+        {"https://releases.tavrin.ai/latest.json", true, true},
+        {"https://127.0.0.1:8123/latest.json", true, true},
+        {"http://127.0.0.1:8123/latest.json", false, true},
+        {"http://localhost/latest.json", false, true},
+        {"http://[::1]:8123/latest.json", false, true},
+        {"HTTP://LOCALHOST/latest.json", false, true},
+        {"http://releases.tavrin.ai/latest.json", false, false},
+        {"http://127.0.0.1.evil.com/x", false, false},
+        {"http://localhost.evil.com/x", false, false},
+        {"ftp://x/y", false, false},
+        {"file:///tmp/latest.json", false, false},
+        {"https:", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shell::is_allowed_update_url(c.url, UpdateTransports::HttpsOnly), c.release) << c.url;
+        EXPECT_EQ(shell::is_allowed_update_url(c.url, UpdateTransports::HttpsOrLoopbackHttp), c.for_tests) << c.url;
     }
 }
+
+#if !TAVRIN_PLAIN_HTTP_UPDATES
+// These tests link the release settings: the updater refuses a plain-HTTP endpoint on this machine.
+class LoopbackUpdaterTest : public UpdaterTest {
+protected:
+    static constexpr const char* kLocal = "http://127.0.0.1:8123/latest.json";
+    LoopbackUpdaterTest() : UpdaterTest(kLocal) {}
+};
+
+TEST_F(LoopbackUpdaterTest, TheReleaseBuildRefusesPlainHttpToThisMachine) {
+    ASSERT_EQ(config::update_transports(), config::UpdateTransports::HttpsOnly);
+    platform->http[kLocal] = {200, R"({"version":"9.0.0","url":"https://u/p","signature":"s"})"};
+    const auto found = call("plugin:updater|check", nlohmann::json::object());
+    EXPECT_EQ(found.status, 400);
+    EXPECT_EQ(found.text, std::string("the update endpoint is not an HTTPS address: ") + kLocal);
+}
+#endif

@@ -32,11 +32,7 @@ std::wstring to_view_uri(std::string_view uri) {
     return widen(uri);
 }
 std::string to_shell_uri(std::wstring_view uri) {
-    if (uri.starts_with(kViewOrigin) &&
-        (uri.size() == kViewOrigin.size() || std::wstring_view(L"/?#").find(uri[kViewOrigin.size()]) !=
-                                                 std::wstring_view::npos)) {
-        return std::string(kShellOrigin) + narrow(uri.substr(kViewOrigin.size()));
-    }
+    if (is_app_view_uri(uri)) return std::string(kShellOrigin) + narrow(uri.substr(kViewOrigin.size()));
     return narrow(uri);
 }
 
@@ -434,7 +430,7 @@ private:
             [](wv::ICoreWebView2*, wv::ICoreWebView2NavigationStartingEventArgs* args) {
                 // Frames stay inside the application's own origin.
                 CoString uri;
-                if (SUCCEEDED(args->get_Uri(&uri.text)) && !std::wstring_view(uri.value()).starts_with(kViewOrigin)) {
+                if (SUCCEEDED(args->get_Uri(&uri.text)) && !is_app_view_uri(uri.value())) {
                     args->put_Cancel(TRUE);
                 }
                 return S_OK;
@@ -467,8 +463,7 @@ private:
         CoString uri;
         if (FAILED(args->get_Uri(&uri.text))) return S_OK;
         const std::wstring target = uri.value();
-        const bool local = target.starts_with(std::wstring(kViewOrigin) + L"/") || target == kViewOrigin;
-        if (local) {
+        if (is_app_view_uri(target)) {
             if (handlers_.on_page_load_started) handlers_.on_page_load_started();
             return S_OK;
         }
@@ -597,6 +592,11 @@ private:
 };
 
 }  // namespace
+
+bool is_app_view_uri(std::wstring_view uri) {
+    return uri.starts_with(kViewOrigin) &&
+           (uri.size() == kViewOrigin.size() || std::wstring_view(L"/?#").find(uri[kViewOrigin.size()]) != std::wstring_view::npos);
+}
 
 std::unique_ptr<NativeWindow> create_webview_window(const WindowSpec& spec, WindowHandlers handlers) {
     auto loader = load_webview2();

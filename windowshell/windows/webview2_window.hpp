@@ -3,10 +3,15 @@
 // of window (a test's window without a web view).
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "tavrin/windowshell/platform.hpp"
 
 namespace tavrin::shell::windows_desktop {
+
+// Whether a web view address lies in the application's own origin "http://app.localhost", the
+// whole origin compared: "http://app.localhost.example/" or "http://app.localhost:8080/" do not.
+bool is_app_view_uri(std::wstring_view uri);
 
 std::unique_ptr<NativeWindow> create_webview_window(const WindowSpec& spec, WindowHandlers handlers);
 

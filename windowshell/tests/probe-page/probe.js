@@ -99,7 +99,7 @@ async function main() {
   await check('malformed calls are refused, never crash', async () => {
     const bad = await fetch('/__tavrin_ipc__/' + encodeURIComponent('plugin:app|version'), {
       method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
+      headers: { 'Content-Type': 'application/json', 'Tavrin-Ipc': '1' },
       body: '{"broken',
     });
     const noName = await fetch('/__tavrin_ipc__/', { method: 'POST', body: '{}' });
@@ -208,14 +208,20 @@ async function main() {
     frame.src = `/sandboxed.html?target=${encodeURIComponent(target)}`;
     const answer = new Promise((resolve) => {
       addEventListener('message', (event) => event.data.statuses && resolve(event.data));
-      setTimeout(() => resolve({ statuses: ['timeout'] }), 3000);
     });
     document.body.append(frame);
     const { statuses } = await answer;
     frame.remove();
-    // The frame sees a network error or the refusal; the host must not have written anything.
-    const ok = statuses.every((s) => s === 'error' || s === 'pending' || s === 403 || s === 0);
-    return ok || JSON.stringify(statuses);
+    // A no-cors answer is opaque, so what counts is what the host did: no entry to start at
+    // login, the process still running (this check goes on) and no file (checked by the script).
+    const [cors, ...blind] = statuses;
+    const enabled = await ipc.invoke('plugin:autostart|is_enabled');
+    return (
+      ((cors === 'error' || cors === 403) &&
+        blind.every((s) => s === 'sent' || s === 'error') &&
+        enabled === false) ||
+      JSON.stringify({ statuses, enabled })
+    );
   });
   await check('only mail, telephone and web links may be opened', async () => {
     const file = await rejection(

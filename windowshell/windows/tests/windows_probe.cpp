@@ -73,7 +73,7 @@ private:
         request.method = "POST";
         request.uri = "app://localhost/__tavrin_ipc__/plugin%3Aevent%7Clisten";
         request.page_uri = "app://localhost/";
-        request.headers["content-type"] = "application/json";
+        request.headers = {{"content-type", "application/json"}, {std::string(kIpcHeader), "1"}};
         const std::string body = R"({"event":"deep-link://new-url","target":{"kind":"Any"},"handler":7})";
         request.body.assign(body.begin(), body.end());
         handlers_.on_scheme_request(std::move(request), [](SchemeResponse response) {

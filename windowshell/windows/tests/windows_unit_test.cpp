@@ -1,6 +1,7 @@
 // The Windows back end's own logic, run under Wine: path forms, argument quoting, the hand-over
 // window procedure and the context thread's stack.
 #include "windows_services.hpp"
+#include "webview2_window.hpp"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
@@ -11,6 +12,31 @@ namespace {
 
 namespace wd = tavrin::shell::windows_desktop;
 using tavrin::shell::InstanceLock;
+
+TEST(AppOrigin, OnlyTheWholeOriginOfTheApplicationsPageCounts) {
+    const struct {
+        std::wstring_view uri;
+        bool own;
+    } cases[] = {
+        {L"http://app.localhost", true},
+        {L"http://app.localhost/", true},
+        {L"http://app.localhost/sub/page.html?x=1", true},
+        {L"http://app.localhost?x", true},
+        {L"http://app.localhost#top", true},
+        {L"http://app.localhost.example/", false},
+        {L"http://app.localhost.example", false},
+        {L"http://app.localhostx/", false},
+        {L"http://app.localhost:8080/", false},
+        {L"http://app.localhost@evil.example/", false},
+        {L"https://app.localhost/", false},
+        {L"http://evil.example/http://app.localhost/", false},
+        {L"about:blank", false},
+        {L"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wd::is_app_view_uri(c.uri), c.own) << wd::narrow(c.uri);
+    }
+}
 
 TEST(OrdinaryPath, DropsTheExtendedPrefixOnlyWhereAnOrdinaryFormExists) {
     const std::wstring long_name(300, L'a');

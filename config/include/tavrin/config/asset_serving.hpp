@@ -17,10 +17,6 @@ struct ServedAsset {
     std::vector<std::uint8_t> bytes;
 };
 
-// Percent-decodes text; invalid UTF-8 in the result is replaced by U+FFFD.
-std::string percent_decode_lossy(std::string_view text);
-std::string utf8_lossy(std::string_view bytes);
-
 // The table path for a request target ("/", "/app?x=1#y", "assets/a.js"): query and fragment
 // dropped, one trailing "/" dropped, percent-decoded, empty meaning "/index.html".
 std::string asset_lookup_path(std::string_view request_path);

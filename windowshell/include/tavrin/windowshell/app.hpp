@@ -101,6 +101,12 @@ private:
 // Where the page's commands go: POST app://localhost/<kIpcPath>/<encoded command>.
 inline constexpr std::string_view kScheme = "app";
 inline constexpr std::string_view kIpcPath = "/__tavrin_ipc__/";
+// The header the page bridge sends with every command (name in lower case, value "1"). A
+// "no-cors" request cannot carry it, so a call bearing it is either same-origin or a CORS request
+// whose Origin the browser names.
+inline constexpr std::string_view kIpcHeader = "tavrin-ipc";
+// The deepest nesting of arrays and objects a command's JSON arguments may have.
+inline constexpr std::size_t kMaxJsonDepth = 512;
 
 // The page bridge injected into every web view before the page's scripts.
 std::string bridge_script();

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tavrin/config/semver.hpp"
+#include "tavrin/config/update_transport.hpp"
 
 namespace tavrin::shell {
 
@@ -24,10 +25,12 @@ struct ReleaseManifest {
 
 // Reads latest.json: `version`, `notes`, `pub_date`, and either `platforms`[target] with `url` and
 // `signature`, or both at the top level. Throws ShellError saying what is wrong.
-ReleaseManifest parse_release_manifest(std::string_view body, std::string_view target);
+// The package address must be one `transports` admits.
+ReleaseManifest parse_release_manifest(std::string_view body, std::string_view target,
+                                       config::UpdateTransports transports);
 
-// The transports the update service uses: HTTPS, or plain HTTP to this machine only.
-bool is_allowed_update_url(std::string_view url);
+// HTTPS; plain HTTP to this machine only when `transports` admits it (a build made for tests).
+bool is_allowed_update_url(std::string_view url, config::UpdateTransports transports);
 
 // Checks `data` against a minisign signature (the .minisig text, or its Base64 form) and a public
 // key (the minisign public-key file, or its Base64 form). Nothing when it verifies, otherwise
