@@ -351,6 +351,36 @@ describe('sign-out', () => {
     });
   });
 
+  it.each([
+    {
+      answer: 'an error (backend unreachable)',
+      global: async () => ({ error: new Error('Failed to fetch') }),
+    },
+    {
+      answer: 'a throw (HTML instead of JSON)',
+      global: async (): Promise<{ error: Error | null }> => {
+        throw new SyntaxError('Unexpected token < in JSON');
+      },
+    },
+  ])('a backend sign-out answering $answer still signs this device out', async ({ global }) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const backend = fakeAuthBackend();
+    backend.getSession.mockResolvedValue({ data: { session: makeSession() }, error: null });
+    const rendered = await renderAuthProvider({ backend });
+    backend.signOut.mockImplementationOnce(global).mockImplementationOnce(async () => {
+      backend.emit('SIGNED_OUT', null);
+      return { error: null };
+    });
+    await act(() => rendered.current().signOut());
+    expect(backend.signOut.mock.calls).toEqual([[], [{ scope: 'local' }]]);
+    expect(rendered.current()).toMatchObject({ session: null, user: null, profile: null });
+    expect(rendered.path()).toBe('/auth');
+    expect(shownNotice()).toEqual({
+      title: 'Signed Out',
+      description: "You've been successfully signed out.",
+    });
+  });
+
   it('a failing local wipe keeps the session and the address and shows "Sign Out Failed"', async () => {
     const backend = fakeAuthBackend();
     backend.getSession.mockResolvedValue({ data: { session: makeSession() }, error: null });
