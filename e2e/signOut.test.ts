@@ -4,7 +4,7 @@ import { signInByStorage } from './support/appPage';
 import { openPage } from './support/browser';
 import { StandIn } from './support/standIn';
 import { browserForSuite } from './support/suiteBrowser';
-import { snippetRow } from './support/workspaceSession';
+import { fragmentRow, snippetRow } from './support/workspaceSession';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
@@ -62,5 +62,60 @@ describe('sign-out', () => {
     await page.goto(`${baseUrl}/app`);
     await page.waitForURL(`${baseUrl}/auth`);
     expect(await storedSession(page)).toBeNull();
+  });
+
+  it('leaves nothing of the first person for the next one on the same browser', async () => {
+    const mark = `${Date.now()}`;
+    const secrets = [`Alpha title ${mark}`, `alpha_code_${mark}`, `alpha question ${mark}`];
+    const first = await standIn.seed({
+      email: address('first'),
+      password: PASSWORD,
+      rows: {
+        snippets: [snippetRow(`alpha-s-${mark}`, secrets[0]!)],
+        fragments: [
+          fragmentRow(`alpha-f-${mark}`, `alpha-s-${mark}`, 'main.py', 0, {
+            content: `print("${secrets[1]}")`,
+          }),
+        ],
+      },
+    });
+    const secondEmail = address('second');
+    await standIn.seed({ email: secondEmail, password: PASSWORD });
+    const { page } = await openPage(suite.browser, { viewport: { width: 1400, height: 900 } });
+    page.setDefaultTimeout(60_000);
+    await signInByStorage(page, baseUrl, first);
+    await page.evaluate(
+      (id) => localStorage.setItem('selectedSnippetId', JSON.stringify(id)),
+      `alpha-s-${mark}`,
+    );
+    await page.goto(`${baseUrl}/app`);
+    await page.getByLabel('Snippet title').waitFor();
+
+    const chat = page.getByTestId('ai-chat');
+    await page.getByTestId('ai-chat-button').click();
+    await chat.getByPlaceholder('Send a message...').fill(`Explain ${secrets[2]}`);
+    await chat.getByPlaceholder('Send a message...').press('Enter');
+    await chat.getByTestId('chat-answer').first().waitFor();
+    await expect.poll(() => chat.locator('[data-streaming]').count(), { timeout: 30_000 }).toBe(0);
+    expect(await page.evaluate(() => localStorage.getItem('ai-chat-messages'))).toContain(
+      secrets[2],
+    );
+
+    await signOutInPage(page);
+    await page.waitForURL(`${baseUrl}/auth`);
+    await page.getByLabel('Email', { exact: true }).fill(secondEmail);
+    await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
+    await page.getByRole('button', { name: 'Sign In', exact: true }).click();
+    await page.waitForURL(`${baseUrl}/app`);
+    await page.getByText('No snippets yet. Create your first one!').waitFor();
+    await chat.getByText('How can I help you today?').waitFor();
+    await page.screenshot({ path: 'test-artifacts/sign-out-second-person.png' });
+
+    const html = await page.content();
+    const stored = await page.evaluate(() => JSON.stringify(Object.entries(localStorage)));
+    for (const secret of [...secrets, `alpha-s-${mark}`, first.user.id]) {
+      expect(html).not.toContain(secret);
+      expect(stored).not.toContain(secret);
+    }
   });
 });

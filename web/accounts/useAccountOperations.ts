@@ -33,6 +33,8 @@ export interface AccountOperationDeps {
   /** Merges the given fields into the held state. */
   hold: (state: HeldStateUpdate) => void;
   setPersonProperties: (user: AuthUser) => void;
+  /** Drops what the page keeps of the account beside the database, once its session has ended. */
+  forgetAccount: () => void;
 }
 
 export interface HeldStateUpdate {
@@ -85,6 +87,7 @@ export function useAccountOperations(deps: AccountOperationDeps): AccountOperati
     heldUser,
     hold,
     setPersonProperties,
+    forgetAccount,
   } = deps;
 
   return useMemo(() => {
@@ -166,6 +169,7 @@ export function useAccountOperations(deps: AccountOperationDeps): AccountOperati
         // The local copy of the library goes before the session does, so no other user sees it.
         await database.disconnectAndClear();
         await endSession(auth);
+        forgetAccount();
         hold({ session: null, user: null, profile: null });
         await navigate('/auth');
         toast({ title: 'Signed Out', description: "You've been successfully signed out." });
@@ -228,5 +232,6 @@ export function useAccountOperations(deps: AccountOperationDeps): AccountOperati
     heldUser,
     hold,
     setPersonProperties,
+    forgetAccount,
   ]);
 }
