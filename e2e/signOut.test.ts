@@ -31,6 +31,39 @@ async function seeNotice(page: Page, title: string, description: string): Promis
   await toast.getByText(description, { exact: true }).first().waitFor();
 }
 
+/** Every value the page's IndexedDB databases hold, byte arrays read as Latin-1 text. */
+function storedPages(page: Page): Promise<string> {
+  return page.evaluate(async () => {
+    const request = <T>(r: IDBRequest<T>) =>
+      new Promise<T>((resolve, reject) => {
+        r.onsuccess = () => resolve(r.result);
+        r.onerror = () => reject(r.error);
+      });
+    const text = (value: unknown): string => {
+      if (value instanceof ArrayBuffer) return text(new Uint8Array(value));
+      if (ArrayBuffer.isView(value))
+        return Array.from(
+          new Uint8Array(value.buffer, value.byteOffset, value.byteLength),
+          (byte) => String.fromCharCode(byte),
+        ).join('');
+      if (typeof value === 'object' && value !== null)
+        return Object.values(value).map(text).join('\n');
+      return String(value);
+    };
+    const parts: string[] = [];
+    for (const { name } of await indexedDB.databases()) {
+      if (!name) continue;
+      const database = await request(indexedDB.open(name));
+      for (const store of Array.from(database.objectStoreNames)) {
+        const values = await request(database.transaction(store).objectStore(store).getAll());
+        parts.push(...values.map(text));
+      }
+      database.close();
+    }
+    return parts.join('\n');
+  });
+}
+
 const storedSession = (page: Page) =>
   page.evaluate(() => localStorage.getItem('tavrin_auth_token'));
 
@@ -101,8 +134,13 @@ describe('sign-out', () => {
       secrets[2],
     );
 
+    const before = await storedPages(page);
+    expect(before).toContain(secrets[1]);
     await signOutInPage(page);
     await page.waitForURL(`${baseUrl}/auth`);
+    const after = await storedPages(page);
+    for (const secret of secrets.slice(0, 2)) expect(after).not.toContain(secret);
+
     await page.getByLabel('Email', { exact: true }).fill(secondEmail);
     await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
     await page.getByRole('button', { name: 'Sign In', exact: true }).click();
