@@ -73,29 +73,40 @@ describe('sign-out', () => {
     await standIn.reset();
   });
 
-  it('signs this device out while the backend cannot be reached; the next visit is signed out', async () => {
-    const seeded = await standIn.seed({
-      email: address('offline'),
-      password: PASSWORD,
-      rows: { snippets: [snippetRow('offline-s-1', 'Offline notes')] },
-    });
-    const { context, page } = await openPage(suite.browser);
-    page.setDefaultTimeout(60_000);
-    await signInByStorage(page, baseUrl, seeded);
-    await page.goto(`${baseUrl}/app`);
-    await page.getByText('Offline notes').first().waitFor();
+  it.each([
+    { backend: 'cannot be reached', offline: true, answer: null },
+    { backend: 'answers 500 with an HTML page', offline: false, answer: '<html>Oops</html>' },
+  ])(
+    'signs this device out when the backend $backend; the next visit is signed out',
+    async ({ offline, answer }) => {
+      const seeded = await standIn.seed({
+        email: address('leaving'),
+        password: PASSWORD,
+        rows: { snippets: [snippetRow(`leaving-s-${counter}`, 'Leaving notes')] },
+      });
+      const { context, page } = await openPage(suite.browser);
+      page.setDefaultTimeout(60_000);
+      await signInByStorage(page, baseUrl, seeded);
+      await page.goto(`${baseUrl}/app`);
+      await page.getByText('Leaving notes').first().waitFor();
 
-    await context.setOffline(true);
-    await signOutInPage(page);
-    await page.waitForURL(`${baseUrl}/auth`);
-    await seeNotice(page, 'Signed Out', "You've been successfully signed out.");
-    expect(await storedSession(page)).toBeNull();
+      if (offline) await context.setOffline(true);
+      if (answer !== null)
+        await page.route('**/auth/v1/logout**', (route) =>
+          route.fulfill({ status: 500, contentType: 'text/html', body: answer }),
+        );
+      await signOutInPage(page);
+      await page.waitForURL(`${baseUrl}/auth`);
+      await seeNotice(page, 'Signed Out', "You've been successfully signed out.");
+      expect(await storedSession(page)).toBeNull();
 
-    await context.setOffline(false);
-    await page.goto(`${baseUrl}/app`);
-    await page.waitForURL(`${baseUrl}/auth`);
-    expect(await storedSession(page)).toBeNull();
-  });
+      await context.setOffline(false);
+      await page.unrouteAll();
+      await page.goto(`${baseUrl}/app`);
+      await page.waitForURL(`${baseUrl}/auth`);
+      expect(await storedSession(page)).toBeNull();
+    },
+  );
 
   it('leaves nothing of the first person for the next one on the same browser', async () => {
     const mark = `${Date.now()}`;

@@ -385,7 +385,8 @@ describe('sign-out', () => {
 
   it('leaves only the device preferences in browser storage and forgets the open snippet', async () => {
     const account = {
-      tavrin_auth_token: '{"access_token":"a"}',
+      // Stored sessions that cannot be parsed go as well.
+      tavrin_auth_token: '{"access_token":',
       'tavrin_auth_token-code-verifier': '"v"',
       'ai-chat-messages': '[]',
       selectedSnippetId: '"snippet-1"',
