@@ -37,17 +37,16 @@ export function useDeepLinkAuth(auth: AuthBackend = backendClient.auth): { isHan
           return;
         }
         const restoreProof = keepPendingSignInProof();
-        const { data, error } = await auth.exchangeCodeForSession(code).catch((thrown: unknown) => {
-          restoreProof();
-          throw thrown;
-        });
-        if (error) {
+        try {
+          const { data, error } = await auth.exchangeCodeForSession(code);
+          if (error) throw error;
+          if (data.session) {
+            console.log('Successfully authenticated, redirecting to app');
+            navigate('/app');
+          }
+        } catch (error) {
           restoreProof();
           throw error;
-        }
-        if (data.session) {
-          console.log('Successfully authenticated, redirecting to app');
-          navigate('/app');
         }
       } catch (error) {
         console.error('Failed to handle deep link', error);

@@ -36,18 +36,12 @@ type UploadDatabase = Pick<
   'getNextCrudTransaction' | 'getOptional' | 'execute'
 >;
 
-// How each table's row is named to a person, by a fixed statement per table.
-const ROW_NAME_SQL: Record<string, string> = {
-  snippets: 'SELECT title AS name FROM snippets WHERE id = ?',
-  fragments: 'SELECT title AS name FROM fragments WHERE id = ?',
-  folders: 'SELECT name FROM folders WHERE id = ?',
-  tags: 'SELECT name FROM tags WHERE id = ?',
-};
-const NAME_COLUMN: Record<string, string> = {
-  snippets: 'title',
-  fragments: 'title',
-  folders: 'name',
-  tags: 'name',
+// How a row of each table is named to a person: its column, read by a fixed statement.
+const ROW_NAMES: Record<string, { column: string; sql: string }> = {
+  snippets: { column: 'title', sql: 'SELECT title AS name FROM snippets WHERE id = ?' },
+  fragments: { column: 'title', sql: 'SELECT title AS name FROM fragments WHERE id = ?' },
+  folders: { column: 'name', sql: 'SELECT name FROM folders WHERE id = ?' },
+  tags: { column: 'name', sql: 'SELECT name FROM tags WHERE id = ?' },
 };
 
 /**
@@ -163,12 +157,11 @@ export class BackendConnector implements PowerSyncBackendConnector {
   }
 
   private async rowName(database: UploadDatabase, entry: CrudEntry): Promise<string | null> {
-    const column = NAME_COLUMN[entry.table];
-    const given = column ? entry.opData?.[column] : undefined;
+    const naming = ROW_NAMES[entry.table];
+    if (!naming) return null;
+    const given = entry.opData?.[naming.column];
     if (typeof given === 'string' && given) return given;
-    const sql = ROW_NAME_SQL[entry.table];
-    if (!sql) return null;
-    const row = await database.getOptional<{ name: unknown }>(sql, [entry.id]);
+    const row = await database.getOptional<{ name: unknown }>(naming.sql, [entry.id]);
     return typeof row?.name === 'string' && row.name ? row.name : null;
   }
 
