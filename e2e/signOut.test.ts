@@ -1,5 +1,6 @@
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, inject, it } from 'vitest';
+import { signOutInPage } from './support/accounts';
 import { signInByStorage } from './support/appPage';
 import { openPage } from './support/browser';
 import { StandIn } from './support/standIn';
@@ -14,16 +15,6 @@ let counter = 0;
 function address(label: string): string {
   counter += 1;
   return `${label}-${counter}-${Date.now()}@example.com`;
-}
-
-async function signOutInPage(page: Page): Promise<void> {
-  await page.evaluate(async () => {
-    const hooks = (
-      globalThis as unknown as { __TAVRIN_AUTH_TEST_HOOKS__?: { signOut(): Promise<void> } }
-    ).__TAVRIN_AUTH_TEST_HOOKS__;
-    if (!hooks) throw new Error('auth test hooks missing');
-    await hooks.signOut();
-  });
 }
 
 async function seeNotice(page: Page, title: string, description: string): Promise<void> {
