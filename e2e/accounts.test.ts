@@ -1,7 +1,13 @@
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { SYNCED_TABLES } from '../web/store/appSchema';
-import { approveOnProviderPage, latestMail, outbox, personContext } from './support/accounts';
+import {
+  approveOnProviderPage,
+  latestMail,
+  outbox,
+  personContext,
+  signOutInPage,
+} from './support/accounts';
 import { pageSql } from './support/appPage';
 import { eventually, StandIn } from './support/standIn';
 import { browserForSuite } from './support/suiteBrowser';
@@ -66,16 +72,6 @@ async function fillRegister(
   await page.getByLabel('Email', { exact: true }).fill(fields.email);
   await page.getByLabel('Password', { exact: true }).fill(fields.password);
   await page.getByRole('button', { name: 'Create Account' }).click();
-}
-
-async function signOutInPage(page: Page): Promise<void> {
-  await page.evaluate(async () => {
-    const hooks = (
-      globalThis as unknown as { __TAVRIN_AUTH_TEST_HOOKS__?: { signOut(): Promise<void> } }
-    ).__TAVRIN_AUTH_TEST_HOOKS__;
-    if (!hooks) throw new Error('auth test hooks missing');
-    await hooks.signOut();
-  });
 }
 
 describe('accounts in the browser', { timeout: 240_000 }, () => {

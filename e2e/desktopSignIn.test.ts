@@ -105,6 +105,11 @@ describe('desktop sign-in through the system browser', { timeout: 240_000 }, () 
     await tab.getByRole('heading', { name: 'Return to Tavrin AI' }).waitFor();
     await tab.getByRole('button', { name: 'Open App' }).waitFor();
 
+    // A stale or bogus code arriving first is refused with a notice and spends nothing.
+    await deliverDeepLink(desktop, 'tavrin://auth/callback?code=bogus-code');
+    await desktop.getByText('Sign In Failed').first().waitFor();
+    expect(desktop.url()).toBe(`${baseUrl}/auth`);
+
     await deliverDeepLink(desktop, `tavrin://auth/callback?code=${code}`);
     await desktop.waitForURL(`${baseUrl}/app`);
     await eventually(
@@ -113,13 +118,14 @@ describe('desktop sign-in through the system browser', { timeout: 240_000 }, () 
     );
     expect(await card.isVisible()).toBe(false);
 
-    // The same code again, in another window: the exchange is refused and only logged.
+    // The same code again, in another window: the exchange is refused, logged and shown.
     const { page: second, console: secondConsole } = await desktopWindow();
     await deliverDeepLink(second, `tavrin://auth/callback?code=${code}`);
     await eventually(
       async () => secondConsole,
       (lines) => lines.some((line) => line.startsWith('Failed to handle deep link')),
     );
+    await second.getByText('Sign In Failed').first().waitFor();
     expect(second.url()).toBe(`${baseUrl}/auth`);
 
     const events = await eventually(

@@ -56,3 +56,14 @@ export async function approveOnProviderPage(
   await page.getByLabel('Full name', { exact: true }).fill(fullName);
   await page.getByRole('button', { name: 'Continue' }).click();
 }
+
+/** Signs out through the page's own sign-out, as the settings dialog's button does. */
+export async function signOutInPage(page: Page): Promise<void> {
+  await page.evaluate(async () => {
+    const hooks = (
+      globalThis as unknown as { __TAVRIN_AUTH_TEST_HOOKS__?: { signOut(): Promise<void> } }
+    ).__TAVRIN_AUTH_TEST_HOOKS__;
+    if (!hooks) throw new Error('auth test hooks missing');
+    await hooks.signOut();
+  });
+}

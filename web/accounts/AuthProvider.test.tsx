@@ -1,5 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { getDefaultStore } from 'jotai';
+import { defaultLanguageAtom, selectedSnippetIdAtom, selectedSnippetIdsAtom } from '@/data/atoms';
 import { getToasts, resetToastStoreForTests } from '@/kit/toastStore';
 import { useAuth } from './authContext';
 import { fakeAuthBackend, makeSession, makeUser } from './testSupport/fakeAuthBackend';
@@ -349,6 +351,72 @@ describe('sign-out', () => {
       title: 'Signed Out',
       description: "You've been successfully signed out.",
     });
+  });
+
+  it.each([
+    {
+      answer: 'an error (backend unreachable)',
+      global: async () => ({ error: new Error('Failed to fetch') }),
+    },
+    {
+      answer: 'a throw (HTML instead of JSON)',
+      global: async (): Promise<{ error: Error | null }> => {
+        throw new SyntaxError('Unexpected token < in JSON');
+      },
+    },
+  ])('a backend sign-out answering $answer still signs this device out', async ({ global }) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const backend = fakeAuthBackend();
+    backend.getSession.mockResolvedValue({ data: { session: makeSession() }, error: null });
+    const rendered = await renderAuthProvider({ backend });
+    backend.signOut.mockImplementationOnce(global).mockImplementationOnce(async () => {
+      backend.emit('SIGNED_OUT', null);
+      return { error: null };
+    });
+    await act(() => rendered.current().signOut());
+    expect(backend.signOut.mock.calls).toEqual([[], [{ scope: 'local' }]]);
+    expect(rendered.current()).toMatchObject({ session: null, user: null, profile: null });
+    expect(rendered.path()).toBe('/auth');
+    expect(shownNotice()).toEqual({
+      title: 'Signed Out',
+      description: "You've been successfully signed out.",
+    });
+  });
+
+  it('leaves only the device preferences in browser storage and forgets the open snippet', async () => {
+    const account = {
+      // Stored sessions that cannot be parsed go as well.
+      tavrin_auth_token: '{"access_token":',
+      'tavrin_auth_token-code-verifier': '"v"',
+      'ai-chat-messages': '[]',
+      selectedSnippetId: '"snippet-1"',
+      selectedFragmentId: '"fragment-1"',
+      'tavrin-pending-edits:snippet-1': '{}',
+    };
+    const device = {
+      theme: '"dark"',
+      accentColor: '"teal"',
+      'ai-chat-width': '420',
+      'markdown-preview-visible': 'true',
+    };
+    for (const [key, value] of Object.entries({ ...account, ...device }))
+      localStorage.setItem(key, value);
+    const store = getDefaultStore();
+    store.set(selectedSnippetIdAtom, 'snippet-1');
+    store.set(selectedSnippetIdsAtom, new Set(['snippet-1', 'snippet-2']));
+    store.set(defaultLanguageAtom, 'rust');
+    const backend = fakeAuthBackend();
+    backend.getSession.mockResolvedValue({ data: { session: makeSession() }, error: null });
+    const rendered = await renderAuthProvider({ backend });
+    try {
+      await act(() => rendered.current().signOut());
+      expect(Object.fromEntries(Object.entries(localStorage))).toEqual(device);
+      expect(store.get(selectedSnippetIdAtom)).toBeNull();
+      expect(store.get(selectedSnippetIdsAtom).size).toBe(0);
+      expect(store.get(defaultLanguageAtom)).toBe('plaintext');
+    } finally {
+      localStorage.clear();
+    }
   });
 
   it('a failing local wipe keeps the session and the address and shows "Sign Out Failed"', async () => {

@@ -1,5 +1,14 @@
 import type { AuthChangeEvent } from '@supabase/supabase-js';
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { QueryClientContext } from '@tanstack/react-query';
+import {
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from 'react';
 import { useNavigate } from 'react-router';
 import { toast } from '@/kit/toastStore';
 import { useAnalytics } from '@/shell/analytics/analyticsContext';
@@ -11,6 +20,7 @@ import { usePowerSync } from '@/store/powerSyncContext';
 import { AuthContext, type AuthContextValue, type AuthSession, type AuthUser } from './authContext';
 import { AuthBackendContext } from './authBackendContext';
 import { exposeAuthTestHooks } from './authTestHooks';
+import { forgetAccount } from './forgetAccount';
 import { isConfirmationByUpdate, isFreshConfirmation } from './authEvents';
 import { defaultAuthSettings, type AuthBackend, type AuthSettings } from './authSettings';
 import { useAccountOperations, type HeldStateUpdate } from './useAccountOperations';
@@ -51,6 +61,8 @@ export function AuthProvider({
   const analytics = useAnalytics();
   const database = usePowerSync();
   const navigate = useNavigate();
+  const queryClient = useContext(QueryClientContext);
+  const forgetSignedOutAccount = useCallback(() => forgetAccount(queryClient), [queryClient]);
   const [state, setState] = useState<SignedInState>(signedOut);
   const [isLoading, setIsLoading] = useState(true);
   // The user held right now: the event rules compare with it, not with a copy from subscribe time.
@@ -147,6 +159,7 @@ export function AuthProvider({
     heldUser,
     hold,
     setPersonProperties: setNamedPersonProperties,
+    forgetAccount: forgetSignedOutAccount,
   });
 
   useEffect(() => exposeAuthTestHooks(operations), [operations]);

@@ -33,6 +33,8 @@ export interface AccountOperationDeps {
   /** Merges the given fields into the held state. */
   hold: (state: HeldStateUpdate) => void;
   setPersonProperties: (user: AuthUser) => void;
+  /** Drops what the page keeps of the account beside the database, once its session has ended. */
+  forgetAccount: () => void;
 }
 
 export interface HeldStateUpdate {
@@ -50,6 +52,27 @@ function asError(error: unknown): Error {
   return error instanceof Error ? error : new Error(String(error));
 }
 
+/**
+ * Ends the session everywhere when the backend answers, else on this device only: the client's
+ * local scope drops the stored session before it asks the backend, so an unreachable or broken
+ * backend cannot keep this device signed in.
+ */
+async function endSession(auth: AuthBackend): Promise<void> {
+  try {
+    const { error } = await auth.signOut();
+    if (!error) return;
+    console.warn('Backend sign-out failed, signing out this device only:', error);
+  } catch (error) {
+    console.warn('Backend sign-out failed, signing out this device only:', error);
+  }
+  try {
+    await auth.signOut({ scope: 'local' });
+  } catch (error) {
+    // The stored session still goes with the rest of the account's browser storage.
+    console.warn('Local sign-out failed:', error);
+  }
+}
+
 const PROVIDER_NAMES: Record<OAuthProvider, string> = { google: 'Google', github: 'GitHub' };
 
 /** The account operations; none throws, failures the user must see become notices. */
@@ -64,6 +87,7 @@ export function useAccountOperations(deps: AccountOperationDeps): AccountOperati
     heldUser,
     hold,
     setPersonProperties,
+    forgetAccount,
   } = deps;
 
   return useMemo(() => {
@@ -144,7 +168,8 @@ export function useAccountOperations(deps: AccountOperationDeps): AccountOperati
         analytics?.capture(ANALYTICS_EVENTS.USER_SIGNED_OUT);
         // The local copy of the library goes before the session does, so no other user sees it.
         await database.disconnectAndClear();
-        await auth.signOut();
+        await endSession(auth);
+        forgetAccount();
         hold({ session: null, user: null, profile: null });
         await navigate('/auth');
         toast({ title: 'Signed Out', description: "You've been successfully signed out." });
@@ -207,5 +232,6 @@ export function useAccountOperations(deps: AccountOperationDeps): AccountOperati
     heldUser,
     hold,
     setPersonProperties,
+    forgetAccount,
   ]);
 }

@@ -99,7 +99,7 @@ describe('useDeepLinkAuth', () => {
   it.each([
     ['a refused exchange', ['tavrin://auth/callback?code=used'], 'refused'],
     ['a URL that does not parse', ['not a url'], 'parse'],
-  ])('%s is only logged and leaves the user where they are', async (_case, payload, kind) => {
+  ])('%s is logged, shown, and leaves the user where they are', async (_case, payload, kind) => {
     const bridge = installFakeHostBridge();
     const backend = fakeAuthBackend();
     backend.exchangeCodeForSession.mockResolvedValue({
@@ -109,9 +109,44 @@ describe('useDeepLinkAuth', () => {
     await mount(backend);
     await act(async () => bridge.emit(DEEP_LINK_EVENT, payload));
     expect(console.error).toHaveBeenCalledWith('Failed to handle deep link', expect.any(Error));
-    expect(getToasts()).toEqual([]);
+    expect(getToasts()).toEqual([
+      expect.objectContaining({
+        title: 'Sign In Failed',
+        description: expect.stringMatching(/^The sign-in could not be completed: /),
+        variant: 'destructive',
+      }),
+    ]);
     expect(location.path).toBe('/auth');
     expect(backend.exchangeCodeForSession).toHaveBeenCalledTimes(kind === 'refused' ? 1 : 0);
+  });
+
+  it('a bogus code arriving first leaves the pending sign-in able to finish with the right one', async () => {
+    const bridge = installFakeHostBridge();
+    const backend = fakeAuthBackend();
+    const verifierKey = 'tavrin_auth_token-code-verifier';
+    localStorage.setItem(verifierKey, '"the-verifier"');
+    const seen: (string | null)[] = [];
+    // Like the backend client: every exchange, refused or not, removes the verifier.
+    backend.exchangeCodeForSession.mockImplementation(async (code: string) => {
+      seen.push(localStorage.getItem(verifierKey));
+      localStorage.removeItem(verifierKey);
+      return code === 'right'
+        ? { data: { session: makeSession() }, error: null }
+        : { data: { session: null }, error: new Error('invalid flow state') };
+    });
+    try {
+      await mount(backend);
+      await act(async () => bridge.emit(DEEP_LINK_EVENT, ['tavrin://auth/callback?code=bogus']));
+      expect(getToasts()[0]).toMatchObject({ title: 'Sign In Failed' });
+      expect(location.path).toBe('/auth');
+      await act(async () => bridge.emit(DEEP_LINK_EVENT, ['tavrin://auth/callback?code=right']));
+      expect(seen).toEqual(['"the-verifier"', '"the-verifier"']);
+      expect(location.path).toBe('/app');
+      // A finished sign-in does not get its verifier back.
+      expect(localStorage.getItem(verifierKey)).toBeNull();
+    } finally {
+      localStorage.clear();
+    }
   });
 
   it('ends its subscription on unmount', async () => {

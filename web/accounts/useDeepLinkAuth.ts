@@ -4,6 +4,7 @@ import { toast } from '@/kit/toastStore';
 import { listenHost, type HostEvent } from '@/shell/bridge/hostEvents';
 import { backendClient } from '@/store/backendClient';
 import type { AuthBackend } from './authSettings';
+import { keepPendingSignInProof } from './pendingSignInProof';
 
 export const DEEP_LINK_EVENT = 'deep-link://new-url';
 
@@ -35,14 +36,25 @@ export function useDeepLinkAuth(auth: AuthBackend = backendClient.auth): { isHan
           });
           return;
         }
-        const { data, error } = await auth.exchangeCodeForSession(code);
-        if (error) throw error;
-        if (data.session) {
-          console.log('Successfully authenticated, redirecting to app');
-          navigate('/app');
+        const restoreProof = keepPendingSignInProof();
+        try {
+          const { data, error } = await auth.exchangeCodeForSession(code);
+          if (error) throw error;
+          if (data.session) {
+            console.log('Successfully authenticated, redirecting to app');
+            navigate('/app');
+          }
+        } catch (error) {
+          restoreProof();
+          throw error;
         }
       } catch (error) {
         console.error('Failed to handle deep link', error);
+        toast({
+          title: 'Sign In Failed',
+          description: `The sign-in could not be completed: ${error instanceof Error ? error.message : String(error)}`,
+          variant: 'destructive',
+        });
       } finally {
         inProgress.current = false;
         setIsHandling(false);

@@ -7,21 +7,42 @@ import type {
 import { UpdateType } from '@powersync/common';
 import type { Session, SupabaseClient } from '@supabase/supabase-js';
 import { backendConfig } from './buildSettings';
-import { isFatalUploadError } from './uploadErrors';
+import { isFatalUploadError, refusalReason } from './uploadErrors';
 
 export type AuthSession = Session;
+
+/** A change the backend refused for good and the queue dropped. */
+export interface UploadRefusal {
+  entry: CrudEntry;
+  /** One line for the person: what could not be saved and why. */
+  description: string;
+}
 
 export interface BackendConnectorListener {
   initialized?: () => void;
   sessionStarted?: (session: AuthSession) => void;
+  uploadRefused?: (refusal: UploadRefusal) => void;
 }
 
 interface BackendError {
   message: string;
   code?: string;
+  status?: number;
+  reason?: string;
 }
 
-type UploadDatabase = Pick<AbstractPowerSyncDatabase, 'getNextCrudTransaction'>;
+type UploadDatabase = Pick<
+  AbstractPowerSyncDatabase,
+  'getNextCrudTransaction' | 'getOptional' | 'execute'
+>;
+
+// How a row of each table is named to a person: its column, read by a fixed statement.
+const ROW_NAMES: Record<string, { column: string; sql: string }> = {
+  snippets: { column: 'title', sql: 'SELECT title AS name FROM snippets WHERE id = ?' },
+  fragments: { column: 'title', sql: 'SELECT title AS name FROM fragments WHERE id = ?' },
+  folders: { column: 'name', sql: 'SELECT name FROM folders WHERE id = ?' },
+  tags: { column: 'name', sql: 'SELECT name FROM tags WHERE id = ?' },
+};
 
 /**
  * Links the backend client to the sync client: follows the sign-in state, hands out the sync
@@ -104,10 +125,44 @@ export class BackendConnector implements PowerSyncBackendConnector {
       if (isFatalUploadError(error)) {
         console.error('Data upload error - discarding:', currentEntry, error);
         await transaction.complete();
+        if (currentEntry) await this.afterRefusal(database, currentEntry, error as BackendError);
       } else {
         throw error;
       }
     }
+  }
+
+  /**
+   * Says what was lost, and takes back locally what the refusal leaves without a home: a new
+   * snippet the backend never took loses its fragments too (their uploads, queued behind it, are
+   * followed by deletes), so none is left on the backend or here without its snippet.
+   */
+  private async afterRefusal(
+    database: UploadDatabase,
+    entry: CrudEntry,
+    error: BackendError,
+  ): Promise<void> {
+    try {
+      const name = await this.rowName(database, entry);
+      const reason = error.reason ?? refusalReason(error.message, error.status, undefined);
+      const what = name ? `"${name}"` : `a change to ${entry.table}`;
+      this.notify('uploadRefused', { entry, description: `Could not save ${what}: ${reason}` });
+      if (entry.table === 'snippets' && entry.op === UpdateType.PUT) {
+        await database.execute('DELETE FROM fragments WHERE snippet_id = ?', [entry.id]);
+        await database.execute('DELETE FROM snippets WHERE id = ?', [entry.id]);
+      }
+    } catch (failure) {
+      console.error('Could not report the refused upload:', failure);
+    }
+  }
+
+  private async rowName(database: UploadDatabase, entry: CrudEntry): Promise<string | null> {
+    const naming = ROW_NAMES[entry.table];
+    if (!naming) return null;
+    const given = entry.opData?.[naming.column];
+    if (typeof given === 'string' && given) return given;
+    const row = await database.getOptional<{ name: unknown }>(naming.sql, [entry.id]);
+    return typeof row?.name === 'string' && row.name ? row.name : null;
   }
 
   private async uploadEntry(entry: CrudEntry): Promise<void> {
@@ -121,7 +176,7 @@ export class BackendConnector implements PowerSyncBackendConnector {
       }
     }
 
-    let result: { error: BackendError | null };
+    let result: { error: BackendError | null; status?: number; statusText?: string };
     switch (entry.op) {
       case UpdateType.PUT:
         result = await table.upsert({ ...record, id: entry.id });
@@ -137,7 +192,11 @@ export class BackendConnector implements PowerSyncBackendConnector {
     }
     if (result.error) {
       console.error(result.error);
-      result.error.message = `Could not update Supabase. Received error: ${result.error.message}`;
+      const reason = refusalReason(result.error.message, result.status, result.statusText);
+      // The status travels with the error: a refusal of the request itself is not retried.
+      result.error.status = result.status;
+      result.error.reason = reason;
+      result.error.message = `Could not update Supabase. Received error: ${reason}`;
       throw result.error;
     }
   }

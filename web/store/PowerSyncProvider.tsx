@@ -1,5 +1,6 @@
 import type { AbstractPowerSyncDatabase } from '@powersync/common';
 import { useEffect, useState, type ReactNode } from 'react';
+import { notify } from '@/kit/notify';
 import { backendClient } from './backendClient';
 import { BackendConnector } from './BackendConnector';
 import { enableSyncDebugLogging, syncConnectionOptions } from './localDatabase';
@@ -24,6 +25,7 @@ export function PowerSyncProvider({
     void database.init();
     const removeListener = connector.registerListener({
       initialized: () => {},
+      uploadRefused: ({ description }) => notify.error(description),
       sessionStarted: () => {
         void database.connect(connector, syncConnectionOptions).catch((error: unknown) => {
           console.error('Sync connection failed:', error);

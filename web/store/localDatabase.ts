@@ -1,8 +1,8 @@
 import {
   createConsoleLogger,
   LogLevels,
-  PowerSyncDatabase,
   SyncStreamConnectionMethod,
+  type PowerSyncDatabase,
   TemporaryStorageOption,
   WASQLiteOpenFactory,
   WASQLiteVFS,
@@ -10,6 +10,7 @@ import {
   type WebSQLOpenOptions,
 } from '@powersync/web';
 import { appSchema } from './appSchema';
+import { ClearingDatabase } from './ClearingDatabase';
 
 export const DATABASE_FILE_NAME = 'tavrin3.db';
 
@@ -127,7 +128,7 @@ export function createLocalDatabase(options: LocalDatabaseOptions = {}): PowerSy
     temporaryStorage: TemporaryStorageOption.MEMORY,
     cacheSizeKb: options.cacheSizeKb ?? builtCacheKb,
   };
-  return new PowerSyncDatabase({
+  return new ClearingDatabase({
     schema: appSchema,
     // The open options still decide how the sync client runs (one tab, no worker); the factory
     // opens the file with them.

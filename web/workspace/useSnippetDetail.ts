@@ -8,6 +8,7 @@ import { useTags } from '@/data/useTags';
 import { usePowerSync } from '@/store/powerSyncContext';
 import { applyMetadata, type StoredFragment } from './applyMetadata';
 import type { MetadataUpdate } from './metadataUpdate';
+import { refuseOversizedContent } from './refuseOversizedContent';
 
 const NEW_FRAGMENT_TITLE = 'New Fragment';
 
@@ -152,7 +153,7 @@ export function useSnippetDetail() {
   };
 
   const handleUpdateFragmentContent = (fragmentId: string, text: string) => {
-    if (!editable || editingTitleId !== null) return;
+    if (!editable || editingTitleId !== null || refuseOversizedContent(text)) return;
     snippets.updateFragment.mutate({ id: fragmentId, snippetId: editable.id, content: text });
   };
 
