@@ -1,0 +1,96 @@
+// What a person types stays what is stored, whatever arrives while they type.
+import type { Page } from 'playwright-core';
+import { describe, expect, inject, it } from 'vitest';
+import { pageSql } from './support/appPage';
+import { OtherDevice } from './support/otherDevice';
+import { StandIn } from './support/standIn';
+import { browserForSuite } from './support/suiteBrowser';
+import {
+  fragmentRow,
+  openSnippetWorkspace,
+  snippetRow,
+  type Row,
+} from './support/workspaceSession';
+
+const baseUrl = inject('baseUrl');
+const standIn = new StandIn(baseUrl);
+
+// Writes, uploads and the refreshes after them take a while on a busy machine.
+const poll: typeof expect.poll = (actual, options) =>
+  expect.poll(actual, { timeout: 20_000, ...options });
+
+/** As a person types: one key every 70 ms. */
+const typeSlowly = (page: Page, text: string) => page.keyboard.type(text, { delay: 70 });
+
+const titleField = (page: Page) => page.getByLabel('Snippet title');
+const descriptionField = (page: Page) => page.getByLabel('Description');
+
+async function localSnippet(page: Page, id: string): Promise<Row> {
+  return (await pageSql<Row>(page, 'SELECT * FROM snippets WHERE id = ?', [id]))[0]!;
+}
+
+async function backendRow(table: string, id: string): Promise<Row | undefined> {
+  return (await standIn.rows<Row>(table)).find((row) => row.id === id);
+}
+
+const rows = {
+  snippets: [snippetRow('s-1', 'Draft')],
+  fragments: [fragmentRow('f-1', 's-1', 'Main', 0)],
+};
+
+describe('text being typed', () => {
+  const suite = browserForSuite();
+
+  it('title then description: each stored as typed, neither reset by the other', async () => {
+    const { page } = await openSnippetWorkspace(suite.browser, standIn, baseUrl, rows, 's-1');
+    await titleField(page).click();
+    await page.keyboard.press('ControlOrMeta+A');
+    await typeSlowly(page, 'Deploy script');
+    await page.getByText('Description & Tags').click();
+    await descriptionField(page).click();
+    await typeSlowly(page, 'Ships the build to staging');
+    await descriptionField(page).blur();
+
+    expect(await titleField(page).inputValue()).toBe('Deploy script');
+    expect(await descriptionField(page).inputValue()).toBe('Ships the build to staging');
+    await poll(async () => {
+      const row = await backendRow('snippets', 's-1');
+      return [row?.title, row?.description];
+    }).toEqual(['Deploy script', 'Ships the build to staging']);
+    const local = await localSnippet(page, 's-1');
+    expect([local.title, local.description]).toEqual([
+      'Deploy script',
+      'Ships the build to staging',
+    ]);
+  });
+
+  it('keeps the description typed while another device changes the fragment and title', async () => {
+    const opened = await openSnippetWorkspace(suite.browser, standIn, baseUrl, rows, 's-1');
+    const { page } = opened;
+    const other = new OtherDevice(baseUrl, opened.seeded);
+    await page.getByText('Description & Tags').click();
+    await descriptionField(page).click();
+    await typeSlowly(page, 'First words, ');
+
+    await other.update('fragments', 'f-1', { content: 'echo from afar' });
+    // The fragment's new record arrives (the editor keeps its own text by design).
+    await poll(
+      async () =>
+        (await pageSql<Row>(page, 'SELECT content FROM fragments WHERE id = ?', ['f-1']))[0]
+          ?.content,
+    ).toBe('echo from afar');
+    await typeSlowly(page, 'more words, ');
+    await other.update('snippets', 's-1', { title: 'Renamed elsewhere' });
+    // The title is not being edited: it follows.
+    await poll(() => titleField(page).inputValue()).toBe('Renamed elsewhere');
+    await typeSlowly(page, 'last words.');
+    expect(await descriptionField(page).inputValue()).toBe('First words, more words, last words.');
+    await descriptionField(page).blur();
+
+    await poll(async () => {
+      const row = await backendRow('snippets', 's-1');
+      return [row?.title, row?.description];
+    }).toEqual(['Renamed elsewhere', 'First words, more words, last words.']);
+    expect(await descriptionField(page).inputValue()).toBe('First words, more words, last words.');
+  });
+});
