@@ -93,4 +93,29 @@ describe('text being typed', () => {
     }).toEqual(['Renamed elsewhere', 'First words, more words, last words.']);
     expect(await descriptionField(page).inputValue()).toBe('First words, more words, last words.');
   });
+
+  it('"New Snippet" opens the new snippet with its title selected; typing names it once', async () => {
+    const { page } = await openSnippetWorkspace(suite.browser, standIn, baseUrl, rows, 's-1');
+    await page.getByRole('button', { name: 'New Snippet', exact: true }).click();
+    await poll(() =>
+      page.evaluate(() => {
+        const field = document.activeElement as HTMLInputElement | null;
+        return field?.getAttribute('aria-label') === 'Snippet title'
+          ? field.value.slice(field.selectionStart ?? 0, field.selectionEnd ?? 0)
+          : null;
+      }),
+    ).toBe('New Snippet');
+    // Long enough that the backend's copy of the new row comes back while it is typed.
+    await typeSlowly(page, 'Deploy script number one');
+    await page.keyboard.press('Enter');
+
+    const created = async () =>
+      (await standIn.rows<Row>('snippets')).filter((row) => row.id !== 's-1');
+    await poll(async () => (await created()).map((row) => row.title)).toEqual([
+      'Deploy script number one',
+    ]);
+    expect(await titleField(page).inputValue()).toBe('Deploy script number one');
+    const local = await pageSql<Row>(page, "SELECT title FROM snippets WHERE id <> 's-1'");
+    expect(local).toEqual([{ title: 'Deploy script number one' }]);
+  });
 });
