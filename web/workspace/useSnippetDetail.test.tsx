@@ -160,7 +160,9 @@ describe('the detail view handlers', () => {
       view.result.current.handleAddFragment();
       view.result.current.handleUpdateFragmentContent('a', 'typed');
     });
-    await act(() => view.result.current.handleUpdatedMetadata({ title: 'AI' }));
+    await act(() =>
+      expect(view.result.current.handleUpdatedMetadata({ title: 'AI' })).rejects.toThrow(),
+    );
     await new Promise((resolve) => setTimeout(resolve, 100));
     expect(await harness.queue()).toEqual([]);
     act(() => view.result.current.confirmDelete());

@@ -179,7 +179,7 @@ export function useSnippetDetail() {
   };
 
   const handleUpdatedMetadata = async (update: MetadataUpdate): Promise<void> => {
-    if (!editable) return;
+    if (!editable) throw new Error('The snippet can no longer be changed');
     await applyMetadata(update, {
       snippetId: editable.id,
       fragments: () => storedFragments(editable.id),
@@ -191,8 +191,8 @@ export function useSnippetDetail() {
         latestRecord.current?.id === editable.id && descriptionDraft.show(text),
       createFolder: (name) => createFolder.mutateAsync({ name, silent: true }),
       createTag: (name) => createTag.mutateAsync({ name, silent: true }),
-      updateSnippet: (input) => snippets.updateSnippet.mutate(input),
-      updateFragment: (input) => snippets.updateFragment.mutate(input),
+      updateSnippet: (input) => snippets.updateSnippet.mutateAsync(input),
+      updateFragment: (input) => snippets.updateFragment.mutateAsync(input),
     });
   };
 
