@@ -118,4 +118,42 @@ describe('text being typed', () => {
     const local = await pageSql<Row>(page, "SELECT title FROM snippets WHERE id <> 's-1'");
     expect(local).toEqual([{ title: 'Deploy script number one' }]);
   });
+
+  const editor = (page: Page) => page.locator('[data-testid="fragment-pane"] .cm-content').first();
+  const backendContent = async () => (await backendRow('fragments', 'f-1'))?.content;
+
+  it.each([0, 50, 200])(
+    'keeps every key typed in a fragment when the page reloads %i ms after the last',
+    async (delay) => {
+      const { page } = await openSnippetWorkspace(suite.browser, standIn, baseUrl, rows, 's-1');
+      await editor(page).click();
+      await page.keyboard.press('ControlOrMeta+End');
+      await typeSlowly(page, ' quick brown fox');
+      // The moment of the reload is the scenario itself, not a wait for something to settle.
+      if (delay > 0) await page.waitForTimeout(delay);
+      await page.reload();
+      await page.getByLabel('Snippet title').waitFor({ timeout: 60_000 });
+      await poll(() => editor(page).innerText()).toBe('// Main quick brown fox');
+      await poll(backendContent).toBe('// Main quick brown fox');
+    },
+  );
+
+  it('keeps a title left with Escape when the tab closes 50 ms later', async () => {
+    const opened = await openSnippetWorkspace(suite.browser, standIn, baseUrl, rows, 's-1');
+    const context = opened.page.context();
+    await titleField(opened.page).click();
+    await opened.page.keyboard.press('ControlOrMeta+A');
+    await typeSlowly(opened.page, 'Closed too soon');
+    await opened.page.keyboard.press('Escape');
+    await opened.page.waitForTimeout(50);
+    await opened.page.close();
+
+    const page = await context.newPage();
+    await page.goto(`${baseUrl}/app`);
+    await poll(() => titleField(page).inputValue(), { timeout: 60_000 }).toBe('Closed too soon');
+    await poll(async () => (await backendRow('snippets', 's-1'))?.title).toBe('Closed too soon');
+    expect(await page.evaluate(() => Object.keys(localStorage))).not.toContainEqual(
+      expect.stringMatching(/^tavrin-pending-edits:/),
+    );
+  });
 });
