@@ -156,4 +156,39 @@ describe('text being typed', () => {
       expect.stringMatching(/^tavrin-pending-edits:/),
     );
   });
+
+  it('two tabs of one profile show each other’s edits; a rename in one keeps the other’s description', async () => {
+    const opened = await openSnippetWorkspace(suite.browser, standIn, baseUrl, rows, 's-1');
+    const first = opened.page;
+    const second = await first.context().newPage();
+    await second.goto(`${baseUrl}/app`);
+    await titleField(second).waitFor({ timeout: 60_000 });
+
+    await titleField(first).click();
+    await first.keyboard.press('ControlOrMeta+A');
+    await typeSlowly(first, 'Named in the first tab');
+    await first.keyboard.press('Enter');
+    await poll(() => titleField(second).inputValue()).toBe('Named in the first tab');
+    await poll(() => second.locator('[data-snippet-id="s-1"]').innerText()).toContain(
+      'Named in the first tab',
+    );
+
+    await first.getByText('Description & Tags').click();
+    await descriptionField(first).click();
+    await typeSlowly(first, 'Written in the first tab');
+    await descriptionField(first).blur();
+    await poll(async () => (await backendRow('snippets', 's-1'))?.description).toBe(
+      'Written in the first tab',
+    );
+
+    await titleField(second).click();
+    await second.keyboard.press('ControlOrMeta+A');
+    await typeSlowly(second, 'Renamed in the second');
+    await second.keyboard.press('Enter');
+    await poll(async () => (await backendRow('snippets', 's-1'))?.title).toBe(
+      'Renamed in the second',
+    );
+    expect((await backendRow('snippets', 's-1'))?.description).toBe('Written in the first tab');
+    await poll(() => titleField(first).inputValue()).toBe('Renamed in the second');
+  });
 });
