@@ -162,6 +162,33 @@ describe('AI assistance', () => {
     expect(pageErrors(consoleLines)).toEqual([]);
   });
 
+  it('Undo on a snippet without description, tags or folder empties what the run filled in', async () => {
+    const rows = metadataRows();
+    rows.snippets = [snippetRow('s-1', 'Old helpers')];
+    const { page } = await openSnippet(suite.browser, rows, 's-1');
+    await page.getByRole('button', { name: 'Auto-generate metadata' }).click();
+    const success = page.getByText('Metadata generated successfully!');
+    await success.waitFor();
+    await success.hover();
+    await poll(async () => (await snippetOf(page, 's-1')).folder_id).not.toBeNull();
+    expect((await snippetOf(page, 's-1')).description).not.toBe('');
+    expect(await tagNamesOf(page, 's-1')).not.toEqual([]);
+
+    await page.getByRole('button', { name: 'Undo' }).click();
+    await page.getByText('Metadata changes undone').waitFor();
+    expect(await snippetOf(page, 's-1')).toEqual({
+      title: 'Old helpers',
+      description: '',
+      folder_id: null,
+      tags: '[]',
+    });
+    expect(await page.getByLabel('Description').inputValue()).toBe('');
+    await poll(async () => {
+      const row = (await standIn.rows<Row>('snippets')).find((entry) => entry.id === 's-1');
+      return [row?.title, row?.description, row?.folder_id, row?.tags];
+    }).toEqual(['Old helpers', '', null, []]);
+  });
+
   it('drops the late answer of a cancelled metadata run and applies the run started after it', async () => {
     const opened = await openSnippet(suite.browser, metadataRows(), 's-1');
     const { page } = opened;

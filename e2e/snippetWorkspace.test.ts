@@ -76,13 +76,9 @@ describe('snippet workspace', () => {
     await titleField(page).press('Escape');
     await poll(async () => (await snippet()).title).toBe('Deploy script');
     await expect(titleField(page).inputValue()).resolves.toBe('Deploy script');
-    // The written record comes back and resets the editable copies, a field being typed in
-    // included; the list row refreshes in the same batch. Typing the description before then
-    // would be overwritten (on a busy machine the batch lands a second or more later).
     await poll(() => page.locator('[data-snippet-id="s-1"]').innerText()).toContain(
       'Deploy script',
     );
-    await page.waitForTimeout(300);
 
     // Description: the section starts closed for a snippet without description or tags.
     await expect(page.getByLabel('Description').count()).resolves.toBe(0);

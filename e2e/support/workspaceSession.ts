@@ -1,7 +1,7 @@
 import type { Browser, Page } from 'playwright-core';
 import { signInByStorage } from './appPage';
 import { openPage, type ConsoleRecord } from './browser';
-import type { StandIn } from './standIn';
+import type { SeededUser, StandIn } from './standIn';
 
 export type Row = Record<string, unknown>;
 
@@ -50,6 +50,7 @@ export interface OpenedWorkspace {
   consoleLines: ConsoleRecord[];
   /** Every address the page asked for, in order. */
   requests: string[];
+  seeded: SeededUser;
 }
 
 export interface OpenWorkspaceOptions {
@@ -95,5 +96,5 @@ export async function openSnippetWorkspace(
   );
   await page.goto(`${baseUrl}/app`);
   await page.getByLabel('Snippet title').waitFor({ timeout: options.timeout ?? 60_000 });
-  return { page, consoleLines, requests };
+  return { page, consoleLines, requests, seeded };
 }

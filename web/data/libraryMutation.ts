@@ -1,5 +1,5 @@
 import { useMutation } from '@tanstack/react-query';
-import { useCallback, useMemo } from 'react';
+import { useCallback, useLayoutEffect, useMemo, useRef } from 'react';
 
 export interface MutationCallbacks<TResult> {
   onSuccess?: (result: TResult) => void;
@@ -34,6 +34,11 @@ interface LibraryMutationOptions<TInput, TResult> {
   onSuccess?: (result: TResult, input: TInput) => void;
   /** The hook's own failure step (its notice); runs before the caller's `onError`. */
   onError: (error: unknown, input: TInput) => void;
+  /**
+   * Called synchronously as the write starts, to keep it across the page going away; what it
+   * returns is called once the write is stored.
+   */
+  journal?: (input: TInput) => (() => void) | undefined;
 }
 
 export function useLibraryMutation<TInput, TResult>(
@@ -45,7 +50,21 @@ export function useLibraryMutation<TInput, TResult>(
     onSuccess: (result, input) => options.onSuccess?.(result, input),
     onError: (error, input) => options.onError(error, input),
   });
-  const { mutateAsync, isPending, error, reset } = mutation;
+  const { mutateAsync: startWrite, isPending, error, reset } = mutation;
+  const journal = useRef(options.journal);
+  useLayoutEffect(() => {
+    journal.current = options.journal;
+  });
+
+  const mutateAsync = useCallback(
+    async (input: TInput) => {
+      const stored = journal.current?.(input);
+      const result = await startWrite(input);
+      stored?.();
+      return result;
+    },
+    [startWrite],
+  );
 
   // The query cache hands per-call callbacks only to the latest call of a hook; library callers
   // start several writes at once (bulk actions) and each must hear its own outcome.

@@ -122,7 +122,38 @@ export class SnippetChangeFeed {
   private readonly readAt = new WeakMap<object, number>();
   private stopListening: (() => void) | null = null;
 
-  constructor(private readonly database: AbstractPowerSyncDatabase) {}
+  // Other tabs of the profile open the same stored file through connections of their own, whose
+  // triggers never see this tab's writes (nor the sync stream's, which one tab applies for all):
+  // each tab tells the others which snippets it logged, and re-reads those they tell it of.
+  private readonly otherTabs: BroadcastChannel | null;
+
+  constructor(private readonly database: AbstractPowerSyncDatabase) {
+    this.otherTabs =
+      typeof BroadcastChannel === 'undefined'
+        ? null
+        : new BroadcastChannel(`tavrin-snippet-changes:${database.database.name}`);
+    if (this.otherTabs) {
+      // A channel keeps no process alive (tests run in one).
+      (this.otherTabs as { unref?: () => void }).unref?.();
+      this.otherTabs.onmessage = (event: MessageEvent<unknown>) =>
+        this.heardFromOtherTab(event.data);
+    }
+  }
+
+  private heardFromOtherTab(message: unknown): void {
+    const ids = (message as { ids?: unknown } | null)?.ids;
+    const known = Array.isArray(ids) && ids.every((id) => typeof id === 'string');
+    this.push(known ? (ids as string[]) : null);
+    this.reconcile(true);
+  }
+
+  private tellOtherTabs(ids: string[] | null): void {
+    try {
+      this.otherTabs?.postMessage({ ids });
+    } catch (error) {
+      console.warn('Failed to tell the other tabs of changed snippets:', error);
+    }
+  }
 
   /** The feed's triggers are in place; every read of a tracked list waits for this. */
   whenReady(): Promise<void> {
@@ -274,7 +305,9 @@ export class SnippetChangeFeed {
     }
     this.logRead = drained.last;
     if (drained.ids.length > 0) {
-      this.push(drained.ids.length > FULL_READ_ABOVE ? null : drained.ids);
+      const ids = drained.ids.length > FULL_READ_ABOVE ? null : drained.ids;
+      this.push(ids);
+      this.tellOtherTabs(ids);
       this.reconcile(true);
     }
     if (this.logRead - this.logPruned >= PRUNE_AFTER_ROWS) await this.prune();

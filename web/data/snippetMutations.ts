@@ -7,6 +7,7 @@ import { defaultLanguageAtom, selectedFragmentIdAtom, selectedSnippetIdAtom } fr
 import { useLibraryMutation, type LibraryMutation } from './libraryMutation';
 import { newId } from './newId';
 import { notifyFailure } from './notices';
+import { JOURNALED_COLUMNS, notePendingEdit, type JournaledTable } from './pendingEdits';
 import { nowIso } from './nowIso';
 import { snippetQueryKeys } from './queryKeys';
 import { updateRemoteSnippet } from './remoteSnippets';
@@ -107,8 +108,25 @@ export interface SnippetMutations {
   updateFragmentsOrder: LibraryMutation<FragmentsOrderInput, FragmentsOrderInput>;
 }
 
-const SNIPPET_COLUMNS = ['title', 'description', 'folder_id', 'tags', 'status', 'context'] as const;
-const FRAGMENT_COLUMNS = ['title', 'content', 'language'] as const;
+const SNIPPET_COLUMNS = JOURNALED_COLUMNS.snippets;
+const FRAGMENT_COLUMNS = JOURNALED_COLUMNS.fragments;
+
+// The device only ever stores a JSON array of tag ids.
+const storedValue = (column: string, value: unknown) =>
+  column === 'tags' ? JSON.stringify(value ?? []) : (value as string | number | null);
+
+/** The columns of `input` a write sets, as stored. */
+function storedValues(
+  columns: readonly string[],
+  input: object,
+): Record<string, string | number | null> {
+  const values: Record<string, string | number | null> = {};
+  for (const column of columns) {
+    const value = (input as Record<string, unknown>)[column];
+    if (value !== undefined) values[column] = storedValue(column, value);
+  }
+  return values;
+}
 
 /** The snippet and fragment writes of the library. */
 export function useSnippetMutations(): SnippetMutations {
@@ -180,17 +198,21 @@ export function useSnippetMutations(): SnippetMutations {
     onError: failWith('Failed to create snippet: '),
   });
 
+  // A write of the open snippet survives a reload or a closed window the moment it starts.
+  const journalOf =
+    (table: JournaledTable, columns: readonly string[]) => (input: { id: string }) => {
+      const userId = connector?.currentSession?.user?.id;
+      const values = storedValues(columns, input);
+      if (!userId || Object.keys(values).length === 0) return undefined;
+      return notePendingEdit(userId, table, input.id, values);
+    };
+
   const updateSnippet = useLibraryMutation<UpdateSnippetInput, UpdateSnippetInput>({
+    journal: journalOf('snippets', SNIPPET_COLUMNS),
     run: async (input) => {
-      const assignments: string[] = [];
-      const parameters: unknown[] = [];
-      for (const column of SNIPPET_COLUMNS) {
-        const value = input[column];
-        if (value === undefined) continue;
-        assignments.push(`${column} = ?`);
-        // The device only ever stores a JSON array of tag ids.
-        parameters.push(column === 'tags' ? JSON.stringify(value ?? []) : value);
-      }
+      const values = storedValues(SNIPPET_COLUMNS, input);
+      const assignments = Object.keys(values).map((column) => `${column} = ?`);
+      const parameters: unknown[] = Object.values(values);
       assignments.push('updated_at = ?');
       parameters.push(nowIso(), input.id);
       await database.execute(
@@ -325,14 +347,11 @@ export function useSnippetMutations(): SnippetMutations {
   });
 
   const updateFragment = useLibraryMutation<UpdateFragmentInput, UpdateFragmentInput>({
+    journal: journalOf('fragments', FRAGMENT_COLUMNS),
     run: async (input) => {
-      const assignments: string[] = [];
-      const parameters: unknown[] = [];
-      for (const column of FRAGMENT_COLUMNS) {
-        if (input[column] === undefined) continue;
-        assignments.push(`${column} = ?`);
-        parameters.push(input[column]);
-      }
+      const values = storedValues(FRAGMENT_COLUMNS, input);
+      const assignments = Object.keys(values).map((column) => `${column} = ?`);
+      const parameters = Object.values(values);
       // With nothing to set the statement is invalid and the database refuses it.
       await database.execute(`UPDATE fragments SET ${assignments.join(', ')} WHERE id = ?`, [
         ...parameters,

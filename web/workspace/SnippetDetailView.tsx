@@ -4,6 +4,7 @@ import { EmptyFragmentsState } from './EmptyFragmentsState';
 import { FragmentTabs } from './FragmentTabs';
 import { SnippetHeader } from './SnippetHeader';
 import { TrashBanner } from './TrashBanner';
+import { usePendingEditsReplay } from './usePendingEditsReplay';
 import { useSnippetDetail } from './useSnippetDetail';
 
 interface SnippetDetailViewProps {
@@ -24,7 +25,14 @@ function PaneMessage({ text }: { text: string }) {
 }
 
 /** The workspace of the open snippet; in the trash it is read-only. */
-export function SnippetDetailView({
+export function SnippetDetailView(props: SnippetDetailViewProps) {
+  // Edits an earlier page left unsaved are written before the snippet is read.
+  const replayed = usePendingEditsReplay();
+  if (!replayed) return <PaneMessage text="Loading snippet..." />;
+  return <OpenSnippet {...props} />;
+}
+
+function OpenSnippet({
   showBackButton = false,
   onBack,
   showSidebarTrigger = false,

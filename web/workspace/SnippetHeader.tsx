@@ -1,6 +1,6 @@
 import { ArrowLeft, Camera, FileDown, FileText, Share2, Star, Trash2 } from 'lucide-react';
-import { useAtomValue } from 'jotai';
-import { useState, type KeyboardEvent } from 'react';
+import { useAtom, useAtomValue } from 'jotai';
+import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { selectedFragmentIdAtom } from '@/data/atoms';
 import type { Snippet } from '@/data/snippetTypes';
 import { AIMetadataButton } from '@/ai/AIMetadataButton';
@@ -12,6 +12,7 @@ import { mergeClassNames } from '@/kit/mergeClassNames';
 import { SidebarTrigger } from '@/kit/SidebarTrigger';
 import type { MetadataUpdate } from './metadataUpdate';
 import { SnippetContextDialog } from './SnippetContextDialog';
+import { titleFocusRequestAtom } from './titleFocusAtom';
 import { TooltipButton } from './TooltipButton';
 
 export interface SnippetHeaderProps {
@@ -67,6 +68,16 @@ export function SnippetHeader({
     setFavorite(snippet.isFavorite);
   }
 
+  const titleInput = useRef<HTMLInputElement>(null);
+  const [titleFocusRequest, setTitleFocusRequest] = useAtom(titleFocusRequestAtom);
+  useEffect(() => {
+    if (titleFocusRequest !== snippet.id) return;
+    setTitleFocusRequest(null);
+    if (readOnly) return;
+    titleInput.current?.focus();
+    titleInput.current?.select();
+  }, [titleFocusRequest, snippet.id, readOnly, setTitleFocusRequest]);
+
   const leaveOnKey = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === 'Enter' || event.key === 'Escape') event.currentTarget.blur();
   };
@@ -87,6 +98,7 @@ export function SnippetHeader({
         )}
         {showSidebarTrigger && <SidebarTrigger />}
         <input
+          ref={titleInput}
           aria-label="Snippet title"
           className="min-w-0 flex-1 truncate bg-transparent text-xl font-semibold outline-none placeholder:text-muted-foreground"
           placeholder="Untitled Snippet"

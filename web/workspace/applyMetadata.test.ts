@@ -130,4 +130,28 @@ describe('applying AI metadata', () => {
       { id: 'f-2', snippetId: 's-1', title: 'Other' },
     ]);
   });
+
+  it('an Undo snapshot writes the empty fields it holds too', async () => {
+    const { value, calls } = target({
+      fragments: () => [fragment('f-1', 'AI title', 'bash')],
+    });
+    await applyMetadata(
+      {
+        restore: true,
+        description: '',
+        folder: null,
+        tags: [],
+        fragmentTitles: { 'f-1': null },
+      },
+      value,
+    );
+    expect(calls.snippet).toEqual([{ id: 's-1', description: '', folder_id: null, tags: [] }]);
+    expect(calls.fragment).toEqual([{ id: 'f-1', snippetId: 's-1', title: '' }]);
+    expect(value.setLocalDescription).toHaveBeenCalledWith('');
+  });
+
+  it('settles once the writes are stored and rejects when one fails', async () => {
+    const { value } = target({ updateSnippet: () => Promise.reject(new Error('refused')) });
+    await expect(applyMetadata({ title: 'New' }, value)).rejects.toThrow('refused');
+  });
 });

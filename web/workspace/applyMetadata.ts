@@ -1,4 +1,3 @@
-import type { MutationCallbacks } from '@/data/libraryMutation';
 import type { UpdateFragmentInput, UpdateSnippetInput } from '@/data/snippetMutations';
 import type { Fragment } from '@/data/snippetTypes';
 import type { Folder } from '@/data/useFolders';
@@ -17,8 +16,9 @@ export interface MetadataTarget {
   setLocalDescription: (description: string) => void;
   createFolder: (name: string) => Promise<Folder>;
   createTag: (name: string) => Promise<CreatedTag>;
-  updateSnippet: (input: UpdateSnippetInput) => void;
-  updateFragment: (input: UpdateFragmentInput, callbacks?: MutationCallbacks<unknown>) => void;
+  /** The write; its promise settles when it is stored (a failure has its own notice). */
+  updateSnippet: (input: UpdateSnippetInput) => unknown;
+  updateFragment: (input: UpdateFragmentInput) => unknown;
 }
 
 const sameName = (a: string | null | undefined, b: string) =>
@@ -61,54 +61,68 @@ function applyFragmentChanges(
   update: MetadataUpdate,
   target: MetadataTarget,
   fragments: readonly StoredFragment[],
-): void {
+): unknown[] {
   const titles = update.fragmentTitles ?? undefined;
   const languages = update.fragmentLanguages ?? undefined;
   if (!titles && !languages) {
     console.log('No fragment updates provided in metadata');
-    return;
+    return [];
   }
+  const writes: unknown[] = [];
   for (const fragment of fragments) {
     const change: UpdateFragmentInput = { id: fragment.id, snippetId: target.snippetId };
-    // An entry the AI left null suggests nothing; it never blanks a stored value.
+    // An entry the AI left null suggests nothing; it never blanks a stored value. An Undo puts
+    // back a title that was empty.
     const title = titles && Object.hasOwn(titles, fragment.id) ? titles[fragment.id] : undefined;
     const language =
       languages && Object.hasOwn(languages, fragment.id) ? languages[fragment.id] : undefined;
-    if (title != null && title !== (fragment.title ?? '')) change.title = title;
+    const restoredTitle = update.restore && title === null ? '' : title;
+    if (restoredTitle != null && restoredTitle !== (fragment.title ?? '')) {
+      change.title = restoredTitle;
+    }
     if (language != null && language !== fragment.language) change.language = language;
-    const writes = change.title !== undefined || change.language !== undefined;
+    const changes = change.title !== undefined || change.language !== undefined;
     console.log(
       `Fragment ${fragment.id}: title ${JSON.stringify(fragment.title)} -> ${JSON.stringify(title)}, language ${JSON.stringify(fragment.language)} -> ${JSON.stringify(language)}`,
-      writes ? 'updating' : 'unchanged',
+      changes ? 'updating' : 'unchanged',
     );
-    if (writes) target.updateFragment(change);
+    if (changes) writes.push(target.updateFragment(change));
   }
+  return writes;
 }
 
-/** Applies AI metadata (or its undo snapshot) to the open snippet, writing only what it holds. */
+/**
+ * Applies AI metadata (or its undo snapshot) to the open snippet, writing only what it holds.
+ * Settles once every write is stored; rejects when one failed.
+ */
 export async function applyMetadata(update: MetadataUpdate, target: MetadataTarget): Promise<void> {
   console.log('handleUpdatedMetadata called with:', update);
   console.log('Current snippet fragments:', await target.fragments());
+  const restore = update.restore === true;
   const write: UpdateSnippetInput = { id: target.snippetId };
-  if (update.title) {
-    target.setLocalTitle(update.title);
-    write.title = update.title;
+  if (update.title || (restore && update.title !== undefined)) {
+    target.setLocalTitle(update.title ?? '');
+    write.title = update.title ?? null;
   }
-  if (update.description) {
-    target.setLocalDescription(update.description);
-    write.description = update.description;
+  if (update.description || (restore && update.description !== undefined)) {
+    target.setLocalDescription(update.description ?? '');
+    write.description = update.description ?? '';
   }
   if (update.folder && update.folder.trim()) {
     const folderId = await folderIdFor(update.folder, target);
     if (folderId) write.folder_id = folderId;
+  } else if (restore && update.folder !== undefined) {
+    write.folder_id = null;
   }
-  if (Array.isArray(update.tags) && update.tags.length > 0) {
+  if (Array.isArray(update.tags) && (update.tags.length > 0 || restore)) {
     const ids = await tagIdsFor(
       update.tags.filter((name): name is string => typeof name === 'string'),
       target,
     );
-    if (ids.length > 0) write.tags = ids;
+    if (ids.length > 0 || restore) write.tags = ids;
   }
-  if (Object.keys(write).length > 1) target.updateSnippet(write);
-  applyFragmentChanges(update, target, await target.fragments());
+  const writes: unknown[] = [];
+  if (Object.keys(write).length > 1) writes.push(target.updateSnippet(write));
+  writes.push(...applyFragmentChanges(update, target, await target.fragments()));
+  await Promise.all(writes);
 }

@@ -10,4 +10,9 @@ export interface MetadataUpdate {
   fragmentTitles?: Record<string, string | null> | null;
   /** New language per fragment id, stored as given. */
   fragmentLanguages?: Record<string, string | null> | null;
+  /**
+   * An Undo snapshot: every field it holds is written as it stands, empty ones included (a
+   * description, tags or folder that were empty before the run become empty again).
+   */
+  restore?: boolean;
 }

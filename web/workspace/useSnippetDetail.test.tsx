@@ -60,7 +60,7 @@ describe('the detail view handlers', () => {
   const stored = async () =>
     (await harness.db.database.getAll<Record<string, unknown>>('SELECT * FROM snippets'))[0]!;
 
-  it('writes title, description and context together, only when the left field changed', async () => {
+  it('writes only the committed field, and only when it changed', async () => {
     await seedSnippet(harness);
     const view = await openDetail();
     act(() => view.result.current.handleTitleBlur());
@@ -68,11 +68,37 @@ describe('the detail view handlers', () => {
     await new Promise((resolve) => setTimeout(resolve, 100));
     expect(await harness.queue()).toEqual([]);
 
+    // Another tab changed the description meanwhile: renaming must not put the old one back.
+    await harness.db.database.execute("UPDATE snippets SET description = 'Elsewhere'");
+    await clearQueue(harness);
     act(() => view.result.current.setTitle('Renamed'));
     act(() => view.result.current.handleTitleBlur());
     await waitFor(async () => expect((await stored()).title).toBe('Renamed'));
     const [entry] = await harness.queue();
-    expect(entry!.data).toMatchObject({ title: 'Renamed', description: '', context: '' });
+    expect(entry!.data).not.toHaveProperty('description');
+    expect((await stored()).description).toBe('Elsewhere');
+  });
+
+  it('keeps the text being typed whatever arrives; an unedited field follows the stored one', async () => {
+    await seedSnippet(harness);
+    const view = await openDetail();
+    act(() => view.result.current.setDescription('typed so f'));
+    await harness.db.database.execute(
+      "UPDATE snippets SET title = 'From elsewhere', description = 'Stale', updated_at = 'x'",
+    );
+    await waitFor(() => expect(view.result.current.title).toBe('From elsewhere'));
+    expect(view.result.current.description).toBe('typed so f');
+
+    // A record whose fields stayed the same resets nothing either.
+    act(() => view.result.current.setTitle('My tit'));
+    await harness.db.database.execute("UPDATE snippets SET updated_at = 'y', is_favorite = 1");
+    await waitFor(() => expect(view.result.current.record!.isFavorite).toBe(true));
+    expect(view.result.current.title).toBe('My tit');
+
+    act(() => view.result.current.handleDescriptionBlur());
+    await waitFor(async () => expect((await stored()).description).toBe('typed so f'));
+    expect((await stored()).title).toBe('From elsewhere');
+    expect(view.result.current.title).toBe('My tit');
   });
 
   it('writes a tag list with each id once', async () => {
@@ -134,7 +160,9 @@ describe('the detail view handlers', () => {
       view.result.current.handleAddFragment();
       view.result.current.handleUpdateFragmentContent('a', 'typed');
     });
-    await act(() => view.result.current.handleUpdatedMetadata({ title: 'AI' }));
+    await act(() =>
+      expect(view.result.current.handleUpdatedMetadata({ title: 'AI' })).rejects.toThrow(),
+    );
     await new Promise((resolve) => setTimeout(resolve, 100));
     expect(await harness.queue()).toEqual([]);
     act(() => view.result.current.confirmDelete());

@@ -1,7 +1,7 @@
 import { useAtom, useAtomValue } from 'jotai';
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { defaultLanguageAtom, selectedFragmentIdAtom, selectedSnippetIdAtom } from '@/data/atoms';
-import type { Fragment, Snippet, SnippetTag } from '@/data/snippetTypes';
+import type { Fragment, SnippetTag } from '@/data/snippetTypes';
 import { useFolders } from '@/data/useFolders';
 import { useSnippets } from '@/data/useSnippets';
 import { useTags } from '@/data/useTags';
@@ -9,6 +9,7 @@ import { usePowerSync } from '@/store/powerSyncContext';
 import { applyMetadata, type StoredFragment } from './applyMetadata';
 import type { MetadataUpdate } from './metadataUpdate';
 import { refuseOversizedContent } from './refuseOversizedContent';
+import { useFieldDraft } from './useFieldDraft';
 
 const NEW_FRAGMENT_TITLE = 'New Fragment';
 
@@ -25,19 +26,17 @@ export function useSnippetDetail() {
   const { tags: allTags, createTag } = useTags();
   const { data: record, isLoading } = snippets.getSnippetById(snippetId ?? '');
 
-  const [title, setTitle] = useState('');
-  const [description, setDescription] = useState('');
+  const titleDraft = useFieldDraft(record?.id ?? null, record?.title ?? '');
+  const descriptionDraft = useFieldDraft(record?.id ?? null, record?.description ?? '');
   const [context, setContext] = useState('');
   const [editingTitleId, setEditingTitleId] = useState<string | null>(null);
   const [confirmOpen, setConfirmOpen] = useState(false);
 
-  // Each arriving record (the cache hands a new object only when its content changed) resets
-  // the editable copies, even a field being typed in.
-  const [arrived, setArrived] = useState<Snippet | null>(null);
-  if (record !== arrived) {
-    setArrived(record);
-    setTitle(record?.title ?? '');
-    setDescription(record?.description ?? '');
+  // The context is edited in its own dialog and written on every change.
+  const storedContext = `${record?.id}:${record?.context ?? ''}`;
+  const [followedContext, setFollowedContext] = useState(storedContext);
+  if (followedContext !== storedContext) {
+    setFollowedContext(storedContext);
     setContext(record?.context ?? '');
   }
 
@@ -75,17 +74,18 @@ export function useSnippetDetail() {
   const readOnly = record?.status === 'trash';
   const editable = record !== null && !readOnly ? record : null;
 
-  const writeTexts = () => {
-    if (!editable) return;
-    snippets.updateSnippet.mutate({ id: editable.id, title, description, context });
-  };
-
+  // Only the committed field is written: the other fields' copies may be older than what is
+  // stored (another tab or device changed them meanwhile).
   const handleTitleBlur = () => {
-    if (editable && title !== (editable.title ?? '')) writeTexts();
+    const text = titleDraft.commit();
+    if (editable && text !== null) snippets.updateSnippet.mutate({ id: editable.id, title: text });
   };
 
   const handleDescriptionBlur = () => {
-    if (editable && description !== (editable.description ?? '')) writeTexts();
+    const text = descriptionDraft.commit();
+    if (editable && text !== null) {
+      snippets.updateSnippet.mutate({ id: editable.id, description: text });
+    }
   };
 
   const onContextChange = (text: string) => {
@@ -180,20 +180,20 @@ export function useSnippetDetail() {
   };
 
   const handleUpdatedMetadata = async (update: MetadataUpdate): Promise<void> => {
-    if (!editable) return;
+    if (!editable) throw new Error('The snippet can no longer be changed');
     await applyMetadata(update, {
       snippetId: editable.id,
       fragments: () => storedFragments(editable.id),
       folders,
       tags: allTags,
       // A run that answers after another snippet was opened leaves that snippet's fields alone.
-      setLocalTitle: (text) => latestRecord.current?.id === editable.id && setTitle(text),
+      setLocalTitle: (text) => latestRecord.current?.id === editable.id && titleDraft.show(text),
       setLocalDescription: (text) =>
-        latestRecord.current?.id === editable.id && setDescription(text),
+        latestRecord.current?.id === editable.id && descriptionDraft.show(text),
       createFolder: (name) => createFolder.mutateAsync({ name, silent: true }),
       createTag: (name) => createTag.mutateAsync({ name, silent: true }),
-      updateSnippet: (input) => snippets.updateSnippet.mutate(input),
-      updateFragment: (input) => snippets.updateFragment.mutate(input),
+      updateSnippet: (input) => snippets.updateSnippet.mutateAsync(input),
+      updateFragment: (input) => snippets.updateFragment.mutateAsync(input),
     });
   };
 
@@ -201,10 +201,10 @@ export function useSnippetDetail() {
     record,
     isLoading: isLoading && Boolean(snippetId),
     readOnly,
-    title,
-    setTitle,
-    description,
-    setDescription,
+    title: titleDraft.text,
+    setTitle: titleDraft.edit,
+    description: descriptionDraft.text,
+    setDescription: descriptionDraft.edit,
     context,
     selectedFragmentId,
     setActiveFragmentId: setSelectedFragmentId,

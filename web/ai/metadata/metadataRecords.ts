@@ -54,19 +54,36 @@ export function metadataRequest(
   };
 }
 
-/** The snippet's metadata as it stood when the run started, in the form Undo hands back. */
-export function metadataSnapshot(snippet: Snippet, folders: readonly Folder[]): MetadataUpdate {
-  const snapshot: MetadataUpdate = {
-    title: snippet.title,
-    description: snippet.description,
-    tags: snippet.tags.map((tag) => tag.name).filter((name): name is string => name !== null),
-    fragmentTitles: Object.fromEntries(snippet.fragments.map((f) => [f.id, f.title])),
-    fragmentLanguages: Object.fromEntries(snippet.fragments.map((f) => [f.id, f.language])),
-  };
-  const folder = snippet.folderId
-    ? folders.find((candidate) => candidate.id === snippet.folderId)
-    : undefined;
-  if (folder?.name) snapshot.folder = folder.name;
+/**
+ * The snippet's metadata as it stood when the run started, for the fields the run's `result`
+ * changes, in the form Undo hands back. A folder it cannot name is left out.
+ */
+export function metadataSnapshot(
+  snippet: Snippet,
+  folders: readonly Folder[],
+  result: MetadataUpdate,
+): MetadataUpdate {
+  const snapshot: MetadataUpdate = { restore: true };
+  if (result.title !== undefined) snapshot.title = snippet.title;
+  if (result.description !== undefined) snapshot.description = snippet.description ?? '';
+  if (result.tags !== undefined) {
+    snapshot.tags = snippet.tags.map((tag) => tag.name).filter((name): name is string => !!name);
+  }
+  if (result.folder !== undefined) {
+    const folder = snippet.folderId
+      ? folders.find((candidate) => candidate.id === snippet.folderId)
+      : undefined;
+    if (!snippet.folderId) snapshot.folder = null;
+    else if (folder?.name) snapshot.folder = folder.name;
+  }
+  if (result.fragmentTitles) {
+    snapshot.fragmentTitles = Object.fromEntries(snippet.fragments.map((f) => [f.id, f.title]));
+  }
+  if (result.fragmentLanguages) {
+    snapshot.fragmentLanguages = Object.fromEntries(
+      snippet.fragments.map((f) => [f.id, f.language]),
+    );
+  }
   return snapshot;
 }
 

@@ -140,6 +140,7 @@ describe('runMetadataGeneration', () => {
     const options = vi.mocked(notify.success).mock.calls[0]![1]!;
     options.action!.onClick();
     expect(run.onUpdateMetadata).toHaveBeenLastCalledWith({
+      restore: true,
       title: 'Old title',
       description: 'Old description',
       tags: ['alpha', 'beta'],
@@ -147,7 +148,37 @@ describe('runMetadataGeneration', () => {
       fragmentTitles: { 'f-1': 'Part 0', 'f-2': 'Part 1', 'f-3': 'Part 2' },
       fragmentLanguages: { 'f-1': 'javascript', 'f-2': 'javascript', 'f-3': 'python' },
     });
-    expect(notify.info).toHaveBeenCalledWith('Metadata changes undone');
+    await vi.waitFor(() => expect(notify.info).toHaveBeenCalledWith('Metadata changes undone'));
+  });
+
+  it('Undo empties the fields that were empty, and says it undid only once its writes are stored', async () => {
+    const { backend } = fakeBackend({ data: answer, error: null });
+    const run = input({
+      snippet: { ...snippet, description: null, folderId: null, tags: [] },
+    });
+    await runMetadataGeneration(run, new RunMarks().start(), backend);
+    vi.mocked(run.onUpdateMetadata).mockRejectedValueOnce(new Error('write failed'));
+    const undo = vi.mocked(notify.success).mock.calls[0]![1]!.action!;
+    undo.onClick();
+    expect(vi.mocked(run.onUpdateMetadata).mock.lastCall![0]).toMatchObject({
+      restore: true,
+      description: '',
+      folder: null,
+      tags: [],
+    });
+    await vi.waitFor(() => expect(console.error).toHaveBeenCalled());
+    expect(notify.info).not.toHaveBeenCalledWith('Metadata changes undone');
+  });
+
+  it('the snapshot holds only the fields the answer changes', async () => {
+    const { backend } = fakeBackend({ data: { title: 'Only' }, error: null });
+    const run = input();
+    await runMetadataGeneration(run, new RunMarks().start(), backend);
+    vi.mocked(notify.success).mock.calls[0]![1]!.action!.onClick();
+    expect(vi.mocked(run.onUpdateMetadata).mock.lastCall![0]).toEqual({
+      restore: true,
+      title: 'Old title',
+    });
   });
 
   it('leaves the folder out of the snapshot when the snippet’s folder is not in the list', async () => {

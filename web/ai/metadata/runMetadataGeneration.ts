@@ -73,18 +73,20 @@ export async function runMetadataGeneration(
     }
     if (mark.cancelled) return;
 
-    const snapshot = metadataSnapshot(snippet, input.folders);
     const result = metadataResult(data, snippet.fragments, tags);
+    const snapshot = metadataSnapshot(snippet, input.folders, result);
     console.log('Calling onUpdateMetadata with:', result);
     await input.onUpdateMetadata(result);
 
     notify.success('Metadata generated successfully!', {
       action: {
         label: 'Undo',
-        onClick: () => {
-          void input.onUpdateMetadata(snapshot);
-          notify.info('Metadata changes undone');
-        },
+        // The notice follows the writes: a failed one has said so with its own notice.
+        onClick: () =>
+          void input.onUpdateMetadata(snapshot).then(
+            () => notify.info('Metadata changes undone'),
+            (error: unknown) => console.error('Failed to undo the metadata changes:', error),
+          ),
       },
     });
   } catch (error) {

@@ -1,0 +1,111 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { openTestDatabase, type TestDatabase } from '@/test/nodeDatabase';
+import {
+  clearPendingEdits,
+  hasPendingEdits,
+  notePendingEdit,
+  replayPendingEdits,
+} from './pendingEdits';
+
+const USER = 'user-1';
+const KEY = `tavrin-pending-edits:${USER}`;
+
+describe('the journal of unsaved edits', () => {
+  let db: TestDatabase;
+  beforeEach(async () => {
+    localStorage.clear();
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    db = await openTestDatabase();
+    await db.database.execute(
+      "INSERT INTO snippets (id, title, description, tags, status) VALUES ('s-1', 'Old', '', '[]', 'active')",
+    );
+    await db.database.execute(
+      "INSERT INTO fragments (id, snippet_id, title, content, order_index) VALUES ('f-1', 's-1', 'Main', 'old', 0)",
+    );
+  });
+  afterEach(async () => {
+    vi.restoreAllMocks();
+    await db.close();
+  });
+
+  const stored = async () =>
+    db.database.get<Record<string, unknown>>(
+      "SELECT s.title, s.description, s.tags, f.content FROM snippets s JOIN fragments f ON f.snippet_id = s.id WHERE s.id = 's-1'",
+    );
+
+  it('keeps a note until its write is stored, and a later note of the same field past it', () => {
+    const first = notePendingEdit(USER, 'fragments', 'f-1', { content: 'ab' });
+    const second = notePendingEdit(USER, 'fragments', 'f-1', { content: 'abc' });
+    first();
+    expect(JSON.parse(localStorage.getItem(KEY)!)).toMatchObject({
+      'fragments:f-1:content': { value: 'abc' },
+    });
+    second();
+    expect(localStorage.getItem(KEY)).toBeNull();
+    expect(hasPendingEdits(USER)).toBe(false);
+  });
+
+  it('writes what is left once at the next start, drops what has no row, and empties itself', async () => {
+    notePendingEdit(USER, 'snippets', 's-1', { title: 'Typed', tags: '["t-1"]' });
+    notePendingEdit(USER, 'fragments', 'f-1', { content: 'typed text' });
+    notePendingEdit(USER, 'fragments', 'gone', { content: 'lost fragment' });
+    notePendingEdit('someone-else', 'snippets', 's-1', { title: 'Not mine' });
+
+    expect(await replayPendingEdits(db.database, USER)).toEqual(new Set(['s-1']));
+    expect(await stored()).toEqual({
+      title: 'Typed',
+      description: '',
+      tags: '["t-1"]',
+      content: 'typed text',
+    });
+    expect(console.warn).toHaveBeenCalledWith(expect.stringContaining('no longer exists'), 'gone');
+    expect(hasPendingEdits(USER)).toBe(false);
+    expect(hasPendingEdits('someone-else')).toBe(true);
+  });
+
+  it.each([
+    ['damaged text', '{"fragments:f-1:con'],
+    ['not an object', '[1, 2]'],
+  ])('drops a journal of %s with a warning and starts normally', async (_case, text) => {
+    localStorage.setItem(KEY, text);
+    expect(await replayPendingEdits(db.database, USER)).toEqual(new Set());
+    expect(console.warn).toHaveBeenCalled();
+    expect(localStorage.getItem(KEY)).toBeNull();
+    expect((await stored()).title).toBe('Old');
+  });
+
+  it('never lets a stored entry choose the table or column it writes', async () => {
+    localStorage.setItem(
+      KEY,
+      JSON.stringify({
+        a: { table: 'snippets', id: 's-1', column: 'title = title; DROP TABLE x; --', value: 1 },
+        b: { table: 'ps_crud', id: 's-1', column: 'data', value: 'x' },
+        c: { table: 'snippets', id: 's-1', column: 'description', value: 'kept', mark: 1 },
+      }),
+    );
+    await replayPendingEdits(db.database, USER);
+    expect(await stored()).toMatchObject({ title: 'Old', description: 'kept' });
+    expect(console.warn).toHaveBeenCalledWith(
+      expect.stringContaining('damaged'),
+      expect.anything(),
+    );
+    expect(hasPendingEdits(USER)).toBe(false);
+  });
+
+  it('goes on without a journal when the storage is full', () => {
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    const stored = notePendingEdit(USER, 'fragments', 'f-1', { content: 'x' });
+    expect(() => stored()).not.toThrow();
+    expect(console.warn).toHaveBeenCalled();
+  });
+
+  it('sign-out removes every account’s journal and nothing else', () => {
+    notePendingEdit(USER, 'fragments', 'f-1', { content: 'x' });
+    notePendingEdit('user-2', 'fragments', 'f-1', { content: 'y' });
+    localStorage.setItem('theme', '"dark"');
+    clearPendingEdits();
+    expect(Object.keys(localStorage)).toEqual(['theme']);
+  });
+});
