@@ -293,7 +293,8 @@ describe('snippet list and search', () => {
 
     await page.keyboard.press('Escape');
     await listRow(page, 's-desc').getByRole('checkbox').waitFor({ state: 'detached' });
-    expect(await listRow(page, 's-desc').getAttribute('aria-pressed')).toBe('false');
+    // Out of selection mode a row is no longer a toggle.
+    expect(await listRow(page, 's-desc').getAttribute('aria-pressed')).toBeNull();
     await listRow(page, 's-title').click();
     await waitForOpenSnippet(page, 'Kubectl cheatsheet');
   });
