@@ -68,8 +68,7 @@ function useOptimisticOrder(fragments: readonly Fragment[]) {
   const [pending, setPending] = useState<PendingOrder | null>(null);
   const stored = fragments.map((fragment) => fragment.id).join(',');
   const byId = new Map(fragments.map((fragment) => [fragment.id, fragment]));
-  const stillSame =
-    pending !== null && pending.storedAtDrop === stored && pending.ids.every((id) => byId.has(id));
+  const stillSame = pending !== null && pending.storedAtDrop === stored;
   if (pending && !stillSame) setPending(null);
   const shown = stillSame ? pending.ids.map((id) => byId.get(id)!) : fragments;
   const propose = (ordered: readonly Fragment[]) =>
