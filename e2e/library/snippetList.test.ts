@@ -283,6 +283,22 @@ describe('snippet list and search', () => {
     expect(rows.find((r) => r.id === 's-frag12')?.status).toBe('active');
   }, 150_000);
 
+  it('narrow: Escape leaves selection mode, which has no toggle there, so a row opens again', async () => {
+    const { page } = await openLibrary(suite.browser, LIBRARY, { width: 600, waitFor: 's-title' });
+    expect(await page.getByRole('button', { name: 'Toggle multi-select mode' }).count()).toBe(0);
+    await listRow(page, 's-desc').click({ modifiers: ['Control'] });
+    expect(await listRow(page, 's-desc').getAttribute('aria-pressed')).toBe('true');
+    await listRow(page, 's-title').click();
+    expect(await listRow(page, 's-title').getAttribute('aria-pressed')).toBe('true');
+
+    await page.keyboard.press('Escape');
+    await listRow(page, 's-desc').getByRole('checkbox').waitFor({ state: 'detached' });
+    // Out of selection mode a row is no longer a toggle.
+    expect(await listRow(page, 's-desc').getAttribute('aria-pressed')).toBeNull();
+    await listRow(page, 's-title').click();
+    await waitForOpenSnippet(page, 'Kubectl cheatsheet');
+  });
+
   it('keeps a selection between favourites and shared and empties it for a folder', async () => {
     const seed: LibrarySeed = {
       ...LIBRARY,

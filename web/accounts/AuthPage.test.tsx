@@ -153,22 +153,34 @@ describe('AuthForm', () => {
     }
   }
 
-  it('registration with a first name of spaces says so and sends nothing', async () => {
-    const { backend } = await renderPage('/auth?mode=register');
-    await fill({
-      'First name': '   ',
-      'Last name': 'Doe',
-      Email: 'jo@example.com',
-      Password: 'secret1',
-    });
-    await userEvent.click(screen.getByRole('button', { name: 'Create Account' }));
-    expect(shownNotice()).toEqual({
-      title: 'Registration Failed',
-      description: 'First name and last name are required',
-      variant: 'destructive',
-    });
-    expect(backend.signUp).not.toHaveBeenCalled();
-  });
+  it.each([
+    { first: '   ', last: 'Doe', marked: ['First name'] },
+    { first: 'Jo', last: '  ', marked: ['Last name'] },
+    { first: ' ', last: ' ', marked: ['First name', 'Last name'] },
+  ])(
+    'registration with first "$first" and last "$last" says so, marks $marked and sends nothing',
+    async ({ first, last, marked }) => {
+      const { backend } = await renderPage('/auth?mode=register');
+      await fill({
+        'First name': first,
+        'Last name': last,
+        Email: 'jo@example.com',
+        Password: 'secret1',
+      });
+      await userEvent.click(screen.getByRole('button', { name: 'Create Account' }));
+      expect(shownNotice()).toEqual({
+        title: 'Registration Failed',
+        description: 'First name and last name are required',
+        variant: 'destructive',
+      });
+      const invalid = ['First name', 'Last name'].filter(
+        (label) =>
+          screen.getByLabelText(label, { exact: true }).getAttribute('aria-invalid') === 'true',
+      );
+      expect(invalid).toEqual(marked);
+      expect(backend.signUp).not.toHaveBeenCalled();
+    },
+  );
 
   it.each([
     { answer: null, dialog: true, notice: null },

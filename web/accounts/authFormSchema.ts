@@ -12,12 +12,18 @@ const fields = {
 // Everything is sent as typed; the browser checks required fields and the address's form first.
 export const loginSchema = z.object(fields);
 
-export const registerSchema = z
-  .object(fields)
-  .refine(({ firstName, lastName }) => firstName.trim() !== '' && lastName.trim() !== '', {
-    message: 'First name and last name are required',
-    path: ['firstName'],
-  });
+// The message marks each blank name field, so the field that is missing is the one shown.
+export const registerSchema = z.object(fields).superRefine(({ firstName, lastName }, context) => {
+  const blank = (['firstName', 'lastName'] as const).filter(
+    (name) => (name === 'firstName' ? firstName : lastName).trim() === '',
+  );
+  for (const name of blank)
+    context.addIssue({
+      code: 'custom',
+      message: 'First name and last name are required',
+      path: [name],
+    });
+});
 
 export type AuthFormValues = z.infer<typeof loginSchema>;
 

@@ -52,6 +52,18 @@ describe('useDeepLinkAuth', () => {
     expect(console.log).toHaveBeenCalledWith('Successfully authenticated, redirecting to app');
   });
 
+  it('subscribes once for the page, however often the address changes', async () => {
+    const bridge = installFakeHostBridge();
+    await mount();
+    await act(async () => bridge.emit(DEEP_LINK_EVENT, ['tavrin://auth/callback?code=one']));
+    expect(location.path).toBe('/app');
+    await act(async () => bridge.emit(DEEP_LINK_EVENT, ['tavrin://auth/callback?code=two']));
+    expect(bridge.commands().filter((command) => command.startsWith('plugin:event|'))).toEqual([
+      'plugin:event|listen',
+    ]);
+    expect(bridge.listeners.size).toBe(1);
+  });
+
   it('accepts any scheme, host and path that carries a code', async () => {
     const bridge = installFakeHostBridge();
     const { backend } = await mount();

@@ -63,10 +63,17 @@ export function useDeepLinkAuth(auth: AuthBackend = backendClient.auth): { isHan
     [auth, navigate],
   );
 
+  // The subscription is made once: the handler changes with every address (through `navigate`),
+  // and subscribing again each time would leave moments in which a returning link is missed.
+  const latestHandler = useRef(handleDeepLink);
+  useEffect(() => {
+    latestHandler.current = handleDeepLink;
+  }, [handleDeepLink]);
+
   useEffect(() => {
     let unlisten: (() => Promise<void>) | null = null;
     let unmounted = false;
-    listenHost<string[]>(DEEP_LINK_EVENT, (event) => void handleDeepLink(event)).then(
+    listenHost<string[]>(DEEP_LINK_EVENT, (event) => void latestHandler.current(event)).then(
       (stop) => {
         if (unmounted) void stop().catch(() => {});
         else unlisten = stop;
@@ -78,7 +85,7 @@ export function useDeepLinkAuth(auth: AuthBackend = backendClient.auth): { isHan
       unmounted = true;
       if (unlisten) void unlisten().catch(() => {});
     };
-  }, [handleDeepLink]);
+  }, []);
 
   return { isHandling };
 }

@@ -1,6 +1,6 @@
 import { useAtomValue } from 'jotai';
 import { ChevronRight, Trash2, X } from 'lucide-react';
-import { useMemo, useState, type TransitionEvent } from 'react';
+import { useMemo, useRef, useState, type TransitionEvent } from 'react';
 import { selectedSnippetIdAtom, selectedSnippetIdsAtom } from '@/data/atoms';
 import { hasFragmentContent } from '@/data/fragmentContent';
 import { useMainSnippetList, useSnippetById } from '@/data/snippetQueries';
@@ -9,6 +9,7 @@ import type { Snippet } from '@/data/snippetTypes';
 import { Button } from '@/kit/Button';
 import { mergeClassNames } from '@/kit/mergeClassNames';
 import { useIsMobile } from '@/kit/useIsMobile';
+import { NOTICE_LIFT, useNoticeLift } from '@/kit/useNoticeLift';
 import { useInternet } from '@/shell/connectivity/internetContext';
 import { chatContextSnippets } from './chat/chatContext';
 import { ChatContextBar } from './chat/ChatContextBar';
@@ -51,6 +52,9 @@ export function AIChat({ open, onOpenChange }: AIChatProps) {
   const handleTransitionEnd = (event: TransitionEvent) => {
     if (event.target === event.currentTarget && !open) setContentShown(false);
   };
+  // Notices stand above the input bar of an open chat.
+  const footer = useRef<HTMLElement>(null);
+  useNoticeLift(NOTICE_LIFT.chat, footer, open && contentShown);
   const mutations = useSnippetMutations();
   const { saveAsSnippet, addToOpenSnippet } = useCodeBlockActions(
     mutations,
@@ -76,7 +80,9 @@ export function AIChat({ open, onOpenChange }: AIChatProps) {
       onDoubleClick={isMobile ? undefined : resetWidth}
       onTransitionEnd={handleTransitionEnd}
       className={mergeClassNames(
-        'fixed z-50 flex flex-col border-border bg-background text-foreground shadow-2xl transition-transform duration-300 ease-in-out',
+        'fixed z-50 flex flex-col border-border bg-background text-foreground transition-transform duration-300 ease-in-out',
+        // A closed panel waits just off the right edge, where its shadow would still show.
+        open && 'shadow-2xl',
         isMobile ? 'inset-0' : 'inset-y-0 right-0 border-l',
         open ? 'translate-x-0 translate-y-0' : isMobile ? 'translate-y-full' : 'translate-x-full',
       )}
@@ -122,7 +128,7 @@ export function AIChat({ open, onOpenChange }: AIChatProps) {
             hasContext={context.length > 0}
             handlers={handlers}
           />
-          <footer className="flex flex-col gap-2 border-t p-3">
+          <footer ref={footer} className="flex flex-col gap-2 border-t p-3">
             <ChatContextBar snippets={context} />
             <ChatInputBar
               input={input}

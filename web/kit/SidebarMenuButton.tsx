@@ -6,7 +6,7 @@ import { useSidebar } from './sidebarContext';
 import { Tooltip, TooltipContent, TooltipTrigger } from './Tooltip';
 
 export const sidebarMenuButtonVariants = cva(
-  'peer/menu-button flex w-full items-center gap-2 overflow-hidden rounded-md p-2 text-left text-sm outline-none ring-sidebar-ring transition-[width,height,padding] hover:bg-sidebar-accent hover:text-sidebar-accent-foreground focus-visible:ring-2 active:bg-sidebar-accent active:text-sidebar-accent-foreground disabled:pointer-events-none disabled:opacity-50 aria-disabled:pointer-events-none aria-disabled:opacity-50 data-[active=true]:bg-sidebar-accent data-[active=true]:font-medium data-[active=true]:text-sidebar-accent-foreground group-data-[collapsible=icon]:size-8! group-data-[collapsible=icon]:p-2! [&>span:last-child]:truncate [&>svg]:size-4 [&>svg]:shrink-0',
+  'peer/menu-button flex w-full items-center gap-2 overflow-hidden rounded-md p-2 text-left text-sm outline-none ring-sidebar-ring transition-[width,height,padding] hover:bg-sidebar-accent hover:text-sidebar-accent-foreground focus-visible:ring-2 active:bg-sidebar-accent active:text-sidebar-accent-foreground disabled:pointer-events-none disabled:opacity-50 aria-disabled:pointer-events-none aria-disabled:opacity-50 data-[active=true]:bg-sidebar-accent data-[active=true]:font-medium data-[active=true]:shadow-[inset_2px_0_0_0_hsl(var(--sidebar-primary))] data-[active=true]:text-sidebar-accent-foreground group-data-[collapsible=icon]:size-8! group-data-[collapsible=icon]:p-2! [&>span:last-child]:truncate [&>svg]:size-4 [&>svg]:shrink-0',
   {
     variants: {
       variant: {
@@ -28,7 +28,7 @@ export interface SidebarMenuButtonProps
   extends ComponentProps<'button'>, VariantProps<typeof sidebarMenuButtonVariants> {
   asChild?: boolean;
   isActive?: boolean;
-  /** Shown only while the sidebar is collapsed on a wide window. */
+  /** The kit's tooltip while the sidebar is collapsed on a wide window, else the browser's own. */
   tooltip?: string | ComponentProps<typeof TooltipContent>;
 }
 
@@ -43,19 +43,21 @@ export function SidebarMenuButton({
 }: SidebarMenuButtonProps) {
   const { isMobile, state } = useSidebar();
   const Element = asChild ? Slot.Root : 'button';
+  const kitTooltip = !!tooltip && state === 'collapsed' && !isMobile;
   const button = (
     <Element
       data-sidebar="menu-button"
       data-size={size ?? 'default'}
       data-active={isActive}
       className={mergeClassNames(sidebarMenuButtonVariants({ variant, size }), className)}
+      title={!kitTooltip && typeof tooltip === 'string' ? tooltip : undefined}
       {...props}
     />
   );
 
   // Without a tooltip in the tree at all while it must stay hidden: a hidden but open tooltip
   // would still take the first Escape meant for the sheet around it.
-  if (!tooltip || state !== 'collapsed' || isMobile) return button;
+  if (!kitTooltip) return button;
   const contentProps = typeof tooltip === 'string' ? { children: tooltip } : tooltip;
   return (
     <Tooltip>

@@ -119,18 +119,20 @@ describe('SidebarTrigger', () => {
 });
 
 describe('SidebarMenuButton tooltip', () => {
-  it('shows only while the sidebar is collapsed on a wide window', async () => {
+  it("is the kit's while the sidebar is collapsed on a wide window, else the browser's", async () => {
     const user = userEvent.setup();
     render(<Workspace />);
     const entry = screen.getByRole('button', { name: 'All Snippets' });
 
     await user.hover(entry);
     expect(screen.queryByRole('tooltip')).not.toBeInTheDocument();
+    expect(entry).toHaveAttribute('title', 'All Snippets');
     await user.unhover(entry);
 
     await user.keyboard('{Control>}b{/Control}');
     await user.hover(screen.getByRole('button', { name: 'All Snippets' }));
     expect(await screen.findByRole('tooltip')).toHaveTextContent('All Snippets');
+    expect(screen.getByRole('button', { name: 'All Snippets' })).not.toHaveAttribute('title');
   });
 });
 

@@ -79,6 +79,10 @@ export function SnippetListPanel() {
     isMultiSelectMode: () => isMultiSelectMode,
     openConfirmation: () => openConfirmation(),
     selectAllShown: () => setSelectedIds(new Set(entries.map((entry) => entry.snippet.id))),
+    leaveSelectionMode: () => {
+      setMultiSelectMode(false);
+      clearSelection();
+    },
   });
 
   const onRowClick = useCallback(

@@ -7,6 +7,7 @@ export interface SnippetListKeyActions {
   isMultiSelectMode: () => boolean;
   openConfirmation: () => void;
   selectAllShown: () => void;
+  leaveSelectionMode: () => void;
 }
 
 function isMacPlatform(): boolean {
@@ -17,7 +18,8 @@ function isMacPlatform(): boolean {
 /**
  * The list's window-wide keys, wherever the focus is: the platform modifier with "/" toggles the
  * search field's focus; Control or Command with Backspace or Delete asks to remove the selection,
- * with "a" (in selection mode) selects every shown row.
+ * with "a" (in selection mode) selects every shown row. Escape leaves selection mode, the one way
+ * out on a narrow window, where the mode's toggle is absent.
  */
 export function useSnippetListKeys(actions: SnippetListKeyActions): void {
   const latest = useRef(actions);
@@ -38,6 +40,15 @@ export function useSnippetListKeys(actions: SnippetListKeyActions): void {
         return;
       }
       const anyModifier = event.ctrlKey || event.metaKey;
+      if (event.key === 'Escape' && !anyModifier) {
+        // An open dialog or menu takes its own Escape first.
+        const overlayOpen = document.querySelector(
+          '[role="dialog"], [role="alertdialog"], [role="menu"]',
+        );
+        if (current.isMultiSelectMode() && !event.defaultPrevented && !overlayOpen)
+          current.leaveSelectionMode();
+        return;
+      }
       if (!anyModifier) return;
       if ((event.key === 'Backspace' || event.key === 'Delete') && current.hasSelection()) {
         event.preventDefault();

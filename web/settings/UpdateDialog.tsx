@@ -49,6 +49,19 @@ export function UpdateDialog({
     }
   }, [failed, finished]);
 
+  // A titled notice shown over the dialog would take the first Escape for itself; the dialog the
+  // user is working in closes first, so the key is caught before the notices see it.
+  useEffect(() => {
+    if (!isOpen) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      event.stopPropagation();
+      onOpenChange(false);
+    };
+    window.addEventListener('keydown', onKeyDown, true);
+    return () => window.removeEventListener('keydown', onKeyDown, true);
+  }, [isOpen, onOpenChange]);
+
   const startUpdate = async () => {
     toast({ title: 'Update Started', description: 'Downloading the latest version...' });
     await onUpdate();

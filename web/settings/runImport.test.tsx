@@ -323,17 +323,21 @@ describe('useImportSnippets', () => {
     },
   );
 
-  it('refuses a file over the size limit before reading it', async () => {
+  it.each([
+    { size: 200 * 1024 * 1024, shown: '200 MB' },
+    { size: 150 * 1024 * 1024, shown: '150 MB' },
+    { size: 100 * 1024 * 1024 + 1, shown: '100.1 MB' },
+  ])('refuses a file of $size bytes as $shown before reading it', async ({ size, shown }) => {
     const { result } = harness.render(() => useImportSnippets(rules));
     const huge = file('[]');
-    Object.defineProperty(huge, 'size', { value: 200 * 1024 * 1024 });
+    Object.defineProperty(huge, 'size', { value: size });
     const text = vi.spyOn(huge, 'text');
     await act(async () => {
       await result.current.importSnippets(huge);
     });
     expect(text).not.toHaveBeenCalled();
     expect(notify.error).toHaveBeenCalledWith(
-      'Failed to import snippets: The file is too large to import (200 MB; at most 100 MB)',
+      `Failed to import snippets: The file is too large to import (${shown}; at most 100 MB)`,
     );
   });
 

@@ -30,10 +30,17 @@ export interface ImportState {
 
 const IDLE: ImportState = { running: false, done: 0, total: 0, phase: '', cancelling: false };
 
+const MEGABYTE = 1024 * 1024;
+
+/** A size in the limit's own unit, to a tenth, rounded up so a refused file never reads as the limit. */
+function megabytes(bytes: number): string {
+  return `${Math.ceil((bytes / MEGABYTE) * 10) / 10} MB`;
+}
+
 async function readText(file: File): Promise<string> {
   if (file.size > MAX_IMPORT_BYTES) {
     throw new Error(
-      `The file is too large to import (${Math.ceil(file.size / 1024 / 1024)} MB; at most ${MAX_IMPORT_BYTES / 1024 / 1024} MB)`,
+      `The file is too large to import (${megabytes(file.size)}; at most ${megabytes(MAX_IMPORT_BYTES)})`,
     );
   }
   return file.text();

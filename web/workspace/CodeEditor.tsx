@@ -3,6 +3,7 @@ import { Maximize2 } from 'lucide-react';
 import { useState, type TouchEvent } from 'react';
 import { codeFontSizeAtom } from '@/data/atoms';
 import { Button } from '@/kit/Button';
+import { mergeClassNames } from '@/kit/mergeClassNames';
 import type { Theme } from '@/shell/theme/themeAtom';
 import { CodeMirrorView } from './CodeMirrorView';
 import { FullscreenEditorDialog } from './FullscreenEditorDialog';
@@ -58,7 +59,11 @@ export function CodeEditor({
 
   return (
     <div
-      className="snippet-editor relative flex min-h-0 flex-col"
+      className={mergeClassNames(
+        'snippet-editor relative flex min-h-0 flex-col',
+        // Room at the right of the text and the preview, so the expand button covers neither.
+        !hideExpand && '[&_.cm-content]:pr-10! [&_.markdown-preview]:pr-6',
+      )}
       style={{ maxHeight }}
       onTouchMove={keepTouchInside}
       data-testid="editor-box"

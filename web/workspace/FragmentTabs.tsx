@@ -30,7 +30,8 @@ export interface FragmentTabsProps {
   handleUpdateFragmentContent: (id: string, text: string) => void;
   handleUpdateFragmentLanguage: (id: string, value: string) => void;
   handleDeleteFragment: (id: string) => void;
-  handleReorderFragments: (fragments: Fragment[]) => void;
+  /** Writes the new order; `onFailure` runs when the write fails. */
+  handleReorderFragments: (fragments: Fragment[], onFailure?: () => void) => void;
   snippetId: string;
   readOnly?: boolean;
 }
@@ -53,9 +54,31 @@ function useSidewaysWheel() {
   return row;
 }
 
+interface PendingOrder {
+  ids: string[];
+  /** The stored order when the tab was dropped. */
+  storedAtDrop: string;
+}
+
+/**
+ * A dropped order is shown at once, until the stored order moves off the one it replaced (the
+ * write has landed, or another change came in) or the write fails.
+ */
+function useOptimisticOrder(fragments: readonly Fragment[]) {
+  const [pending, setPending] = useState<PendingOrder | null>(null);
+  const stored = fragments.map((fragment) => fragment.id).join(',');
+  const byId = new Map(fragments.map((fragment) => [fragment.id, fragment]));
+  const stillSame = pending !== null && pending.storedAtDrop === stored;
+  if (pending && !stillSame) setPending(null);
+  const shown = stillSame ? pending.ids.map((id) => byId.get(id)!) : fragments;
+  const propose = (ordered: readonly Fragment[]) =>
+    setPending({ ids: ordered.map((fragment) => fragment.id), storedAtDrop: stored });
+  return { shown, propose, drop: () => setPending(null) };
+}
+
 /** The fragment strip with the selected fragment's editor under it. */
 export function FragmentTabs({
-  fragments,
+  fragments: storedFragments,
   activeFragmentId,
   setActiveFragmentId,
   handleAddFragment,
@@ -69,6 +92,8 @@ export function FragmentTabs({
   snippetId,
   readOnly = false,
 }: FragmentTabsProps) {
+  const order = useOptimisticOrder(storedFragments);
+  const fragments = order.shown;
   const [draggedId, setDraggedId] = useState<string | null>(null);
   const row = useSidewaysWheel();
   const sensors = useSensors(
@@ -89,7 +114,9 @@ export function FragmentTabs({
     const from = fragments.findIndex((fragment) => fragment.id === event.active.id);
     const to = fragments.findIndex((fragment) => fragment.id === over);
     if (from < 0 || to < 0) return;
-    handleReorderFragments(arrayMove([...fragments], from, to));
+    const ordered = arrayMove([...fragments], from, to);
+    order.propose(ordered);
+    handleReorderFragments(ordered, order.drop);
   };
 
   return (

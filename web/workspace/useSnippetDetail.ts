@@ -171,12 +171,12 @@ export function useSnippetDetail() {
     }
   };
 
-  const handleReorderFragments = (ordered: readonly Fragment[]) => {
+  const handleReorderFragments = (ordered: readonly Fragment[], onFailure?: () => void) => {
     if (!editable) return;
-    snippets.updateFragmentsOrder.mutate({
-      snippetId: editable.id,
-      fragmentIds: ordered.map((fragment) => fragment.id),
-    });
+    snippets.updateFragmentsOrder.mutate(
+      { snippetId: editable.id, fragmentIds: ordered.map((fragment) => fragment.id) },
+      { onError: onFailure },
+    );
   };
 
   const handleUpdatedMetadata = async (update: MetadataUpdate): Promise<void> => {

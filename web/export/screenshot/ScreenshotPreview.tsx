@@ -27,7 +27,14 @@ export function ScreenshotPreview({ options, code, ref }: ScreenshotPreviewProps
       style={{ padding: options.padding }}
     >
       <div
-        className="relative max-w-full overflow-hidden rounded-lg shadow-xl"
+        className={mergeClassNames(
+          // The card's own theme class gives the code view's gutter the picture's colours.
+          'relative max-w-full overflow-hidden rounded-lg shadow-xl',
+          dark ? 'dark' : 'light',
+          // Fold markers are controls, not code; the watermark gets room below the last line.
+          '[&_.cm-foldGutter]:hidden!',
+          options.showWatermark && '[&_.cm-content]:pb-18!',
+        )}
         style={{ backgroundColor: dark ? 'rgb(31, 41, 55)' : 'rgb(255, 255, 255)' }}
       >
         {options.windowControls && (

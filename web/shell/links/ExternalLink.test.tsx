@@ -98,6 +98,20 @@ describe('ExternalLink', () => {
     expect(screen.getByTestId('where')).toHaveTextContent('/snip/abc?x=1');
   });
 
+  it('opens an address of its own origin in a new browsing context when asked to', async () => {
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
+    const user = userEvent.setup();
+    const own = `${window.location.origin}/app?view=shared`;
+    renderAt(
+      <ExternalLink href={own} target="_blank">
+        Own
+      </ExternalLink>,
+    );
+    await user.click(screen.getByText('Own'));
+    expect(open).toHaveBeenCalledWith(own, '_blank', 'noopener,noreferrer');
+    expect(screen.getByTestId('where')).toHaveTextContent('/auth?mode=register');
+  });
+
   it('leaves for another site’s address, which in-app navigation cannot show', async () => {
     const assign = vi.fn();
     const open = vi.spyOn(window, 'open').mockReturnValue(null);

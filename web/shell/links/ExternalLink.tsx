@@ -9,14 +9,15 @@ export interface ExternalLinkProps extends ComponentProps<'a'> {
   externalUrl?: string;
 }
 
-// An address of this page's own origin stays in the application; any other leaves the page for it
-// (in-app navigation cannot show another site's page).
+// A link asking for a new browsing context gets one, whatever its origin. Otherwise an address of
+// this page's own origin stays in the application, and any other leaves the page for it (in-app
+// navigation cannot show another site's page).
 function leadInBrowser(href: string, target: string | undefined, navigate: NavigateFunction): void {
   const destination = new URL(href, window.location.href);
-  if (destination.origin === window.location.origin) {
-    navigate(`${destination.pathname}${destination.search}${destination.hash}`);
-  } else if (target === '_blank') {
+  if (target === '_blank') {
     window.open(destination.href, '_blank', 'noopener,noreferrer');
+  } else if (destination.origin === window.location.origin) {
+    navigate(`${destination.pathname}${destination.search}${destination.hash}`);
   } else {
     window.location.assign(destination.href);
   }

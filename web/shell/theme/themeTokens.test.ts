@@ -8,7 +8,8 @@ const styleSheet = readFileSync(fileURLToPath(new URL('../../index.css', import.
 
 function declarations(selector: string): Record<string, string> {
   const escaped = selector.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-  const block = new RegExp(`(?:^|\\n)\\s*${escaped}\\s*\\{([^}]*)\\}`).exec(styleSheet);
+  // The selector alone, or first in a list of selectors sharing the rule.
+  const block = new RegExp(`(?:^|\\n)\\s*${escaped}\\s*(?:,[^{]*)?\\{([^}]*)\\}`).exec(styleSheet);
   if (!block) throw new Error(`no rule for ${selector}`);
   return Object.fromEntries(
     [...block[1]!.matchAll(/(--[\w-]+)\s*:\s*([^;]+);/g)].map((match) => [
