@@ -22,7 +22,17 @@ try {
       else if (test.status === 'passed' && test.failureMessages?.length) noteFlaky(line);
     }
   }
-  console.log(`${suite} ${report.numPassedTests} ${report.numFailedTests + failedSuites}`);
+  let failed = report.numFailedTests + failedSuites;
+  // A run that broke outside any test (its global set-up, an unhandled error) or ran none is a
+  // failure, not an empty pass.
+  if (report.numTotalTests === 0) {
+    noteFailure(`${suite}: ran no test (see its log)`);
+    failed = Math.max(failed, 1);
+  } else if (report.success === false && failed === 0) {
+    noteFailure(`${suite}: failed outside any test (see its log)`);
+    failed = 1;
+  }
+  console.log(`${suite} ${report.numPassedTests} ${failed}`);
 } catch {
   noteFailure(`${suite}: no readable report at ${file}`);
   console.log(`${suite} 0 1`);

@@ -17,7 +17,14 @@ const lines = (name) =>
     .map((line) => line.trim().split(/\s+/))
     .filter(([first]) => first);
 
-const failures = read('failures');
+// A suite that ended without a result line (killed, or its script broke) counts as failed.
+const reported = new Set(lines('counts').map(([suite]) => suite));
+const missing = lines('expected')
+  .map(([suite]) => suite)
+  .filter((suite) => !reported.has(suite));
+const failures = [read('failures'), ...missing.map((suite) => `${suite}: no result (see its log)`)]
+  .filter(Boolean)
+  .join('\n');
 if (failures) console.log(`Failed:\n${failures.replace(/^/gm, '  ')}`);
 const flaky = read('flaky');
 if (flaky)
@@ -32,5 +39,6 @@ for (const [suite, p, f] of lines('counts')) {
   passed += Number(p);
   failed += Number(f);
 }
+failed += missing.length;
 console.log(`${passed} passed, ${failed} failed`);
 process.exitCode = failed > 0 || passed === 0 ? 1 : 0;

@@ -10,7 +10,7 @@ export function buildApp(
   settings: Record<string, string> = {},
 ): Promise<void> {
   return new Promise((resolve, reject) => {
-    const child = spawn('npx', ['vite', 'build', '--logLevel', 'error'], {
+    const child = spawn('npx', ['vite', 'build', '--bypass-lock', '--logLevel', 'error'], {
       cwd: root,
       env: {
         ...process.env,

@@ -97,7 +97,9 @@ export function buildWebApp(
   baseUrl: string,
   extraEnv: NodeJS.ProcessEnv = {},
 ): Promise<void> {
-  return run('npx', ['vite', 'build', '--logLevel', 'warn'], {
+  // Each build writes a folder of its own, and the test command builds the embedded page beside
+  // this suite: Vite's one-build-per-project guard would refuse the second.
+  return run('npx', ['vite', 'build', '--bypass-lock', '--logLevel', 'warn'], {
     ...process.env,
     // The test runner's NODE_ENV would otherwise make this a development build.
     NODE_ENV: 'production',
