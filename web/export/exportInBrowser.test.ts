@@ -34,6 +34,9 @@ beforeAll(async () => {
     acceptDownloads: true,
   });
   page = context.pages()[0] ?? (await context.newPage());
+  // The dev server compiles the page on its first load, tens of seconds on a busy machine: the
+  // page's limits only catch a hang.
+  page.setDefaultTimeout(100_000);
   mkdirSync(artifactsDir, { recursive: true });
 }, 120_000);
 
@@ -45,7 +48,7 @@ afterAll(async () => {
 
 async function open(query = '') {
   await page.goto(`${previewUrl}${query}`);
-  await page.getByTestId('screenshot-preview').waitFor({ timeout: 30_000 });
+  await page.getByTestId('screenshot-preview').waitFor();
   await page.locator('.cm-content').first().waitFor();
 }
 

@@ -36,6 +36,9 @@ beforeAll(async () => {
     viewport: { width: 1280, height: 800 },
   });
   page = context.pages()[0] ?? (await context.newPage());
+  // The dev server compiles the page on its first load, tens of seconds on a busy machine: the
+  // page's limits only catch a hang.
+  page.setDefaultTimeout(100_000);
   mkdirSync(artifactsDir, { recursive: true });
 }, 120_000);
 
