@@ -50,15 +50,18 @@ ended() {
   [ "$code" = 0 ] || fail "exit code $code after $1, expected 0"
   port_free "$port" || fail "port $port still taken after $1"
   # The launcher's own helper (the TypeScript loader's compiler) ends as it ends: give it a moment
-  # (seconds on a loaded machine).
-  for _ in $(seq 1 100); do
+  # (seconds on a loaded machine; half a minute only catches one that never ends).
+  for _ in $(seq 1 600); do
     left=no
     for pid in $(cat "$work/tree-$2"); do alive "$pid" && left=yes; done
     [ "$left" = no ] && break
     sleep 0.05
   done
   for pid in $(cat "$work/tree-$2"); do
-    alive "$pid" && fail "process $pid ($(tr '\0' ' ' </proc/"$pid"/cmdline); $(cat /proc/"$pid"/stat)) left after $1"
+    alive "$pid" || continue
+    what="$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null); $(cat "/proc/$pid/stat" 2>/dev/null)"
+    # It may have ended while it was being described.
+    alive "$pid" && fail "process $pid ($what) left after $1"
   done
   xdotool search --name '^Tavrin AI$' >/dev/null 2>&1 && fail "the window is still open after $1"
   [ "$(grep -c 'Tavrin AI stopped; port' "$work/out")" = 1 ] || fail "the stand-in did not say once that it stopped"
