@@ -37,12 +37,18 @@ double microseconds_per_call(int rounds, F&& body) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) { std::cerr << "usage: asset_serve_bench <dist-folder>\n"; return 2; }
+    if (argc != 2) {
+        std::cerr << "usage: asset_serve_bench <dist-folder>\n";
+        return 2;
+    }
     const std::filesystem::path dist = argv[1];
     const tavrin::config::EmbeddedAssetTable table(tavrin::config::embedded_asset_data());
     const std::string path = main_script(dist);
     const auto* stored = table.find(path);
-    if (!stored) { std::cerr << path << " is not in the table\n"; return 1; }
+    if (!stored) {
+        std::cerr << path << " is not in the table\n";
+        return 1;
+    }
 
     std::size_t bytes = 0;
     const int rounds = 200;

@@ -45,7 +45,10 @@ int main(int argc, char** argv) {
         else if (flag == "--function") function = value;
         else if (flag == "--quality") quality = std::stoi(value);
         else if (flag == "--seed") seed = std::stoull(value);
-        else { std::cerr << "asset_generator: unknown option " << flag << "\n"; return 2; }
+        else {
+            std::cerr << "asset_generator: unknown option " << flag << "\n";
+            return 2;
+        }
     }
     if (dist.empty() || out.empty()) {
         std::cerr << "usage: asset_generator --dist DIR --out FILE.cpp [--function NAME] [--quality N] [--seed N]\n";
@@ -54,7 +57,8 @@ int main(int argc, char** argv) {
     try {
         // The fingerprint covers the inputs and the options; unchanged means nothing to do.
         const std::string fingerprint = tavrin::assetgen::folder_fingerprint(dist) + "function " + function +
-                                        "\nquality " + std::to_string(quality) + "\nseed " + std::to_string(seed) + "\n";
+                                        "\nquality " + std::to_string(quality) + "\nseed " + std::to_string(seed) +
+                                        "\n";
         const auto fingerprint_path = out.string() + ".inputs";
         if (std::filesystem::exists(out) && std::filesystem::exists(fingerprint_path) &&
             read_text(fingerprint_path) == fingerprint) {
@@ -66,7 +70,10 @@ int main(int argc, char** argv) {
         write_if_changed(out, tavrin::assetgen::emit_source(table, function));
         write_if_changed(fingerprint_path, fingerprint);
         std::size_t stored = 0, original = 0;
-        for (const auto& e : table.entries) { stored += e.compressed.size(); original += e.original_size; }
+        for (const auto& e : table.entries) {
+            stored += e.compressed.size();
+            original += e.original_size;
+        }
         std::cout << "asset table: " << table.entries.size() << " files, " << stored << " bytes for " << original
                   << " bytes of content, " << table.script_hashes.size() << " script hashes\n";
     } catch (const std::exception& error) {

@@ -119,7 +119,8 @@ PackedTable pack(std::vector<SourceFile> files, int quality, std::uint64_t seed)
     }
 
     std::vector<const SourceFile*> scripts;
-    for (const auto& f : files) if (f.path.ends_with(".js")) scripts.push_back(&f);
+    for (const auto& f : files)
+        if (f.path.ends_with(".js")) scripts.push_back(&f);
     std::stable_sort(scripts.begin(), scripts.end(),
                      [](const SourceFile* a, const SourceFile* b) { return upper_case_path_less(a->path, b->path); });
     for (const SourceFile* s : scripts) table.script_hashes.push_back(sha256_script_hash(s->bytes));
@@ -140,7 +141,10 @@ void append_literal(std::ostringstream& out, std::string_view bytes) {
     out << '"';
     std::size_t column = 0;
     for (unsigned char c : bytes) {
-        if (column >= 160) { out << "\"\n\""; column = 0; }
+        if (column >= 160) {
+            out << "\"\n\"";
+            column = 0;
+        }
         if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?') {
             out << static_cast<char>(c);
             ++column;

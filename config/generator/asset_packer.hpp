@@ -23,8 +23,8 @@ struct PackedAsset {
 struct PackedTable {
     std::uint64_t hash_key = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> displacements;
-    std::vector<PackedAsset> entries;         // in slot order
-    std::vector<std::string> script_hashes;   // "'sha256-…'" in path order
+    std::vector<PackedAsset> entries;        // in slot order
+    std::vector<std::string> script_hashes;  // "'sha256-…'" in path order
 };
 
 inline constexpr int kBrotliWindowBits = 22;

@@ -7,10 +7,17 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-    if (argc != 3) { std::cerr << "usage: icon_embedder ICON.png OUT.cpp\n"; return 2; }
+    if (argc != 3) {
+        std::cerr << "usage: icon_embedder ICON.png OUT.cpp\n";
+        return 2;
+    }
     GError* error = nullptr;
     GdkPixbuf* icon = gdk_pixbuf_new_from_file(argv[1], &error);
-    if (!icon) { std::cerr << "icon_embedder: " << error->message << "\n"; g_error_free(error); return 1; }
+    if (!icon) {
+        std::cerr << "icon_embedder: " << error->message << "\n";
+        g_error_free(error);
+        return 1;
+    }
     const int width = gdk_pixbuf_get_width(icon), height = gdk_pixbuf_get_height(icon);
     if (width != 32 || height != 32 || gdk_pixbuf_get_bits_per_sample(icon) != 8) {
         std::cerr << "icon_embedder: the default window icon must be 32 x 32 with 8-bit samples\n";

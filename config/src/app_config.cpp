@@ -50,8 +50,9 @@ AppConfig build_app_config() {
     config.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                            "icons/icon.ico"};
 
-    config.plugins.emplace("updater", nlohmann::json{{"endpoints", nlohmann::json::array({build_settings::update_endpoint()})},
-                                                     {"pubkey", build_settings::update_public_key()}});
+    config.plugins.emplace("updater",
+                           nlohmann::json{{"endpoints", nlohmann::json::array({build_settings::update_endpoint()})},
+                                          {"pubkey", build_settings::update_public_key()}});
     config.plugins.emplace("deep-link", nlohmann::json{{"desktop", {{"schemes", nlohmann::json::array({"tavrin"})}}}});
     return config;
 }

@@ -7,8 +7,8 @@ AppContext build_app_context() {
     EmbeddedAssetTable assets(embedded_asset_data());
     PackageDescriptor package = build_package_descriptor();
     PermissionTables permissions = build_permission_tables();
-    return AppContext{std::move(config), std::move(package), std::nullopt, default_window_icon(),
-                      std::move(permissions), assets, {}};
+    return AppContext{
+        std::move(config), std::move(package), std::nullopt, default_window_icon(), std::move(permissions), assets, {}};
 }
 
 }  // namespace tavrin::config

@@ -43,8 +43,8 @@ std::optional<std::vector<std::uint8_t>> decompress_asset(std::span<const std::u
 }
 
 const StoredAsset* EmbeddedAssetTable::find(std::string_view path) const {
-    const auto slot = perfect_hash_slot(path, data_->hash_key, data_->displacements,
-                                        data_->displacement_count, data_->entry_count);
+    const auto slot =
+        perfect_hash_slot(path, data_->hash_key, data_->displacements, data_->displacement_count, data_->entry_count);
     if (!slot) return nullptr;
     const StoredAsset& entry = data_->entries[*slot];
     return entry.path_view() == path ? &entry : nullptr;
@@ -67,7 +67,8 @@ std::vector<ScriptHash> EmbeddedAssetTable::script_hashes_for_page(std::string_v
                                         data_->page_displacement_count, data_->page_entry_count);
     if (slot) {
         const PageScriptHashesEntry& page = data_->page_entries[*slot];
-        if (std::string_view(page.path) == html_path) hashes.insert(hashes.end(), page.hashes, page.hashes + page.count);
+        if (std::string_view(page.path) == html_path)
+            hashes.insert(hashes.end(), page.hashes, page.hashes + page.count);
     }
     return hashes;
 }

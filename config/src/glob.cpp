@@ -29,11 +29,22 @@ bool GlobPattern::matches(std::string_view text) const {
                 star_t = ti;
                 continue;
             }
-            if (p[pi] == '?' && !(literal_separator_ && text[ti] == '/')) { ++pi; ++ti; continue; }
+            if (p[pi] == '?' && !(literal_separator_ && text[ti] == '/')) {
+                ++pi;
+                ++ti;
+                continue;
+            }
             char expected = p[pi];
             std::size_t width = 1;
-            if (expected == '\\' && pi + 1 < p.size()) { expected = p[pi + 1]; width = 2; }
-            if (p[pi] != '?' && expected == text[ti]) { pi += width; ++ti; continue; }
+            if (expected == '\\' && pi + 1 < p.size()) {
+                expected = p[pi + 1];
+                width = 2;
+            }
+            if (p[pi] != '?' && expected == text[ti]) {
+                pi += width;
+                ++ti;
+                continue;
+            }
         }
         if (star_p != std::string_view::npos && (star_crosses || text[star_t] != '/')) {
             ++star_t;

@@ -10,8 +10,7 @@ namespace tavrin::config {
 
 PathHashes hash_path(std::string_view path, std::uint64_t key) {
     const Hash128 h = siphash13_128(path, 0, key);
-    return {static_cast<std::uint32_t>(h.h1 >> 32), static_cast<std::uint32_t>(h.h1),
-            static_cast<std::uint32_t>(h.h2)};
+    return {static_cast<std::uint32_t>(h.h1 >> 32), static_cast<std::uint32_t>(h.h1), static_cast<std::uint32_t>(h.h2)};
 }
 
 std::optional<std::size_t> perfect_hash_slot(std::string_view path, std::uint64_t key,
@@ -55,7 +54,10 @@ std::optional<PerfectHash> try_build(const std::vector<std::string>& keys, std::
                 bool ok = true;
                 for (std::size_t k : buckets[b]) {
                     const std::size_t slot = displace(hashes[k].f1, hashes[k].f2, d1, d2) % n;
-                    if (result.order[slot] != kEmpty || tried[slot] == generation) { ok = false; break; }
+                    if (result.order[slot] != kEmpty || tried[slot] == generation) {
+                        ok = false;
+                        break;
+                    }
                     tried[slot] = generation;
                     placed.emplace_back(slot, k);
                 }

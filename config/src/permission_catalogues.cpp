@@ -17,6 +17,8 @@ struct CatalogueSource {
 // The published command lists of the shell core groups and plugins; the default set of each
 // names the allow- permission of its default commands.
 const std::vector<CatalogueSource>& catalogue_sources() {
+    // Long command lists stay packed, as clang-format would set them one name a line.
+    // clang-format off
     static const std::vector<CatalogueSource> sources{
         {"autostart", {"enable", "disable", "is_enabled"}, {}},
         {"core:app",
@@ -71,12 +73,14 @@ const std::vector<CatalogueSource>& catalogue_sources() {
         {"process", {"exit", "restart"}, {}},
         {"updater", {"check", "download", "install", "download_and_install"}, {}},
     };
+    // clang-format on
     return sources;
 }
 
 std::string dashed(std::string_view command) {
     std::string out(command);
-    for (char& c : out) if (c == '_') c = '-';
+    for (char& c : out)
+        if (c == '_') c = '-';
     return out;
 }
 
@@ -109,9 +113,9 @@ struct Place {
 
 std::vector<Place> fs_places() {
     static constexpr std::array<std::string_view, 24> kVariables{
-        "$APPCACHE", "$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPLOG", "$AUDIO",    "$CACHE",    "$CONFIG",
-        "$DATA",     "$DESKTOP",   "$DOCUMENT", "$DOWNLOAD",    "$EXE",    "$FONT",     "$HOME",     "$LOCALDATA",
-        "$LOG",      "$PICTURE",   "$PUBLIC",  "$RESOURCE",    "$RUNTIME", "$TEMP",     "$TEMPLATE", "$VIDEO"};
+        "$APPCACHE", "$APPCONFIG", "$APPDATA",  "$APPLOCALDATA", "$APPLOG",  "$AUDIO", "$CACHE",    "$CONFIG",
+        "$DATA",     "$DESKTOP",   "$DOCUMENT", "$DOWNLOAD",     "$EXE",     "$FONT",  "$HOME",     "$LOCALDATA",
+        "$LOG",      "$PICTURE",   "$PUBLIC",   "$RESOURCE",     "$RUNTIME", "$TEMP",  "$TEMPLATE", "$VIDEO"};
     static const std::vector<std::string> kIds = [] {
         std::vector<std::string> ids;
         for (auto v : kVariables) {
@@ -198,8 +202,8 @@ void add_fs_extras(PermissionCatalogue& fs) {
 
 void add_opener_extras(PermissionCatalogue& opener) {
     CataloguePermission urls{"allow-default-urls"};
-    urls.allowed_scope = std::vector<ScopeValue>{
-        {"url", "mailto:*"}, {"url", "tel:*"}, {"url", "http://*"}, {"url", "https://*"}};
+    urls.allowed_scope =
+        std::vector<ScopeValue>{{"url", "mailto:*"}, {"url", "tel:*"}, {"url", "http://*"}, {"url", "https://*"}};
     add_permission(opener, std::move(urls));
     opener.default_set = default_set({"allow-open-url", "allow-reveal-item-in-dir", "allow-default-urls"});
 }

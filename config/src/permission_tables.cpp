@@ -11,6 +11,8 @@ std::string command_key(std::string_view plugin, std::string_view command) {
 std::map<std::string, std::vector<CommandGrant>> build_main_window_grants() {
     // The shell core's default set, the default sets of autostart, deep-link, opener, process and
     // updater, the dialog's save alone, and of the file plugin open and the write family.
+    // Long command lists stay packed, as clang-format would set them one name a line.
+    // clang-format off
     static const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kGranted{
         {"app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "shell_version", "version"}},
         {"autostart", {"disable", "enable", "is_enabled"}},
@@ -38,6 +40,7 @@ std::map<std::string, std::vector<CommandGrant>> build_main_window_grants() {
                     "is_minimized", "is_resizable", "is_visible", "monitor_from_point", "outer_position",
                     "outer_size", "primary_monitor", "scale_factor", "theme", "title"}},
     };
+    // clang-format on
     std::map<std::string, std::vector<CommandGrant>> grants;
     for (const auto& [plugin, commands] : kGranted) {
         for (auto command : commands) {

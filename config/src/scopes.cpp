@@ -78,8 +78,10 @@ ScopeCheck FileScope::check(std::string_view path) const {
 }
 
 UrlScope::UrlScope(const GlobalScope& scope) {
-    for (const auto& value : scope.allow) if (value.field == "url") allow_.emplace_back(value.value);
-    for (const auto& value : scope.deny) if (value.field == "url") deny_.emplace_back(value.value);
+    for (const auto& value : scope.allow)
+        if (value.field == "url") allow_.emplace_back(value.value);
+    for (const auto& value : scope.deny)
+        if (value.field == "url") deny_.emplace_back(value.value);
 }
 
 std::optional<std::string> UrlScope::refuse(std::string_view url) const {

@@ -39,17 +39,20 @@ SemVer parse_semver(std::string_view text) {
     std::string_view rest = text;
     if (const auto plus = rest.find('+'); plus != rest.npos) {
         v.build = std::string(rest.substr(plus + 1));
-        if (!valid_identifiers(v.build)) throw std::invalid_argument("invalid build metadata in \"" + std::string(text) + "\"");
+        if (!valid_identifiers(v.build))
+            throw std::invalid_argument("invalid build metadata in \"" + std::string(text) + "\"");
         rest = rest.substr(0, plus);
     }
     if (const auto dash = rest.find('-'); dash != rest.npos) {
         v.pre = std::string(rest.substr(dash + 1));
-        if (!valid_identifiers(v.pre)) throw std::invalid_argument("invalid pre-release in \"" + std::string(text) + "\"");
+        if (!valid_identifiers(v.pre))
+            throw std::invalid_argument("invalid pre-release in \"" + std::string(text) + "\"");
         rest = rest.substr(0, dash);
     }
     const auto dot1 = rest.find('.');
     const auto dot2 = dot1 == rest.npos ? rest.npos : rest.find('.', dot1 + 1);
-    if (dot1 == rest.npos || dot2 == rest.npos) throw std::invalid_argument("invalid semantic version \"" + std::string(text) + "\"");
+    if (dot1 == rest.npos || dot2 == rest.npos)
+        throw std::invalid_argument("invalid semantic version \"" + std::string(text) + "\"");
     v.major = number(rest.substr(0, dot1), text);
     v.minor = number(rest.substr(dot1 + 1, dot2 - dot1 - 1), text);
     v.patch = number(rest.substr(dot2 + 1), text);
@@ -70,7 +73,8 @@ namespace {
 
 bool is_numeric(std::string_view id) {
     if (id.empty()) return false;
-    for (char c : id) if (c < '0' || c > '9') return false;
+    for (char c : id)
+        if (c < '0' || c > '9') return false;
     return true;
 }
 

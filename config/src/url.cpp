@@ -14,7 +14,9 @@ bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c) { return hex_value(c) >= 0; }
 
-bool iequals(std::string_view a, std::string_view b) { return a.size() == b.size() && ascii_lower(a) == ascii_lower(b); }
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
+}
 
 enum class EncodeSet { C0Control, Fragment, Query, SpecialQuery, Path, Userinfo };
 
@@ -184,20 +186,15 @@ std::optional<std::string> parse_ipv6(std::string_view in) {
             while (p < in.size()) {
                 int part = -1;
                 if (numbers_seen > 0) {
-                    if (in[p] == '.' && numbers_seen < 4)
-                        ++p;
-                    else
-                        return std::nullopt;
+                    if (in[p] == '.' && numbers_seen < 4) ++p;
+                    else return std::nullopt;
                 }
                 if (!is_digit(at(p))) return std::nullopt;
                 while (is_digit(at(p))) {
                     const int digit = in[p++] - '0';
-                    if (part == -1)
-                        part = digit;
-                    else if (part == 0)
-                        return std::nullopt;
-                    else
-                        part = part * 10 + digit;
+                    if (part == -1) part = digit;
+                    else if (part == 0) return std::nullopt;
+                    else part = part * 10 + digit;
                     if (part > 255) return std::nullopt;
                 }
                 address[piece] = static_cast<std::uint16_t>(address[piece] * 0x100 + part);
@@ -279,10 +276,8 @@ bool double_dot(std::string_view s) {
 // and ".." resolved.
 std::string parse_path(std::string_view input, bool special) {
     const auto separator = [special](char c) { return c == '/' || (special && c == '\\'); };
-    if (!input.empty() && separator(input.front()))
-        input.remove_prefix(1);
-    else if (!special)
-        return {};
+    if (!input.empty() && separator(input.front())) input.remove_prefix(1);
+    else if (!special) return {};
     std::vector<std::string> segments;
     std::size_t start = 0;
     for (std::size_t i = 0;; ++i) {
@@ -301,13 +296,13 @@ std::string parse_path(std::string_view input, bool special) {
         start = i + 1;
     }
     std::string path;
-    for (const auto &segment : segments) path += "/" + segment;
+    for (const auto& segment : segments) path += "/" + segment;
     return path;
 }
 
 // "user:pass@host:port": fills the URL's credentials, host and port; false when
 // they are invalid.
-bool parse_authority(std::string_view authority, bool special, Url &url) {
+bool parse_authority(std::string_view authority, bool special, Url& url) {
     if (const auto at = authority.rfind('@'); at != authority.npos) {
         const std::string_view userinfo = authority.substr(0, at);
         const auto colon = userinfo.find(':');

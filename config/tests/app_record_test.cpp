@@ -28,9 +28,9 @@ TEST(AppRecord, IdentityWindowAndSettings) {
     EXPECT_EQ(config.build.dev_url.scheme, "http");
     EXPECT_EQ(config.build.dev_url.port, 5789);
     EXPECT_EQ(config.build.dev_url.path, "/");
-    EXPECT_EQ(config.bundle.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                             "icons/128x128@2x.png", "icons/icon.icns",
-                                                             "icons/icon.ico"}));
+    EXPECT_EQ(config.bundle.icons,
+              (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                        "icons/icon.icns", "icons/icon.ico"}));
     ASSERT_EQ(config.plugins.size(), 2u);
     const auto& updater = config.plugins.at("updater");
     ASSERT_EQ(updater.size(), 2u);

@@ -73,7 +73,7 @@ TEST(AssetServing, FallbacksFindThePageShell) {
         {"/app?view=trash#x", "/index.html"},
         {"/auth/callback", "/index.html"},
         {"/snip/6f1e0c2a-8b7d-4c3e-9a51-2f0d4b6e7c89", "/index.html"},
-        {"/docs", "/docs.html"},          // name + ".html" before name + "/index.html"
+        {"/docs", "/docs.html"},  // name + ".html" before name + "/index.html"
         {"/guide", "/guide/index.html"},
         {"/guide/", "/guide/index.html"},
         {"assets/app.css", "/assets/app.css"},
@@ -88,8 +88,16 @@ TEST(AssetServing, HostileRequestPathsNeverLeaveTheTable) {
     InMemoryTable memory(site());
     const auto& table = memory.table();
     const std::vector<std::string> requests{
-        "/%00",           "/index.html%00.js", "/../../etc/passwd", "/assets/../../../etc/passwd",
-        "/%2e%2e/%2e%2e/etc/passwd", "/\xff\xfe", "/%ff%c0%80", "/%", "/%zz", std::string(10000, 'a'),
+        "/%00",
+        "/index.html%00.js",
+        "/../../etc/passwd",
+        "/assets/../../../etc/passwd",
+        "/%2e%2e/%2e%2e/etc/passwd",
+        "/\xff\xfe",
+        "/%ff%c0%80",
+        "/%",
+        "/%zz",
+        std::string(10000, 'a'),
         "/" + std::string(10000, '/'),
     };
     for (const auto& request : requests) {
@@ -128,7 +136,11 @@ TEST(AssetServing, NoTableMeansNoAnswer) {
 
 TEST(AssetServing, MediaTypesFollowNameThenContent) {
     const auto png = bytes_of("\x89PNG\r\n\x1a\n....");
-    struct Case { std::string path; std::vector<std::uint8_t> content; std::string expected; };
+    struct Case {
+        std::string path;
+        std::vector<std::uint8_t> content;
+        std::string expected;
+    };
     const std::vector<Case> cases{
         {"/index.html", bytes_of("<!doctype html>"), "text/html"},
         {"/assets/a.js", bytes_of("export {}"), "text/javascript"},
@@ -143,14 +155,14 @@ TEST(AssetServing, MediaTypesFollowNameThenContent) {
         {"/page", bytes_of("<!DOCTYPE html><html>"), "text/html"},
         {"/blob", bytes_of("\x01\x02"), "application/octet-stream"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(config::media_type_for(c.path, c.content), c.expected) << c.path;
-    }
+    for (const auto& c : cases) { EXPECT_EQ(config::media_type_for(c.path, c.content), c.expected) << c.path; }
 }
 
 TEST(AssetServing, LookupPathsArePercentDecodedWithInvalidUtf8Replaced) {
     EXPECT_EQ(config::asset_lookup_path("/a%20b"), "/a b");
-    EXPECT_EQ(config::asset_lookup_path("/%E2%82A"), "/\xEF\xBF\xBD" "A");
+    EXPECT_EQ(config::asset_lookup_path("/%E2%82A"),
+              "/\xEF\xBF\xBD"
+              "A");
     EXPECT_EQ(config::asset_lookup_path("/a/b/"), "/a/b");
     EXPECT_EQ(config::asset_lookup_path("/"), "/index.html");
 }

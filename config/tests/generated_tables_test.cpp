@@ -78,11 +78,16 @@ TEST(GeneratedAppTable, HoldsTheWebApplicationBuild) {
 TEST(GeneratedAppTable, ShipsTheImagesBesideThePageShell) {
     const config::EmbeddedAssetTable table(config::embedded_asset_data());
     const std::vector<std::pair<const char*, const char*>> images{
-        {"/tavrin-ai-box.png", "image/png"},          {"/tavrin-ai-social-cover.png", "image/png"},
-        {"/tavrin-ai-logo.png", "image/png"},         {"/placeholder.svg", "image/svg+xml"},
-        {"/favicon.ico", "image/vnd.microsoft.icon"}, {"/company-logos/company-1.png", "image/png"},
-        {"/company-logos/company-2.png", "image/png"}, {"/company-logos/company-3.png", "image/png"},
-        {"/company-logos/company-4.png", "image/png"}, {"/company-logos/company-5.png", "image/png"},
+        {"/tavrin-ai-box.png", "image/png"},
+        {"/tavrin-ai-social-cover.png", "image/png"},
+        {"/tavrin-ai-logo.png", "image/png"},
+        {"/placeholder.svg", "image/svg+xml"},
+        {"/favicon.ico", "image/vnd.microsoft.icon"},
+        {"/company-logos/company-1.png", "image/png"},
+        {"/company-logos/company-2.png", "image/png"},
+        {"/company-logos/company-3.png", "image/png"},
+        {"/company-logos/company-4.png", "image/png"},
+        {"/company-logos/company-5.png", "image/png"},
         {"/company-logos/company-6.jpg", "image/jpeg"},
     };
     for (const auto& [path, type] : images) {

@@ -20,7 +20,8 @@ TEST_P(PerfectHashSizes, PlacesEveryPathOnASlotOfItsOwn) {
     ASSERT_EQ(hash.order.size(), n);
     std::set<std::size_t> slots;
     for (std::size_t i = 0; i < n; ++i) {
-        const auto slot = perfect_hash_slot(paths[i], hash.key, hash.displacements.data(), hash.displacements.size(), n);
+        const auto slot =
+            perfect_hash_slot(paths[i], hash.key, hash.displacements.data(), hash.displacements.size(), n);
         ASSERT_TRUE(slot.has_value());
         EXPECT_EQ(hash.order[*slot], i) << paths[i];
         slots.insert(*slot);
@@ -44,6 +45,4 @@ TEST(PerfectHash, EmptyTableHasNoSlot) {
     EXPECT_TRUE(build_perfect_hash({}, 1).displacements.empty());
 }
 
-TEST(PerfectHash, RejectsDuplicateKeys) {
-    EXPECT_THROW(build_perfect_hash({"/a", "/a"}, 1), std::runtime_error);
-}
+TEST(PerfectHash, RejectsDuplicateKeys) { EXPECT_THROW(build_perfect_hash({"/a", "/a"}, 1), std::runtime_error); }

@@ -29,13 +29,17 @@ std::set<std::string> all_commands(const PermissionCatalogue& c) {
 }  // namespace
 
 TEST(PermissionCatalogues, CountsOfEachCatalogue) {
-    struct Expected { const char* key; std::size_t commands, permissions, sets; };
+    struct Expected {
+        const char* key;
+        std::size_t commands, permissions, sets;
+    };
     const std::vector<Expected> expected{
-        {"autostart", 3, 6, 0},    {"core", 0, 0, 0},         {"core:app", 14, 28, 0},  {"core:event", 4, 8, 0},
-        {"core:image", 5, 10, 0},  {"core:menu", 22, 44, 0},  {"core:path", 8, 16, 0},  {"core:resources", 1, 2, 0},
-        {"core:tray", 11, 22, 0},  {"core:webview", 18, 36, 0}, {"core:window", 76, 152, 0}, {"deep-link", 4, 8, 0},
-        {"dialog", 5, 10, 0},      {"fs", 25, 136, 151},      {"log", 1, 2, 0},         {"opener", 3, 7, 0},
-        {"process", 2, 4, 0},      {"updater", 4, 8, 0},
+        {"autostart", 3, 6, 0},      {"core", 0, 0, 0},           {"core:app", 14, 28, 0},
+        {"core:event", 4, 8, 0},     {"core:image", 5, 10, 0},    {"core:menu", 22, 44, 0},
+        {"core:path", 8, 16, 0},     {"core:resources", 1, 2, 0}, {"core:tray", 11, 22, 0},
+        {"core:webview", 18, 36, 0}, {"core:window", 76, 152, 0}, {"deep-link", 4, 8, 0},
+        {"dialog", 5, 10, 0},        {"fs", 25, 136, 151},        {"log", 1, 2, 0},
+        {"opener", 3, 7, 0},         {"process", 2, 4, 0},        {"updater", 4, 8, 0},
     };
     const auto& catalogues = tables().catalogues;
     ASSERT_EQ(catalogues.size(), 18u);
@@ -45,7 +49,8 @@ TEST(PermissionCatalogues, CountsOfEachCatalogue) {
         ASSERT_EQ(it->first, e.key);  // ordered by key
         const auto& c = it->second;
         std::size_t pairs = 0;
-        for (const auto& [id, p] : c.permissions) if (id.starts_with("deny-") && !p.denied_commands.empty()) ++pairs;
+        for (const auto& [id, p] : c.permissions)
+            if (id.starts_with("deny-") && !p.denied_commands.empty()) ++pairs;
         EXPECT_EQ(pairs, e.commands) << e.key;
         EXPECT_EQ(c.permissions.size(), e.permissions) << e.key;
         EXPECT_EQ(c.sets.size(), e.sets) << e.key;
@@ -152,10 +157,10 @@ TEST(Grants, MainWindowMayCallTheGrantedCommandsOnly) {
         ASSERT_EQ(grants[0].windows.size(), 1u);
         EXPECT_EQ(grants[0].windows[0].text(), "main");
     }
-    const std::map<std::string, int> expected{{"app", 7},     {"autostart", 3}, {"deep-link", 1}, {"dialog", 1},
-                                              {"event", 4},   {"fs", 11},       {"image", 5},     {"menu", 22},
-                                              {"opener", 2},  {"path", 8},      {"process", 2},   {"resources", 1},
-                                              {"tray", 11},   {"updater", 4},   {"webview", 4},   {"window", 26}};
+    const std::map<std::string, int> expected{{"app", 7},    {"autostart", 3}, {"deep-link", 1}, {"dialog", 1},
+                                              {"event", 4},  {"fs", 11},       {"image", 5},     {"menu", 22},
+                                              {"opener", 2}, {"path", 8},      {"process", 2},   {"resources", 1},
+                                              {"tray", 11},  {"updater", 4},   {"webview", 4},   {"window", 26}};
     EXPECT_EQ(per_plugin, expected);
     EXPECT_TRUE(granted.contains("plugin:fs|write_file"));
     EXPECT_FALSE(granted.contains("plugin:fs|read_file"));

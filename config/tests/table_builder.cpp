@@ -10,7 +10,8 @@ InMemoryTable::InMemoryTable(std::vector<assetgen::SourceFile> files, int qualit
 }
 
 void InMemoryTable::replace_stream(const std::string& path, std::vector<std::uint8_t> bytes) {
-    for (auto& e : packed_.entries) if (e.path == path) e.compressed = std::move(bytes);
+    for (auto& e : packed_.entries)
+        if (e.path == path) e.compressed = std::move(bytes);
     rebuild_views();
 }
 
@@ -29,7 +30,11 @@ void InMemoryTable::rebuild_views() {
                                    entries_.size(),
                                    hashes_.data(),
                                    hashes_.size(),
-                                   0, nullptr, 0, nullptr, 0};
+                                   0,
+                                   nullptr,
+                                   0,
+                                   nullptr,
+                                   0};
 }
 
 }  // namespace tavrin::test_support

@@ -8,8 +8,8 @@ namespace tavrin::config {
 namespace {
 
 struct Case {
-    const char *input;
-    const char *serialized;  // nullptr: not an absolute URL
+    const char* input;
+    const char* serialized;  // nullptr: not an absolute URL
 };
 
 TEST(Url, ParsesAndSerializesAsBrowsersDo) {
@@ -77,7 +77,7 @@ TEST(Url, ParsesAndSerializesAsBrowsersDo) {
         {"tavrin://a<b/", nullptr},
         {"tavrin://a|b/", nullptr},
     };
-    for (const auto &[input, serialized] : cases) {
+    for (const auto& [input, serialized] : cases) {
         const auto url = parse_url(input);
         if (!serialized) {
             EXPECT_FALSE(url.has_value()) << input << " read as " << url->serialize();

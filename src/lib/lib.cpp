@@ -17,9 +17,7 @@ constexpr const char* kContextFailedLine =
 constexpr const char* kRunFailedSentence = "error while running the Tavrin window shell application";
 }  // namespace
 
-void run() {
-    run_with({shell::make_platform, &shell::system_thread_launcher(), config::build_app_context});
-}
+void run() { run_with({shell::make_platform, &shell::system_thread_launcher(), config::build_app_context}); }
 
 namespace {
 
@@ -30,9 +28,7 @@ namespace {
     if (const auto current = std::current_exception()) {
         try {
             std::rethrow_exception(current);
-        } catch (const std::exception& error) {
-            message = error.what();
-        } catch (...) {
+        } catch (const std::exception& error) { message = error.what(); } catch (...) {
         }
     }
     std::fprintf(stderr, "fatal error in the Tavrin host: %s\n", message.c_str());
@@ -94,8 +90,8 @@ void on_setup(shell::App& app) {
     auto* deep_link = app.state<shell::DeepLinkState>();
     if (!deep_link || !deep_link->has_settings()) return;
     auto& services = app.platform().services();
-    const shell::LaunchEntry entry{app.context().config.identifier, app.context().config.product_name,
-                                   services.launcher->executable(), {}};
+    const shell::LaunchEntry entry{
+        app.context().config.identifier, app.context().config.product_name, services.launcher->executable(), {}};
     for (const auto& scheme : deep_link->schemes()) {
         try {
             services.schemes->register_scheme(scheme, entry);
@@ -112,12 +108,24 @@ std::string debug_list(const std::vector<std::string>& items) {
         out += '"';
         for (unsigned char c : items[i]) {
             switch (c) {
-                case '\\': out += "\\\\"; break;
-                case '"': out += "\\\""; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case '\0': out += "\\0"; break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                case '\0':
+                    out += "\\0";
+                    break;
                 default:
                     if (c < 0x20 || c == 0x7f) {
                         char escaped[12];

@@ -46,10 +46,18 @@ std::string string_value(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out += c;
         }
@@ -57,7 +65,8 @@ std::string string_value(std::string_view text) {
     return out;
 }
 
-std::string exec_value(const fs::path& program, const std::vector<std::string>& arguments, std::string_view field_code) {
+std::string exec_value(const fs::path& program, const std::vector<std::string>& arguments,
+                       std::string_view field_code) {
     std::string exec = quoted_argument(program.string());
     for (const auto& argument : arguments) {
         exec += ' ';

@@ -26,7 +26,9 @@ struct GObjectRef {
     explicit GObjectRef(T* p) : ptr(p) {}
     GObjectRef(const GObjectRef&) = delete;
     GObjectRef& operator=(const GObjectRef&) = delete;
-    ~GObjectRef() { if (ptr) g_object_unref(ptr); }
+    ~GObjectRef() {
+        if (ptr) g_object_unref(ptr);
+    }
     T* get() const { return ptr; }
 };
 
@@ -46,7 +48,8 @@ public:
     ~GtkNativeWindow() override;
 
     void evaluate_script(const std::string& script) override {
-        if (view_) webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (view_)
+            webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     bool focus() override {
         if (!window_ || !gtk_widget_get_visible(window_)) return false;
@@ -128,11 +131,21 @@ public:
     std::optional<std::filesystem::path> user_directory(UserDirectory which) override {
         const char* dir = nullptr;
         switch (which) {
-            case UserDirectory::Data: dir = g_get_user_data_dir(); break;
-            case UserDirectory::Cache: dir = g_get_user_cache_dir(); break;
-            case UserDirectory::Config: dir = g_get_user_config_dir(); break;
-            case UserDirectory::Home: dir = g_get_home_dir(); break;
-            case UserDirectory::Temp: dir = g_get_tmp_dir(); break;
+            case UserDirectory::Data:
+                dir = g_get_user_data_dir();
+                break;
+            case UserDirectory::Cache:
+                dir = g_get_user_cache_dir();
+                break;
+            case UserDirectory::Config:
+                dir = g_get_user_config_dir();
+                break;
+            case UserDirectory::Home:
+                dir = g_get_home_dir();
+                break;
+            case UserDirectory::Temp:
+                dir = g_get_tmp_dir();
+                break;
             case UserDirectory::Download:
                 dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
                 if (!dir || !*dir) {
@@ -204,9 +217,9 @@ void GtkPlatform::ensure_context(const WindowSpec& spec) {
     std::error_code error;
     std::filesystem::create_directories(spec.data_directory, error);
     std::filesystem::create_directories(spec.cache_directory, error);
-    const GObjectRef<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-        "base-data-directory", spec.data_directory.c_str(), "base-cache-directory", spec.cache_directory.c_str(),
-        nullptr));
+    const GObjectRef<WebKitWebsiteDataManager> data(
+        webkit_website_data_manager_new("base-data-directory", spec.data_directory.c_str(), "base-cache-directory",
+                                        spec.cache_directory.c_str(), nullptr));
     context_ = webkit_web_context_new_with_website_data_manager(data.get());
     webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
@@ -233,14 +246,15 @@ SchemeResponder make_responder(WebKitURISchemeRequest* request) {
         *holder = nullptr;
         auto* body = new std::vector<std::uint8_t>(std::move(response.body));
         const std::size_t body_size = body->size();
-        GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                                   [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
-                                                   body);
+        GBytes* bytes = g_bytes_new_with_free_func(
+            body->data(), body->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
+            body);
         const GObjectRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
         g_bytes_unref(bytes);  // the stream holds it
         const GObjectRef<WebKitURISchemeResponse> answer(
             webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body_size)));
-        webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), response.reason.c_str());
+        webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status),
+                                              response.reason.c_str());
         SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         for (const auto& [name, value] : response.headers) {
             soup_message_headers_append(headers, name.c_str(), value.c_str());
@@ -312,8 +326,8 @@ void read_body(PendingRequest* pending) {
                     pending->parsed.body_error = std::string("the request body could not be read: ") +
                                                  (error ? error->message : "unknown error");
                 } else if (too_large) {
-                    pending->parsed.body_error = "the request body is larger than " +
-                                                 std::to_string(kMaxRequestBody / (1024 * 1024)) + " MiB";
+                    pending->parsed.body_error =
+                        "the request body is larger than " + std::to_string(kMaxRequestBody / (1024 * 1024)) + " MiB";
                 }
                 if (error) g_error_free(error);
                 if (piece) g_bytes_unref(piece);
@@ -398,7 +412,8 @@ GtkNativeWindow::~GtkNativeWindow() {
 
 gboolean GtkNativeWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                            WebKitPolicyDecisionType type, gpointer self) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         return FALSE;
     }
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
@@ -419,7 +434,8 @@ gboolean GtkNativeWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
 
 void GtkNativeWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* window = static_cast<GtkNativeWindow*>(self);
-    if (event == WEBKIT_LOAD_STARTED && window->handlers_.on_page_load_started) window->handlers_.on_page_load_started();
+    if (event == WEBKIT_LOAD_STARTED && window->handlers_.on_page_load_started)
+        window->handlers_.on_page_load_started();
 }
 
 void GtkNativeWindow::on_destroy(GtkWidget*, gpointer self) {
@@ -433,7 +449,8 @@ void GtkNativeWindow::on_destroy(GtkWidget*, gpointer self) {
 std::optional<std::string> GtkPlatform::write_file(const std::filesystem::path& path,
                                                    std::span<const std::uint8_t> bytes, const WriteOptions& options) {
     int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
-    if (options.append) flags |= O_APPEND; else flags |= O_TRUNC;
+    if (options.append) flags |= O_APPEND;
+    else flags |= O_TRUNC;
     if (options.create || options.create_new) flags |= O_CREAT;
     if (options.create_new) flags |= O_EXCL;
     const int fd = ::open(path.c_str(), flags, options.mode ? static_cast<mode_t>(*options.mode) : 0666);

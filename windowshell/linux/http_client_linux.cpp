@@ -76,7 +76,8 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
     transfer->body = soup_session_send_finish(SOUP_SESSION(source), result, &error);
     if (!transfer->body) {
         std::string text = error ? error->message : "the request failed";
-        if (transfer->refused_redirect) text = "redirected to an address that is not allowed: " + *transfer->refused_redirect;
+        if (transfer->refused_redirect)
+            text = "redirected to an address that is not allowed: " + *transfer->refused_redirect;
         if (error) g_error_free(error);
         transfer->done(std::move(text));
         return;
@@ -86,7 +87,8 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
         transfer->expected = static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
     }
     if (transfer->handlers.on_response) {
-        transfer->handlers.on_response(static_cast<int>(soup_message_get_status(transfer->message)), transfer->expected);
+        transfer->handlers.on_response(static_cast<int>(soup_message_get_status(transfer->message)),
+                                       transfer->expected);
     }
     read_next(transfer);
 }

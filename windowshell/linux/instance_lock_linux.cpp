@@ -90,7 +90,8 @@ public:
             if (errno == EADDRINUSE) return Claim::Running;
             throw ShellError(std::string("cannot claim the instance name: ") + std::strerror(errno));
         }
-        if (::listen(socket.fd, 16) != 0) throw ShellError(std::string("cannot listen for later starts: ") + std::strerror(errno));
+        if (::listen(socket.fd, 16) != 0)
+            throw ShellError(std::string("cannot listen for later starts: ") + std::strerror(errno));
         listener_ = std::move(socket);
         return Claim::First;
     }
@@ -123,7 +124,8 @@ public:
         ::shutdown(socket.fd, SHUT_WR);
         char answer = 0;
         ssize_t n;
-        do n = ::recv(socket.fd, &answer, 1, 0); while (n < 0 && errno == EINTR);
+        do n = ::recv(socket.fd, &answer, 1, 0);
+        while (n < 0 && errno == EINTR);
         if (n == 1 && answer == kAccepted) return true;
         if (n == 1 && answer == kRefused) {
             // This start still ends as a hand-over does; only its data is lost.

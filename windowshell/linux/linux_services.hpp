@@ -32,8 +32,7 @@ std::unique_ptr<UpdateInstaller> make_update_installer();
 SystemServices make_services();
 
 // Opens a file handle; null with `error` set when the file cannot be opened.
-std::unique_ptr<OpenFile> open_file(const std::filesystem::path& path, const OpenOptions& options,
-                                    std::string& error);
+std::unique_ptr<OpenFile> open_file(const std::filesystem::path& path, const OpenOptions& options, std::string& error);
 
 // Desktop-entry text helpers.
 // The Exec value: every argument quoted by the desktop-entry rules, then escaped as a string value.

@@ -13,8 +13,8 @@ class NativeSaveDialog final : public SaveDialog {
 public:
     void show(NativeWindow* parent, const SaveDialogOptions& options, Done done) override {
         GtkWindow* owner = parent ? static_cast<GtkWindow*>(parent->system_handle()) : nullptr;
-        GtkFileChooserNative* dialog = gtk_file_chooser_native_new(options.title ? options.title->c_str() : "Save", owner,
-                                                                   GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+        GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+            options.title ? options.title->c_str() : "Save", owner, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         gtk_file_chooser_set_create_folders(chooser, TRUE);

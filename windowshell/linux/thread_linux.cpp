@@ -38,7 +38,9 @@ public:
     }
 
 private:
-    static std::string describe(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
+    static std::string describe(int code) {
+        return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
+    }
 };
 
 }  // namespace

@@ -12,7 +12,8 @@ std::vector<std::string> desktop_schemes(const nlohmann::json& settings) {
     if (!settings.is_object() || !settings.contains("desktop")) return schemes;
     const auto& desktop = settings.at("desktop");
     if (!desktop.is_object() || !desktop.contains("schemes") || !desktop.at("schemes").is_array()) return schemes;
-    for (const auto& s : desktop.at("schemes")) if (s.is_string()) schemes.push_back(s.get<std::string>());
+    for (const auto& s : desktop.at("schemes"))
+        if (s.is_string()) schemes.push_back(s.get<std::string>());
     return schemes;
 }
 

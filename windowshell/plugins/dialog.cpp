@@ -36,14 +36,14 @@ public:
         const SaveDialogOptions options = save_options(request.args());
         Window* parent = app.window(request.window);
         app.platform().services().save_dialog->show(parent ? &parent->native() : nullptr, options,
-                                        [&app, respond](std::optional<std::filesystem::path> chosen) {
-                                            if (!chosen) {
-                                                respond.resolve(nullptr);
-                                                return;
-                                            }
-                                            file_access(app).allow_file(*chosen);
-                                            respond.resolve(chosen->string());
-                                        });
+                                                    [&app, respond](std::optional<std::filesystem::path> chosen) {
+                                                        if (!chosen) {
+                                                            respond.resolve(nullptr);
+                                                            return;
+                                                        }
+                                                        file_access(app).allow_file(*chosen);
+                                                        respond.resolve(chosen->string());
+                                                    });
         return Handled::Yes;
     }
 };

@@ -31,16 +31,18 @@ void FileAccessState::allow_file(const std::filesystem::path& file) {
 config::ScopeCheck FileAccessState::check(App& app, const config::GlobalScope* scope, std::string_view path) {
     if (!scope_) {
         static const config::GlobalScope kNothing;
-        scope_.emplace(scope ? *scope : kNothing, [&app](std::string_view variable) -> std::optional<std::filesystem::path> {
-            auto folder = resolve_base_directory(app, variable);
-            // With Downloads switched off the desktop names the home folder itself; the Downloads
-            // grant must not become a grant of every file there (~/.bashrc, say).
-            if (folder && variable == "$DOWNLOAD") {
-                const auto home = app.platform().user_directory(UserDirectory::Home);
-                if (!home || config::normalise_path(*folder) == config::normalise_path(*home)) return std::nullopt;
-            }
-            return folder;
-        });
+        scope_.emplace(scope ? *scope : kNothing,
+                       [&app](std::string_view variable) -> std::optional<std::filesystem::path> {
+                           auto folder = resolve_base_directory(app, variable);
+                           // With Downloads switched off the desktop names the home folder itself; the Downloads
+                           // grant must not become a grant of every file there (~/.bashrc, say).
+                           if (folder && variable == "$DOWNLOAD") {
+                               const auto home = app.platform().user_directory(UserDirectory::Home);
+                               if (!home || config::normalise_path(*folder) == config::normalise_path(*home))
+                                   return std::nullopt;
+                           }
+                           return folder;
+                       });
         for (const auto& file : chosen_) scope_->allow_file(file);
     }
     return scope_->check(path);

@@ -32,7 +32,8 @@ WriteOptions write_options(const InvokeRequest& request) {
     options.create = optional_arg<bool>(json, "create", true);
     options.create_new = optional_arg<bool>(json, "createNew", false);
     // Permission bits only: no set-user-id, set-group-id or sticky bit from the page.
-    if (json.contains("mode") && !json.at("mode").is_null()) options.mode = required_arg<unsigned>(json, "mode") & 0777u;
+    if (json.contains("mode") && !json.at("mode").is_null())
+        options.mode = required_arg<unsigned>(json, "mode") & 0777u;
     return options;
 }
 
@@ -40,7 +41,8 @@ WriteOptions write_options(const InvokeRequest& request) {
 std::filesystem::path scoped_path(App& app, const InvokeRequest& request, const char* key) {
     const auto& args = request.args();
     const auto options = args.find("options");
-    if (options != args.end() && options->is_object() && options->contains("baseDir") && !options->at("baseDir").is_null()) {
+    if (options != args.end() && options->is_object() && options->contains("baseDir") &&
+        !options->at("baseDir").is_null()) {
         throw ShellError("options.baseDir is not supported by this host; pass an absolute path");
     }
     const auto path = required_arg<std::string>(args, key);

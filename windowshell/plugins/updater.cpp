@@ -29,7 +29,8 @@ public:
     void setup(App&, const nlohmann::json& settings) override {
         if (!settings.is_object()) return;
         if (const auto endpoints = settings.find("endpoints"); endpoints != settings.end() && endpoints->is_array()) {
-            for (const auto& e : *endpoints) if (e.is_string()) endpoints_.push_back(e.get<std::string>());
+            for (const auto& e : *endpoints)
+                if (e.is_string()) endpoints_.push_back(e.get<std::string>());
         }
         if (const auto key = settings.find("pubkey"); key != settings.end() && key->is_string()) {
             public_key_ = key->get<std::string>();
@@ -42,7 +43,8 @@ public:
             check(app, 0, respond, "no update endpoint is configured");
             return Handled::Yes;
         }
-        if (command != "download_and_install" && command != "download" && command != "install") return Handled::NoSuchCommand;
+        if (command != "download_and_install" && command != "download" && command != "install")
+            return Handled::NoSuchCommand;
 
         const auto rid = required_arg<std::uint32_t>(request.args(), "rid");
         const auto found = found_.find(rid);
@@ -61,18 +63,17 @@ public:
             channel = std::make_shared<Channel>(open_channel(app, request.window, *callback));
         }
         const bool and_install = command == "download_and_install";
-        download(app, update, channel, [this, &app, update, channel, respond, and_install](std::optional<std::string> error) {
-            if (!error && and_install) {
-                try {
-                    install(app, *update);
-                } catch (const std::exception& failure) {
-                    error = failure.what();
-                }
-            }
-            if (channel) channel->close();
-            if (error) respond.reject(*error);
-            else respond.resolve(nullptr);
-        });
+        download(app, update, channel,
+                 [this, &app, update, channel, respond, and_install](std::optional<std::string> error) {
+                     if (!error && and_install) {
+                         try {
+                             install(app, *update);
+                         } catch (const std::exception& failure) { error = failure.what(); }
+                     }
+                     if (channel) channel->close();
+                     if (error) respond.reject(*error);
+                     else respond.resolve(nullptr);
+                 });
         return Handled::Yes;
     }
 
@@ -111,8 +112,8 @@ private:
             if (fetch->status == 204) return respond.resolve(nullptr);  // nothing published
             if (fetch->status != 200) return next("the update server answered " + std::to_string(fetch->status));
             try {
-                auto manifest = parse_release_manifest(fetch->body, app.platform().services().installer->target(),
-                                                       transports_);
+                auto manifest =
+                    parse_release_manifest(fetch->body, app.platform().services().installer->target(), transports_);
                 const config::SemVer& current = app.context().package.version;
                 if (config::compare_semver(manifest.version, current) <= 0) return respond.resolve(nullptr);
                 const std::uint32_t rid = next_rid_++;
@@ -124,9 +125,7 @@ private:
                                     {"rawJson", manifest.raw}};
                 found_[rid] = std::make_shared<FoundUpdate>(FoundUpdate{std::move(manifest), std::nullopt});
                 respond.resolve(std::move(info));
-            } catch (const std::exception& failure) {
-                next(failure.what());
-            }
+            } catch (const std::exception& failure) { next(failure.what()); }
         };
         handlers.may_follow = [this](const std::string& target) { return is_allowed_update_url(target, transports_); };
         app.platform().services().http->get(url, std::move(handlers));
@@ -147,7 +146,8 @@ private:
             transfer->status = status;
             if (status != 200) return;
             if (length && *length > kMaxPackage) transfer->too_large = true;
-            send({{"event", "Started"}, {"data", {{"contentLength", length ? nlohmann::json(*length) : nlohmann::json()}}}});
+            send({{"event", "Started"},
+                  {"data", {{"contentLength", length ? nlohmann::json(*length) : nlohmann::json()}}}});
         };
         handlers.on_piece = [transfer, send](std::span<const std::uint8_t> piece) {
             if (transfer->status != 200 || transfer->too_large) return false;

@@ -54,7 +54,8 @@ std::optional<std::string> decode_command(std::string_view encoded) {
     if (encoded.size() > 256) return std::nullopt;
     const std::string decoded = config::percent_decode_lossy(encoded);
     if (decoded.find("\xEF\xBF\xBD") != std::string::npos) return std::nullopt;
-    for (char c : decoded) if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::nullopt;
+    for (char c : decoded)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::nullopt;
     return decoded;
 }
 
@@ -100,14 +101,13 @@ void App::add_plugin(std::unique_ptr<Plugin> plugin) {
     const auto settings = context_.config.plugins.find(name);
     try {
         plugin->setup(*this, settings == context_.config.plugins.end() ? nlohmann::json() : settings->second);
-    } catch (const std::exception& error) {
-        throw ShellError("failed to set up plugin " + name + ": " + error.what());
-    }
+    } catch (const std::exception& error) { throw ShellError("failed to set up plugin " + name + ": " + error.what()); }
     plugins_.push_back(std::move(plugin));
 }
 
 Plugin* App::plugin(std::string_view name) {
-    for (const auto& p : plugins_) if (p->name() == name) return p.get();
+    for (const auto& p : plugins_)
+        if (p->name() == name) return p.get();
     return nullptr;
 }
 
@@ -156,7 +156,8 @@ Window& App::create_window(const config::WindowSettings& settings) {
         const auto scope = context_.permissions.global_scopes.find("opener");
         if (scope == context_.permissions.global_scopes.end()) return;
         if (config::UrlScope(scope->second).refuse(uri)) return;
-        platform_->services().url_opener->open_url(config::parse_url(uri)->serialize(), [](std::optional<std::string>) {});
+        platform_->services().url_opener->open_url(config::parse_url(uri)->serialize(),
+                                                   [](std::optional<std::string>) {});
     };
 
     auto native = platform_->create_window(spec, std::move(handlers));
@@ -223,7 +224,8 @@ void App::handle_scheme_request(SchemeRequest request, SchemeResponder respond) 
             return;
         }
         std::string_view encoded = std::string_view(*target).substr(kIpcPath.size());
-        if (const auto cut = encoded.find_first_of("?#"); cut != std::string_view::npos) encoded = encoded.substr(0, cut);
+        if (const auto cut = encoded.find_first_of("?#"); cut != std::string_view::npos)
+            encoded = encoded.substr(0, cut);
         dispatch_command(request, encoded, std::move(respond));
         return;
     }
@@ -255,9 +257,9 @@ void App::dispatch_command(const SchemeRequest& request, std::string_view encode
     invoke.plugin = std::string(text.substr(7, bar - 7));
     invoke.command = std::string(text.substr(bar + 1));
     invoke.window = request.window;
-    const config::CallOrigin origin{request.window, request.window,
-                                    is_local_caller(request) ? config::ExecutionContext::Local
-                                                             : config::ExecutionContext::Remote};
+    const config::CallOrigin origin{
+        request.window, request.window,
+        is_local_caller(request) ? config::ExecutionContext::Local : config::ExecutionContext::Remote};
 
     // The access check runs before any plugin code sees the call.
     const auto decision = context_.permissions.check(invoke.plugin, invoke.command, origin);
@@ -325,9 +327,7 @@ void App::dispatch_command(const SchemeRequest& request, std::string_view encode
         if (target->invoke(*this, invoke, responder) == Handled::NoSuchCommand) {
             responder.reject("Command " + key + " is not supported by this host");
         }
-    } catch (const std::exception& error) {
-        responder.reject(error.what());
-    }
+    } catch (const std::exception& error) { responder.reject(error.what()); }
 }
 
 }  // namespace tavrin::shell

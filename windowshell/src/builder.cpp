@@ -39,9 +39,7 @@ void Builder::run(config::AppContext context, std::unique_ptr<Platform> platform
                 if (settings.create) app->create_window(settings);
             }
             if (hook) hook(*app);
-        } catch (const std::exception& error) {
-            fatal(system, std::string("Failed to setup app: ") + error.what());
-        }
+        } catch (const std::exception& error) { fatal(system, std::string("Failed to setup app: ") + error.what()); }
     });
     app->run_exit_event();
     system.exit_process(app->exit_code());

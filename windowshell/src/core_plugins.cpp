@@ -108,14 +108,16 @@ public:
         if (request.command != "resolve_directory") return Handled::NoSuchCommand;
         // Numbered as the page-side path API numbers its base directories.
         static const std::map<int, const char*> kDirectories{
-            {2, "$CACHE"},      {3, "$CONFIG"},  {4, "$DATA"},      {5, "$LOCALDATA"}, {7, "$DOWNLOAD"},
-            {12, "$TEMP"},      {13, "$APPCONFIG"}, {14, "$APPDATA"}, {15, "$APPLOCALDATA"}, {16, "$APPCACHE"},
-            {21, "$HOME"},
+            {2, "$CACHE"},         {3, "$CONFIG"},    {4, "$DATA"},       {5, "$LOCALDATA"},
+            {7, "$DOWNLOAD"},      {12, "$TEMP"},     {13, "$APPCONFIG"}, {14, "$APPDATA"},
+            {15, "$APPLOCALDATA"}, {16, "$APPCACHE"}, {21, "$HOME"},
         };
         const int directory = required_arg<int>(request.args(), "directory");
         const auto variable = kDirectories.find(directory);
-        const auto folder = variable == kDirectories.end() ? std::nullopt : resolve_base_directory(app, variable->second);
-        if (!folder) throw ShellError("unknown path: directory " + std::to_string(directory) + " is not known on this system");
+        const auto folder =
+            variable == kDirectories.end() ? std::nullopt : resolve_base_directory(app, variable->second);
+        if (!folder)
+            throw ShellError("unknown path: directory " + std::to_string(directory) + " is not known on this system");
         const auto sub = optional_arg<std::string>(request.args(), "path", "");
         respond.resolve((sub.empty() ? *folder : *folder / sub).lexically_normal().string());
         return Handled::Yes;

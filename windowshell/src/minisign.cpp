@@ -106,7 +106,8 @@ std::optional<std::string> verify_minisign(std::span<const std::uint8_t> data, s
     std::vector<std::uint8_t> signed_comment(signature_bytes, signature_bytes + crypto_sign_BYTES);
     const std::string_view comment = rows[2].substr(kTrusted.size());
     signed_comment.insert(signed_comment.end(), comment.begin(), comment.end());
-    if (crypto_sign_verify_detached(global->data(), signed_comment.data(), signed_comment.size(), key->key.data()) != 0) {
+    if (crypto_sign_verify_detached(global->data(), signed_comment.data(), signed_comment.size(), key->key.data()) !=
+        0) {
         return "the signature's trusted comment was altered";
     }
     return std::nullopt;

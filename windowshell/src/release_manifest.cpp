@@ -56,7 +56,8 @@ ReleaseManifest parse_release_manifest(std::string_view body, std::string_view t
         if (entry == platforms->end()) {
             throw ShellError("the update manifest has no package for the platform " + std::string(target));
         }
-        if (!entry->is_object()) throw ShellError("the update manifest's entry for " + std::string(target) + " is not an object");
+        if (!entry->is_object())
+            throw ShellError("the update manifest's entry for " + std::string(target) + " is not an object");
         const std::string where = " for the platform " + std::string(target);
         manifest.url = text_field(*entry, "url", where);
         manifest.signature = text_field(*entry, "signature", where);

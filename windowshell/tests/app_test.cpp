@@ -16,9 +16,13 @@ using ::testing::HasSubstr;
 namespace {
 
 config::AppContext test_context() {
-    return config::AppContext{config::build_app_config(), config::build_package_descriptor(), std::nullopt,
-                              config::default_window_icon(), config::build_permission_tables(),
-                              config::EmbeddedAssetTable(config::embedded_asset_data()), {}};
+    return config::AppContext{config::build_app_config(),
+                              config::build_package_descriptor(),
+                              std::nullopt,
+                              config::default_window_icon(),
+                              config::build_permission_tables(),
+                              config::EmbeddedAssetTable(config::embedded_asset_data()),
+                              {}};
 }
 
 // Records what reaches it; stands in for a granted plugin.
@@ -66,7 +70,8 @@ protected:
         if (r.window.empty()) r.window = "main";
         if (r.page_uri.empty()) r.page_uri = "app://localhost/index.html";
         std::optional<SchemeResponse> answer;
-        platform->windows.at(0)->handlers.on_scheme_request(r, [&](SchemeResponse response) { answer = std::move(response); });
+        platform->windows.at(0)->handlers.on_scheme_request(
+            r, [&](SchemeResponse response) { answer = std::move(response); });
         platform->drain();
         EXPECT_TRUE(answer.has_value()) << r.uri;
         return answer.value_or(SchemeResponse{});
@@ -79,15 +84,23 @@ protected:
                           std::string page = "", std::string window = "") {
         headers.try_emplace("origin", "app://localhost");
         headers.try_emplace(std::string(shell::kIpcHeader), "1");
-        return request({"POST", "app://localhost/__tavrin_ipc__/" + encode(command), std::move(headers),
-                        {body.begin(), body.end()}, std::move(window), std::move(page)});
+        return request({"POST",
+                        "app://localhost/__tavrin_ipc__/" + encode(command),
+                        std::move(headers),
+                        {body.begin(), body.end()},
+                        std::move(window),
+                        std::move(page)});
     }
 
     static std::string encode(const std::string& text) {
         std::string out;
         for (unsigned char c : text) {
             if (std::isalnum(c) || c == '-' || c == '_' || c == '.') out.push_back(static_cast<char>(c));
-            else { char hex[4]; std::snprintf(hex, sizeof hex, "%%%02X", c); out += hex; }
+            else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                out += hex;
+            }
         }
         return out;
     }
@@ -141,8 +154,11 @@ TEST_F(AppTest, RefusesBeforeAnyPluginCodeRuns) {
     app->create_window(settings);
     std::optional<SchemeResponse> other;
     platform->windows.at(1)->handlers.on_scheme_request(
-        {"POST", "app://localhost/__tavrin_ipc__/plugin%3Adialog%7Csave",
-         {{"content-type", "application/json"}, {std::string(shell::kIpcHeader), "1"}}, {}, "main",
+        {"POST",
+         "app://localhost/__tavrin_ipc__/plugin%3Adialog%7Csave",
+         {{"content-type", "application/json"}, {std::string(shell::kIpcHeader), "1"}},
+         {},
+         "main",
          "app://localhost/index.html"},
         [&](SchemeResponse r) { other = std::move(r); });
     ASSERT_TRUE(other.has_value());
@@ -165,11 +181,13 @@ TEST_F(AppTest, MalformedCallsAreRefusedAndReachNoPlugin) {
         EXPECT_EQ(r.status, 400) << body;
         EXPECT_EQ(text(r), message);
     }
-    for (const std::string& command : std::vector<std::string>{"", "plugin:", "plugin:dialog", "plugin:|save", "plugin:dialog|", "dialog|save",
-                                      std::string(10000, 'x'), "plugin:dialog|save\n"}) {
+    for (const std::string& command :
+         std::vector<std::string>{"", "plugin:", "plugin:dialog", "plugin:|save", "plugin:dialog|", "dialog|save",
+                                  std::string(10000, 'x'), "plugin:dialog|save\n"}) {
         EXPECT_EQ(invoke(command).status, 400) << command;
     }
-    EXPECT_EQ(request({"POST", "app://localhost/__tavrin_ipc__/plugin%3Adialog%7Csave%FF", {}, {}, "", ""}).status, 400);
+    EXPECT_EQ(request({"POST", "app://localhost/__tavrin_ipc__/plugin%3Adialog%7Csave%FF", {}, {}, "", ""}).status,
+              400);
     EXPECT_EQ(request({"GET", "app://localhost/__tavrin_ipc__/plugin%3Aapp%7Cversion", {}, {}, "", ""}).status, 405);
     EXPECT_TRUE(spy->calls.empty());
 }
@@ -214,7 +232,8 @@ TEST_F(AppTest, PluginFailuresCarryTheirText) {
 
 TEST_F(AppTest, EventsReachTheListeningPageUntilUnlisten) {
     auto& window = *platform->windows.at(0);
-    const auto id = invoke("plugin:event|listen", R"({"event":"deep-link://new-url","target":{"kind":"Any"},"handler":7})");
+    const auto id =
+        invoke("plugin:event|listen", R"({"event":"deep-link://new-url","target":{"kind":"Any"},"handler":7})");
     ASSERT_EQ(id.status, 200);
     const int event_id = std::stoi(text(id));
     app->emit("deep-link://new-url", nlohmann::json::array({"tavrin://auth/callback?code=1"}));
@@ -226,8 +245,10 @@ TEST_F(AppTest, EventsReachTheListeningPageUntilUnlisten) {
     invoke("plugin:event|emit", R"({"event":"other","payload":1})");
     EXPECT_EQ(window.scripts.size(), 1u);  // nobody listens to "other"
 
-    invoke("plugin:event|emit_to", R"({"target":{"kind":"WebviewWindow","label":"main"},"event":"deep-link://new-url","payload":2})");
-    invoke("plugin:event|emit_to", R"({"target":{"kind":"Window","label":"nope"},"event":"deep-link://new-url","payload":3})");
+    invoke("plugin:event|emit_to",
+           R"({"target":{"kind":"WebviewWindow","label":"main"},"event":"deep-link://new-url","payload":2})");
+    invoke("plugin:event|emit_to",
+           R"({"target":{"kind":"Window","label":"nope"},"event":"deep-link://new-url","payload":3})");
     EXPECT_EQ(window.scripts.size(), 2u);
 
     invoke("plugin:event|unlisten", R"({"event":"deep-link://new-url","eventId":)" + std::to_string(event_id) + "}");
@@ -291,9 +312,7 @@ TEST(Builder, CreatesWindowMainThenCallsTheSetupHookOnce) {
     });
     try {
         builder.run(test_context(), std::move(owned));
-    } catch (const ProcessExit& exit) {
-        EXPECT_EQ(exit.code, 0);
-    }
+    } catch (const ProcessExit& exit) { EXPECT_EQ(exit.code, 0); }
     EXPECT_EQ(order, std::vector<std::string>{"setup after main"});
     ASSERT_EQ(platform->windows.size(), 1u);
     const auto& spec = platform->windows[0]->spec;
@@ -318,9 +337,7 @@ TEST(Builder, SetupFailureIsFatalWithItsText) {
     int code = -1;
     try {
         builder.run(test_context(), std::move(owned));
-    } catch (const ProcessExit& exit) {
-        code = exit.code;
-    }
+    } catch (const ProcessExit& exit) { code = exit.code; }
     EXPECT_EQ(code, 101);
     EXPECT_THAT(platform->err, HasSubstr("Failed to setup app: the registry refused the keys\n"));
     EXPECT_THAT(platform->err, HasSubstr("thread 'main' failed at "));
@@ -333,9 +350,7 @@ TEST(Builder, WindowCreationFailureIsFatal) {
     int code = -1;
     try {
         shell::Builder().run(test_context(), std::move(owned));
-    } catch (const ProcessExit& exit) {
-        code = exit.code;
-    }
+    } catch (const ProcessExit& exit) { code = exit.code; }
     EXPECT_EQ(code, 101);
     EXPECT_THAT(platform->err, HasSubstr("Failed to setup app: no web view runtime"));
 }

@@ -23,8 +23,8 @@ namespace {
 
 using namespace tavrin::shell;
 
-std::string env(const char *name) {
-    const char *value = std::getenv(name);
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
     return value ? value : "";
 }
 
@@ -32,12 +32,12 @@ class PresetSaveDialog final : public SaveDialog {
 public:
     explicit PresetSaveDialog(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-    void show(NativeWindow *, const SaveDialogOptions &options,
+    void show(NativeWindow*, const SaveDialogOptions& options,
               std::function<void(std::optional<std::filesystem::path>)> done) override {
         nlohmann::json asked = {{"title", options.title.value_or("")},
                                 {"defaultPath", options.default_path.value_or("")},
                                 {"filters", nlohmann::json::array()}};
-        for (const auto &[name, extensions] : options.filters) asked["filters"].push_back({name, extensions});
+        for (const auto& [name, extensions] : options.filters) asked["filters"].push_back({name, extensions});
         std::ofstream(folder_.parent_path() / "save-dialog.log", std::ios::app) << asked.dump() << '\n';
         const std::filesystem::path suggested(options.default_path.value_or("export"));
         done(folder_ / suggested.filename());
@@ -58,7 +58,7 @@ public:
 
     void init() override { inner_->init(); }
 
-    std::unique_ptr<NativeWindow> create_window(const WindowSpec &spec, WindowHandlers handlers) override {
+    std::unique_ptr<NativeWindow> create_window(const WindowSpec& spec, WindowHandlers handlers) override {
         WindowSpec driven = spec;
         if (const auto driver = env("TAVRIN_TEST_DRIVER"); !driver.empty()) {
             std::ifstream file(driver);
@@ -85,9 +85,9 @@ public:
     }
     std::vector<std::string> arguments() override { return inner_->arguments(); }
     std::string current_directory() override { return inner_->current_directory(); }
-    SystemServices &services() override { return inner_->services(); }
-    std::optional<std::string> write_file(const std::filesystem::path &path, std::span<const std::uint8_t> bytes,
-                                          const WriteOptions &options) override {
+    SystemServices& services() override { return inner_->services(); }
+    std::optional<std::string> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                          const WriteOptions& options) override {
         return inner_->write_file(path, bytes, options);
     }
     void write_stdout(std::string_view text) override { inner_->write_stdout(text); }

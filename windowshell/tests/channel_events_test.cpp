@@ -20,7 +20,8 @@ TEST(Channel, SendsIndexedMessagesThenOneEndMarker) {
     channel.send("late");
     channel.close();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0], nlohmann::json::parse(R"({"index":0,"message":{"event":"Started","data":{"contentLength":10}}})"));
+    EXPECT_EQ(sent[0],
+              nlohmann::json::parse(R"({"index":0,"message":{"event":"Started","data":{"contentLength":10}}})"));
     EXPECT_EQ(sent[1]["index"], 1);
     EXPECT_EQ(sent[2], nlohmann::json::parse(R"({"index":2,"end":true})"));
 }
@@ -59,9 +60,13 @@ TEST(EventHub, EventNames) {
 TEST(DeepLinkState, OneUrlOfTheSchemeBecomesTheEvent) {
     auto owned = std::make_unique<test_support::FakePlatform>();
     test_support::FakePlatform* platform = owned.get();
-    shell::App app(config::AppContext{config::build_app_config(), config::build_package_descriptor(), std::nullopt,
-                                      config::default_window_icon(), config::build_permission_tables(),
-                                      config::EmbeddedAssetTable(config::embedded_asset_data()), {}},
+    shell::App app(config::AppContext{config::build_app_config(),
+                                      config::build_package_descriptor(),
+                                      std::nullopt,
+                                      config::default_window_icon(),
+                                      config::build_permission_tables(),
+                                      config::EmbeddedAssetTable(config::embedded_asset_data()),
+                                      {}},
                    std::move(owned));
     app.add_plugin(shell::make_deep_link_plugin());
     app.create_window(app.context().config.windows.at(0));
@@ -79,7 +84,8 @@ TEST(DeepLinkState, OneUrlOfTheSchemeBecomesTheEvent) {
 
     state->handle_arguments(app, {"/opt/tavrin-ai", "TAVRIN://auth/callback?code=abc"});
     ASSERT_EQ(platform->windows[0]->scripts.size(), 1u);
-    EXPECT_NE(platform->windows[0]->scripts[0].find(R"("payload":["tavrin://auth/callback?code=abc"])"), std::string::npos);
+    EXPECT_NE(platform->windows[0]->scripts[0].find(R"("payload":["tavrin://auth/callback?code=abc"])"),
+              std::string::npos);
     EXPECT_EQ(state->current(), std::vector<std::string>{"tavrin://auth/callback?code=abc"});
 }
 
@@ -103,9 +109,13 @@ TEST(DeepLinkState, ArgumentListsAsTheyReachThePage) {
     for (const auto& [arguments, emitted] : cases) {
         auto owned = std::make_unique<test_support::FakePlatform>();
         test_support::FakePlatform* platform = owned.get();
-        shell::App app(config::AppContext{config::build_app_config(), config::build_package_descriptor(), std::nullopt,
-                                          config::default_window_icon(), config::build_permission_tables(),
-                                          config::EmbeddedAssetTable(config::embedded_asset_data()), {}},
+        shell::App app(config::AppContext{config::build_app_config(),
+                                          config::build_package_descriptor(),
+                                          std::nullopt,
+                                          config::default_window_icon(),
+                                          config::build_permission_tables(),
+                                          config::EmbeddedAssetTable(config::embedded_asset_data()),
+                                          {}},
                        std::move(owned));
         app.add_plugin(shell::make_deep_link_plugin());
         app.create_window(app.context().config.windows.at(0));

@@ -34,11 +34,20 @@ Window find(Display* display, Window root, const std::string& title) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) { std::cerr << "usage: close_window TITLE\n"; return 2; }
+    if (argc != 2) {
+        std::cerr << "usage: close_window TITLE\n";
+        return 2;
+    }
     Display* display = XOpenDisplay(nullptr);
-    if (!display) { std::cerr << "close_window: no display\n"; return 1; }
+    if (!display) {
+        std::cerr << "close_window: no display\n";
+        return 1;
+    }
     const Window window = find(display, DefaultRootWindow(display), argv[1]);
-    if (!window) { std::cerr << "close_window: no window titled " << argv[1] << "\n"; return 1; }
+    if (!window) {
+        std::cerr << "close_window: no window titled " << argv[1] << "\n";
+        return 1;
+    }
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;

@@ -20,7 +20,10 @@ public:
     FakeWindow(shell::WindowSpec spec, shell::WindowHandlers handlers)
         : spec(std::move(spec)), handlers(std::move(handlers)) {}
     void evaluate_script(const std::string& script) override { scripts.push_back(script); }
-    bool focus() override { ++focus_requests; return true; }
+    bool focus() override {
+        ++focus_requests;
+        return true;
+    }
     void close() override {
         if (closed) return;
         closed = true;
@@ -53,7 +56,7 @@ struct HttpReply {
     int status = 200;
     std::string body;
     std::optional<std::uint64_t> content_length;  // announced; absent: none announced
-    std::optional<std::string> error;              // after the body: a cut connection
+    std::optional<std::string> error;             // after the body: a cut connection
 };
 
 class FakePlatform final : public shell::Platform {

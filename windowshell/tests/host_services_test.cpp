@@ -15,9 +15,13 @@ namespace fs = std::filesystem;
 namespace {
 
 config::AppContext context() {
-    return config::AppContext{config::build_app_config(), config::build_package_descriptor(), std::nullopt,
-                              config::default_window_icon(), config::build_permission_tables(),
-                              config::EmbeddedAssetTable(config::embedded_asset_data()), {}};
+    return config::AppContext{config::build_app_config(),
+                              config::build_package_descriptor(),
+                              std::nullopt,
+                              config::default_window_icon(),
+                              config::build_permission_tables(),
+                              config::EmbeddedAssetTable(config::embedded_asset_data()),
+                              {}};
 }
 
 struct Host {
@@ -32,17 +36,26 @@ struct Host {
         std::string encoded;
         for (unsigned char c : command) {
             if (std::isalnum(c) || c == '_') encoded.push_back(static_cast<char>(c));
-            else { char hex[4]; std::snprintf(hex, sizeof hex, "%%%02X", c); encoded += hex; }
+            else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                encoded += hex;
+            }
         }
         headers.try_emplace(std::string(shell::kIpcHeader), "1");
-        return send({"POST", "app://localhost/__tavrin_ipc__/" + encoded, std::move(headers), {body.begin(), body.end()},
-                     "main", std::move(page)},
+        return send({"POST",
+                     "app://localhost/__tavrin_ipc__/" + encoded,
+                     std::move(headers),
+                     {body.begin(), body.end()},
+                     "main",
+                     std::move(page)},
                     text);
     }
     // The request exactly as given: no header added.
     int send(shell::SchemeRequest request, std::string* text = nullptr) {
         std::optional<shell::SchemeResponse> answer;
-        platform->windows.at(0)->handlers.on_scheme_request(request, [&](shell::SchemeResponse r) { answer = std::move(r); });
+        platform->windows.at(0)->handlers.on_scheme_request(request,
+                                                            [&](shell::SchemeResponse r) { answer = std::move(r); });
         platform->drain();
         if (!answer) return -1;
         if (text) *text = std::string(answer->body.begin(), answer->body.end());
@@ -62,10 +75,9 @@ TEST(SingleInstance, ALaterStartHandsOverItsDirectoryAndArgumentsAndEndsWithZero
     try {
         host.app->add_plugin(shell::make_single_instance_plugin([](shell::App&, auto, auto) {}));
         FAIL() << "the process went on";
-    } catch (const ProcessExit& exit) {
-        EXPECT_EQ(exit.code, 0);
-    }
-    EXPECT_EQ(host.platform->handed_over, std::vector<std::string>{"/work|/opt/tavrin/tavrin-ai|tavrin://auth/callback?code=1"});
+    } catch (const ProcessExit& exit) { EXPECT_EQ(exit.code, 0); }
+    EXPECT_EQ(host.platform->handed_over,
+              std::vector<std::string>{"/work|/opt/tavrin/tavrin-ai|tavrin://auth/callback?code=1"});
     EXPECT_TRUE(host.platform->windows.empty());
 }
 
@@ -128,15 +140,15 @@ TEST(CommandOrigin, OnlyTheApplicationsOwnPageIsServed) {
         int status;
     };
     const std::vector<Case> cases{
-        {std::nullopt, true, "app://localhost/", 200},           // same-origin: WebKitGTK names no origin
-        {"app://localhost", true, "app://localhost/app", 200},   // same-origin: WebView2 names it
-        {std::nullopt, false, "app://localhost/", 403},          // a sandboxed frame's no-cors POST
-        {"app://localhost", false, "app://localhost/", 403},     // a form or no-cors POST
-        {"null", true, "app://localhost/", 403},                 // a sandboxed frame's CORS request
+        {std::nullopt, true, "app://localhost/", 200},          // same-origin: WebKitGTK names no origin
+        {"app://localhost", true, "app://localhost/app", 200},  // same-origin: WebView2 names it
+        {std::nullopt, false, "app://localhost/", 403},         // a sandboxed frame's no-cors POST
+        {"app://localhost", false, "app://localhost/", 403},    // a form or no-cors POST
+        {"null", true, "app://localhost/", 403},                // a sandboxed frame's CORS request
         {"null", false, "app://localhost/", 403},
-        {"https://evil.example", true, "app://localhost/", 403}, // a frame of another site
+        {"https://evil.example", true, "app://localhost/", 403},  // a frame of another site
         {"app://localhost.evil", true, "app://localhost/", 403},
-        {"app://localhost", true, "https://evil.example/", 403}, // the window left the application
+        {"app://localhost", true, "https://evil.example/", 403},  // the window left the application
         {std::nullopt, true, "", 403},
     };
     for (const std::string command : {"app|version", "autostart|enable"}) {
@@ -144,15 +156,15 @@ TEST(CommandOrigin, OnlyTheApplicationsOwnPageIsServed) {
             std::map<std::string, std::string> headers{{"content-type", "application/json"}};
             if (c.origin) headers["origin"] = *c.origin;
             if (c.bridge_header) headers[std::string(shell::kIpcHeader)] = "1";
-            const std::string encoded = command == "app|version" ? "plugin%3Aapp%7Cversion" : "plugin%3Aautostart%7Cenable";
+            const std::string encoded =
+                command == "app|version" ? "plugin%3Aapp%7Cversion" : "plugin%3Aautostart%7Cenable";
             std::string text;
-            EXPECT_EQ(host.send({"POST", "app://localhost/__tavrin_ipc__/" + encoded, headers, {'{', '}'}, "main", c.page},
-                                &text),
-                      c.status)
+            EXPECT_EQ(
+                host.send({"POST", "app://localhost/__tavrin_ipc__/" + encoded, headers, {'{', '}'}, "main", c.page},
+                          &text),
+                c.status)
                 << command << " " << c.origin.value_or("<none>") << " " << c.bridge_header << " " << c.page;
-            if (c.status == 403) {
-                EXPECT_EQ(text, "Command plugin:" + command + " not allowed by ACL");
-            }
+            if (c.status == 403) { EXPECT_EQ(text, "Command plugin:" + command + " not allowed by ACL"); }
         }
     }
     EXPECT_TRUE(host.platform->login_entry);  // by the two calls the page itself made
@@ -162,15 +174,18 @@ TEST(RequestBody, AnUnreadableOrOversizedBodyIsRefusedNeverTreatedAsEmpty) {
     Host host;
     host.app->add_plugin(shell::make_fs_plugin());
     host.app->create_window(host.app->context().config.windows.at(0));
-    for (const auto& [error, status] : std::vector<std::pair<std::string, int>>{
-             {"the request body could not be read: Connection reset", 400},
-             {"the request body is larger than 128 MiB", 413}}) {
+    for (const auto& [error, status] :
+         std::vector<std::pair<std::string, int>>{{"the request body could not be read: Connection reset", 400},
+                                                  {"the request body is larger than 128 MiB", 413}}) {
         std::optional<shell::SchemeResponse> answer;
-        shell::SchemeRequest request{"POST", "app://localhost/__tavrin_ipc__/plugin%3Afs%7Cwrite_file",
+        shell::SchemeRequest request{"POST",
+                                     "app://localhost/__tavrin_ipc__/plugin%3Afs%7Cwrite_file",
                                      {{"content-type", "application/octet-stream"},
                                       {std::string(shell::kIpcHeader), "1"},
                                       {"path", "%2Ftmp%2Ftavrin-fake-user%2FDownloads%2Fa.txt"}},
-                                     {}, "main", "app://localhost/"};
+                                     {},
+                                     "main",
+                                     "app://localhost/"};
         request.body_error = error;
         host.platform->windows.at(0)->handlers.on_scheme_request(request, [&](shell::SchemeResponse r) { answer = r; });
         ASSERT_TRUE(answer);
@@ -210,15 +225,21 @@ TEST(FileScope, EncodedDotsNulAndLinksStayInside) {
     host.app->create_window(host.app->context().config.windows.at(0));
     const std::string d = "%2F" + root.relative_path().string() + "%2FDownloads";
     const std::vector<std::string> refused{
-        d + "%2F..%2Foutside%2Fa.txt", d + "%2F%2e%2e%2Foutside%2Fa.txt", d + "%2Fa.txt%00.pdf",
-        d + "%2Flink-dir%2Fa.txt", d + "%2Flink-file", "Downloads%2Fa.txt",
+        d + "%2F..%2Foutside%2Fa.txt",
+        d + "%2F%2e%2e%2Foutside%2Fa.txt",
+        d + "%2Fa.txt%00.pdf",
+        d + "%2Flink-dir%2Fa.txt",
+        d + "%2Flink-file",
+        "Downloads%2Fa.txt",
     };
     for (const auto& path : refused) {
         std::string text;
-        EXPECT_EQ(host.call("plugin:fs|write_file", "x", {{"content-type", "application/octet-stream"}, {"path", path}}, &text),
+        EXPECT_EQ(host.call("plugin:fs|write_file", "x", {{"content-type", "application/octet-stream"}, {"path", path}},
+                            &text),
                   400)
             << path;
-        EXPECT_THAT(text, ::testing::AnyOf(::testing::StartsWith("forbidden path: "), ::testing::Eq("invalid header path")))
+        EXPECT_THAT(text,
+                    ::testing::AnyOf(::testing::StartsWith("forbidden path: "), ::testing::Eq("invalid header path")))
             << path;
     }
     EXPECT_TRUE(host.platform->files.empty());
@@ -236,7 +257,8 @@ TEST(Opener, LinksLeaveTheAppOnlyWhenOpeningOnClickIsOn) {
                         {{"content-type", "application/json"}}, &text),
               200);
     EXPECT_EQ(host.platform->revealed, std::vector<fs::path>{"/tmp/x.pdf"});
-    EXPECT_EQ(host.call("plugin:opener|reveal_item_in_dir", R"({"path":"x.pdf"})", {{"content-type", "application/json"}}, &text),
+    EXPECT_EQ(host.call("plugin:opener|reveal_item_in_dir", R"({"path":"x.pdf"})",
+                        {{"content-type", "application/json"}}, &text),
               400);
 }
 
@@ -279,9 +301,7 @@ TEST(CommandPayloads, HostileBodiesAreRefusedWithTheBridgesErrorNeverACrash) {
         std::string text;
         EXPECT_EQ(host.call("plugin:event|emit", c.body, {{"content-type", "application/json"}}, &text), c.status)
             << c.label;
-        if (!c.text.empty()) {
-            EXPECT_EQ(text, c.text) << c.label;
-        }
+        if (!c.text.empty()) { EXPECT_EQ(text, c.text) << c.label; }
     }
     // A body over the cap is refused whole, however the back end read it.
     std::string text;

@@ -62,8 +62,8 @@ TEST(DesktopEntryText, MimeappsKeepsOtherLinesAndReplacesTheHandler) {
     EXPECT_EQ(with_default_handler(existing, "x-scheme-handler/tavrin", "new.desktop"),
               "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
               "x-scheme-handler/tavrin=new.desktop;\ntext/html=firefox.desktop\n");
-    EXPECT_EQ(with_default_handler("[Default Applications]\ntext/html=f.desktop\n[Other]\nk=v\n", "x-scheme-handler/tavrin",
-                                   "n.desktop"),
+    EXPECT_EQ(with_default_handler("[Default Applications]\ntext/html=f.desktop\n[Other]\nk=v\n",
+                                   "x-scheme-handler/tavrin", "n.desktop"),
               "[Default Applications]\ntext/html=f.desktop\nx-scheme-handler/tavrin=n.desktop;\n[Other]\nk=v\n");
 }
 
@@ -76,8 +76,9 @@ TEST_F(DesktopFolders, TheSchemeHandlerNamesTheRunningProgramAndIsTheDefault) {
     EXPECT_THAT(desktop, HasSubstr("MimeType=x-scheme-handler/tavrin;\n"));
     EXPECT_THAT(desktop, HasSubstr("Exec=\"/opt/Tavrin AI/tavrin-ai\" %u\n"));
     EXPECT_THAT(desktop, HasSubstr("Name=Tavrin AI\n"));
-    EXPECT_EQ(read(root / "config" / "mimeapps.list"),
-              "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/tavrin=com.tavrin.ai-tavrin-handler.desktop;\n");
+    EXPECT_EQ(
+        read(root / "config" / "mimeapps.list"),
+        "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/tavrin=com.tavrin.ai-tavrin-handler.desktop;\n");
 
     // Moved and started again: the entry now names the new place.
     entry.executable = "/home/u/bin/tavrin-ai";
@@ -92,9 +93,7 @@ TEST_F(DesktopFolders, RegistrationFailuresCarryTheirReason) {
     try {
         registrar->register_scheme("tavrin", entry);
         FAIL() << "registered";
-    } catch (const ShellError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("cannot create the folder"));
-    }
+    } catch (const ShellError& error) { EXPECT_THAT(error.what(), HasSubstr("cannot create the folder")); }
     EXPECT_THROW(make_scheme_registrar(folder("d2"), folder("c2"))->register_scheme("bad scheme", entry), ShellError);
     EXPECT_FALSE(fs::exists(root / "c2" / "mimeapps.list"));
 }

@@ -50,8 +50,9 @@ struct MinisignKey {
         global_input.insert(global_input.end(), comment.begin(), comment.end());
         std::array<unsigned char, crypto_sign_BYTES> global{};
         crypto_sign_detached(global.data(), nullptr, global_input.data(), global_input.size(), sk.data());
-        return base64_of("untrusted comment: signature from minisign secret key\n" + base64_of(line.data(), line.size()) +
-                         "\ntrusted comment: " + comment + "\n" + base64_of(global.data(), global.size()) + "\n");
+        return base64_of("untrusted comment: signature from minisign secret key\n" +
+                         base64_of(line.data(), line.size()) + "\ntrusted comment: " + comment + "\n" +
+                         base64_of(global.data(), global.size()) + "\n");
     }
 };
 

@@ -23,11 +23,14 @@ protected:
         auto owned = std::make_unique<FakePlatform>();
         platform = owned.get();
         platform->downloads = root / "Downloads";
-        app = std::make_unique<shell::App>(
-            config::AppContext{config::build_app_config(), config::build_package_descriptor(), std::nullopt,
-                               config::default_window_icon(), config::build_permission_tables(),
-                               config::EmbeddedAssetTable(config::embedded_asset_data()), {}},
-            std::move(owned));
+        app = std::make_unique<shell::App>(config::AppContext{config::build_app_config(),
+                                                              config::build_package_descriptor(),
+                                                              std::nullopt,
+                                                              config::default_window_icon(),
+                                                              config::build_permission_tables(),
+                                                              config::EmbeddedAssetTable(config::embedded_asset_data()),
+                                                              {}},
+                                           std::move(owned));
         app->add_plugin(shell::make_fs_plugin());
         app->add_plugin(shell::make_dialog_plugin());
         app->add_plugin(shell::make_opener_plugin(true));
@@ -47,12 +50,19 @@ protected:
         std::string encoded;
         for (unsigned char c : command) {
             if (std::isalnum(c) || c == '_' || c == '-') encoded.push_back(static_cast<char>(c));
-            else { char hex[4]; std::snprintf(hex, sizeof hex, "%%%02X", c); encoded += hex; }
+            else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                encoded += hex;
+            }
         }
-        platform->windows.at(0)->handlers.on_scheme_request(
-            {"POST", "app://localhost/__tavrin_ipc__/" + encoded, std::move(headers), {body.begin(), body.end()}, "main",
-             "app://localhost/index.html"},
-            [&](shell::SchemeResponse r) { answer = std::move(r); });
+        platform->windows.at(0)->handlers.on_scheme_request({"POST",
+                                                             "app://localhost/__tavrin_ipc__/" + encoded,
+                                                             std::move(headers),
+                                                             {body.begin(), body.end()},
+                                                             "main",
+                                                             "app://localhost/index.html"},
+                                                            [&](shell::SchemeResponse r) { answer = std::move(r); });
         EXPECT_TRUE(answer.has_value());
         return {answer->status, std::string(answer->body.begin(), answer->body.end())};
     }
@@ -64,7 +74,11 @@ protected:
         std::string encoded;
         for (unsigned char c : path.string()) {
             if (std::isalnum(c) || c == '.' || c == '-' || c == '_') encoded.push_back(static_cast<char>(c));
-            else { char hex[4]; std::snprintf(hex, sizeof hex, "%%%02X", c); encoded += hex; }
+            else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                encoded += hex;
+            }
         }
         headers["path"] = encoded;
         if (!options.empty()) headers["options"] = options;
@@ -93,8 +107,9 @@ TEST_F(PluginsTest, WritesIntoDownloadsWithoutADialog) {
 }
 
 TEST_F(PluginsTest, RefusesPathsOutsideTheScope) {
-    for (const fs::path& path : {root / "Downloads" / "sub" / "a.txt", root / "Downloads" / ".." / "Documents" / "a.txt",
-                                 root / "Documents" / "a.txt", fs::path("relative.txt")}) {
+    for (const fs::path& path :
+         {root / "Downloads" / "sub" / "a.txt", root / "Downloads" / ".." / "Documents" / "a.txt",
+          root / "Documents" / "a.txt", fs::path("relative.txt")}) {
         const auto answer = write(path, "x");
         EXPECT_EQ(answer.status, 400);
         EXPECT_EQ(answer.text, "forbidden path: " + path.string());
@@ -107,7 +122,8 @@ TEST_F(PluginsTest, MalformedWritesAreRefused) {
               "missing header path");
     EXPECT_EQ(write(root / "Downloads" / "a.txt", "x", "{not json").text, "invalid header options");
     EXPECT_THAT(write(root / "Downloads" / "a.txt", "x", R"({"baseDir":7})").text, ::testing::HasSubstr("baseDir"));
-    EXPECT_EQ(json("plugin:fs|write_file", {{"path", "/x"}}).text, "the file's content must be sent as the request body");
+    EXPECT_EQ(json("plugin:fs|write_file", {{"path", "/x"}}).text,
+              "the file's content must be sent as the request body");
     EXPECT_EQ(call("plugin:fs|write_file", "x", {{"content-type", "application/octet-stream"}, {"path", "%FF"}}).text,
               "invalid header path");
     platform->write_error = "No space left on device";
@@ -122,9 +138,10 @@ TEST_F(PluginsTest, ADialogChosenFileBecomesWritableForTheRun) {
     EXPECT_EQ(write(chosen, "%PDF").status, 400);
 
     platform->dialog_answer = chosen;
-    const auto answer = json("plugin:dialog|save",
-                             {{"options", {{"title", "Save PDF"}, {"defaultPath", "snippet.pdf"},
-                                           {"filters", {{{"name", "PDF"}, {"extensions", {"pdf"}}}}}}}});
+    const auto answer = json("plugin:dialog|save", {{"options",
+                                                     {{"title", "Save PDF"},
+                                                      {"defaultPath", "snippet.pdf"},
+                                                      {"filters", {{{"name", "PDF"}, {"extensions", {"pdf"}}}}}}}});
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(nlohmann::json::parse(answer.text), chosen.string());
     ASSERT_EQ(platform->dialogs.size(), 1u);
@@ -146,12 +163,14 @@ TEST_F(PluginsTest, ACancelledDialogAnswersNullAndAllowsNothing) {
 }
 
 TEST_F(PluginsTest, OpensOnlyMailTelephoneAndWebLinks) {
-    for (const char* url : {"https://tavrin.ai/terms-of-service", "mailto:help@tavrin.ai", "tel:+4930123", "http://x.y"}) {
+    for (const char* url :
+         {"https://tavrin.ai/terms-of-service", "mailto:help@tavrin.ai", "tel:+4930123", "http://x.y"}) {
         EXPECT_EQ(json("plugin:opener|open_url", {{"url", url}}).status, 200) << url;
     }
     EXPECT_EQ(platform->opened.size(), 4u);
     EXPECT_EQ(platform->opened[0], "https://tavrin.ai/terms-of-service");
-    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "tavrin://auth/callback", "smb://host/share"}) {
+    for (const char* url :
+         {"file:///etc/passwd", "javascript:alert(1)", "tavrin://auth/callback", "smb://host/share"}) {
         const auto answer = json("plugin:opener|open_url", {{"url", url}});
         EXPECT_EQ(answer.status, 400);
         EXPECT_EQ(answer.text, std::string("Not allowed to open url ") + url);
@@ -182,10 +201,16 @@ TEST_F(PluginsTest, ResolvesBaseDirectories) {
 TEST_F(PluginsTest, PathCommandsActOnlyInsideTheScope) {
     const auto downloads = root / "Downloads";
     std::ofstream(downloads / "a.txt") << "hello world";
-    EXPECT_EQ(json("plugin:fs|copy_file", {{"fromPath", (downloads / "a.txt").string()}, {"toPath", (downloads / "b.txt").string()}}).status, 200);
+    EXPECT_EQ(json("plugin:fs|copy_file",
+                   {{"fromPath", (downloads / "a.txt").string()}, {"toPath", (downloads / "b.txt").string()}})
+                  .status,
+              200);
     EXPECT_EQ(json("plugin:fs|truncate", {{"path", (downloads / "b.txt").string()}, {"len", 5}}).status, 200);
     EXPECT_EQ(fs::file_size(downloads / "b.txt"), 5u);
-    EXPECT_EQ(json("plugin:fs|rename", {{"oldPath", (downloads / "b.txt").string()}, {"newPath", (downloads / "c.txt").string()}}).status, 200);
+    EXPECT_EQ(json("plugin:fs|rename",
+                   {{"oldPath", (downloads / "b.txt").string()}, {"newPath", (downloads / "c.txt").string()}})
+                  .status,
+              200);
     EXPECT_TRUE(fs::exists(downloads / "c.txt"));
     EXPECT_EQ(json("plugin:fs|mkdir", {{"path", (downloads / "folder").string()}}).status, 200);
     EXPECT_TRUE(fs::is_directory(downloads / "folder"));
@@ -197,7 +222,8 @@ TEST_F(PluginsTest, PathCommandsActOnlyInsideTheScope) {
     std::ofstream(outside) << "keep";
     const std::vector<std::pair<std::string, nlohmann::json>> refused{
         {"plugin:fs|remove", {{"path", outside.string()}}},
-        {"plugin:fs|rename", {{"oldPath", (downloads / "a.txt").string()}, {"newPath", (root / "Documents" / "a.txt").string()}}},
+        {"plugin:fs|rename",
+         {{"oldPath", (downloads / "a.txt").string()}, {"newPath", (root / "Documents" / "a.txt").string()}}},
         {"plugin:fs|rename", {{"oldPath", outside.string()}, {"newPath", (downloads / "stolen.txt").string()}}},
         {"plugin:fs|copy_file", {{"fromPath", outside.string()}, {"toPath", (downloads / "copy.txt").string()}}},
         {"plugin:fs|mkdir", {{"path", (downloads / "folder" / "deeper").string()}, {"options", {{"recursive", true}}}}},
@@ -234,7 +260,7 @@ TEST_F(PluginsTest, FileHandlesWriteWithinTheScopeUntilClosed) {
 
     // Opened again to append, with a mode the page cannot widen beyond permission bits.
     const auto opened = json("plugin:fs|open", {{"path", (downloads / "notes.txt").string()},
-                                               {"options", {{"append", true}, {"mode", 04755}}}});
+                                                {"options", {{"append", true}, {"mode", 04755}}}});
     ASSERT_EQ(opened.status, 200) << opened.text;
     EXPECT_TRUE(platform->handles_opened.back().append);
     EXPECT_EQ(platform->handles_opened.back().mode, 0755u);

@@ -20,9 +20,7 @@ namespace {
 std::string manifest_error(const std::string& body) {
     try {
         shell::parse_release_manifest(body, "linux-x86_64", config::UpdateTransports::HttpsOrLoopbackHttp);
-    } catch (const shell::ShellError& error) {
-        return error.what();
-    }
+    } catch (const shell::ShellError& error) { return error.what(); }
     return "";
 }
 
@@ -42,7 +40,8 @@ TEST(ReleaseManifest, PlatformEntryOrTopLevelPackage) {
     EXPECT_EQ(by_platform.pub_date, "2025-02-01T10:00:00Z");
 
     const std::string loopback = R"({"version":"1.0.0","url":"http://127.0.0.1:9/p","signature":"s"})";
-    const auto top = shell::parse_release_manifest(loopback, "linux-x86_64", config::UpdateTransports::HttpsOrLoopbackHttp);
+    const auto top =
+        shell::parse_release_manifest(loopback, "linux-x86_64", config::UpdateTransports::HttpsOrLoopbackHttp);
     EXPECT_EQ(top.url, "http://127.0.0.1:9/p");
     EXPECT_FALSE(top.notes.has_value());
     EXPECT_THROW(shell::parse_release_manifest(loopback, "linux-x86_64", config::UpdateTransports::HttpsOnly),
@@ -69,10 +68,17 @@ TEST(ReleaseManifest, RefusesWhatItCannotUse) {
 
 TEST(SemVerOrder, ComparesByPrecedence) {
     const std::vector<std::tuple<const char*, const char*, int>> cases{
-        {"0.1.4", "0.1.4", 0},         {"0.1.5", "0.1.4", 1},           {"0.2.0", "0.1.9", 1},
-        {"1.0.0", "0.99.99", 1},       {"0.1.4-beta", "0.1.4", -1},     {"0.1.4-alpha", "0.1.4-beta", -1},
-        {"1.0.0-alpha.1", "1.0.0-alpha", 1}, {"1.0.0-alpha.2", "1.0.0-alpha.10", -1}, {"1.0.0-1", "1.0.0-a", -1},
-        {"1.0.0+build.5", "1.0.0", 0}, {"0.10.0", "0.9.0", 1},
+        {"0.1.4", "0.1.4", 0},
+        {"0.1.5", "0.1.4", 1},
+        {"0.2.0", "0.1.9", 1},
+        {"1.0.0", "0.99.99", 1},
+        {"0.1.4-beta", "0.1.4", -1},
+        {"0.1.4-alpha", "0.1.4-beta", -1},
+        {"1.0.0-alpha.1", "1.0.0-alpha", 1},
+        {"1.0.0-alpha.2", "1.0.0-alpha.10", -1},
+        {"1.0.0-1", "1.0.0-a", -1},
+        {"1.0.0+build.5", "1.0.0", 0},
+        {"0.10.0", "0.9.0", 1},
     };
     for (const auto& [a, b, order] : cases) {
         EXPECT_EQ(config::compare_semver(config::parse_semver(a), config::parse_semver(b)), order) << a << " vs " << b;
@@ -132,9 +138,13 @@ protected:
     explicit UpdaterTest(std::string endpoint = kEndpoint) {
         auto owned = std::make_unique<FakePlatform>();
         platform = owned.get();
-        auto context = config::AppContext{config::build_app_config(), config::build_package_descriptor(), std::nullopt,
-                                          config::default_window_icon(), config::build_permission_tables(),
-                                          config::EmbeddedAssetTable(config::embedded_asset_data()), {}};
+        auto context = config::AppContext{config::build_app_config(),
+                                          config::build_package_descriptor(),
+                                          std::nullopt,
+                                          config::default_window_icon(),
+                                          config::build_permission_tables(),
+                                          config::EmbeddedAssetTable(config::embedded_asset_data()),
+                                          {}};
         context.config.plugins["updater"] = {{"endpoints", {endpoint}}, {"pubkey", key.public_key_setting()}};
         app = std::make_unique<shell::App>(std::move(context), std::move(owned));
         app->add_plugin(shell::make_updater_plugin());
@@ -142,13 +152,12 @@ protected:
     }
 
     void publish(const std::string& version, const std::string& package, const std::string& signature) {
-        platform->http[kEndpoint] = {200,
-                                     nlohmann::json{{"version", version},
-                                                    {"notes", "Faster search"},
-                                                    {"pub_date", "2025-02-01T10:00:00Z"},
-                                                    {"platforms",
-                                                     {{"linux-x86_64", {{"url", kPackageUrl}, {"signature", signature}}}}}}
-                                         .dump()};
+        platform->http[kEndpoint] = {
+            200, nlohmann::json{{"version", version},
+                                {"notes", "Faster search"},
+                                {"pub_date", "2025-02-01T10:00:00Z"},
+                                {"platforms", {{"linux-x86_64", {{"url", kPackageUrl}, {"signature", signature}}}}}}
+                     .dump()};
         platform->http[kPackageUrl] = {200, package, package.size()};
     }
 
@@ -161,13 +170,20 @@ protected:
         std::string encoded;
         for (unsigned char c : command) {
             if (std::isalnum(c) || c == '_') encoded.push_back(static_cast<char>(c));
-            else { char hex[4]; std::snprintf(hex, sizeof hex, "%%%02X", c); encoded += hex; }
+            else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                encoded += hex;
+            }
         }
         const std::string body = args.dump();
         platform->windows.at(0)->handlers.on_scheme_request(
-            {"POST", "app://localhost/__tavrin_ipc__/" + encoded,
+            {"POST",
+             "app://localhost/__tavrin_ipc__/" + encoded,
              {{"content-type", "application/json"}, {std::string(shell::kIpcHeader), "1"}},
-             {body.begin(), body.end()}, "main", "app://localhost/"},
+             {body.begin(), body.end()},
+             "main",
+             "app://localhost/"},
             [&](shell::SchemeResponse r) { answer = std::move(r); });
         platform->drain();
         EXPECT_TRUE(answer.has_value());
@@ -241,7 +257,8 @@ TEST_F(UpdaterTest, RefusesAPackageThatDoesNotVerify) {
         const auto refused = call("plugin:updater|download_and_install", {{"onEvent", "__CHANNEL__:3"}, {"rid", rid}});
         EXPECT_EQ(refused.status, 400);
         EXPECT_THAT(refused.text, HasSubstr("signature does not verify"));
-        EXPECT_EQ(call("plugin:updater|install", {{"rid", rid}}).text, "the update has not been downloaded and verified");
+        EXPECT_EQ(call("plugin:updater|install", {{"rid", rid}}).text,
+                  "the update has not been downloaded and verified");
     }
     EXPECT_TRUE(platform->installed.empty());
 }
@@ -253,7 +270,8 @@ TEST_F(UpdaterTest, NetworkAndManifestFailuresAreReported) {
     EXPECT_EQ(call("plugin:updater|check", nlohmann::json::object()).text, "the update manifest is not valid JSON");
     platform->http[kEndpoint] = {500, "oops"};
     EXPECT_EQ(call("plugin:updater|check", nlohmann::json::object()).text, "the update server answered 500");
-    platform->http[kEndpoint] = {200, R"({"version":"0.2.0","platforms":{"windows-x86_64":{"url":"https://x","signature":"s"}}})"};
+    platform->http[kEndpoint] = {
+        200, R"({"version":"0.2.0","platforms":{"windows-x86_64":{"url":"https://x","signature":"s"}}})"};
     EXPECT_THAT(call("plugin:updater|check", nlohmann::json::object()).text, HasSubstr("no package for the platform"));
 
     // A download cut half-way is an error, and nothing is installed.

@@ -18,7 +18,9 @@ struct InternetHandle {
     explicit InternetHandle(HINTERNET h) : handle(h) {}
     InternetHandle(const InternetHandle&) = delete;
     InternetHandle& operator=(const InternetHandle&) = delete;
-    ~InternetHandle() { if (handle) WinHttpCloseHandle(handle); }
+    ~InternetHandle() {
+        if (handle) WinHttpCloseHandle(handle);
+    }
 };
 
 using Post = std::function<void(std::function<void()>)>;
@@ -33,10 +35,10 @@ struct Transfer {
 std::string winhttp_error(DWORD code) {
     // WinHTTP's own codes (12001…) have their texts in winhttp.dll.
     wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
-            FORMAT_MESSAGE_IGNORE_INSERTS,
-        GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
+                           FORMAT_MESSAGE_IGNORE_INSERTS,
+                       GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text = length ? std::wstring(buffer, length) : L"";
     if (buffer) LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
@@ -120,7 +122,8 @@ std::optional<std::string> fetch(const std::shared_ptr<Transfer>& transfer) {
                     // The check belongs to the main thread like every other handler.
                     auto decision = std::make_shared<std::promise<bool>>();
                     auto answer = decision->get_future();
-                    transfer->post([transfer, decision, next] { decision->set_value(transfer->handlers.may_follow(next)); });
+                    transfer->post(
+                        [transfer, decision, next] { decision->set_value(transfer->handlers.may_follow(next)); });
                     if (!answer.get()) return "redirect to " + next + " refused";
                 }
                 url = next;
@@ -131,8 +134,7 @@ std::optional<std::string> fetch(const std::shared_ptr<Transfer>& transfer) {
         if (const auto text = header(request.handle, WINHTTP_QUERY_CONTENT_LENGTH)) {
             try {
                 length = std::stoull(narrow(*text));
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
         transfer->post([transfer, status, length] {
             if (transfer->handlers.on_response) transfer->handlers.on_response(static_cast<int>(status), length);

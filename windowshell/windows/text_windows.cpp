@@ -56,7 +56,8 @@ bool is_reserved_name(std::wstring_view component) {
     while (!base.empty() && base.back() == L' ') base.pop_back();
     for (wchar_t& c : base) c = static_cast<wchar_t>(std::towupper(c));
     static const wchar_t* const kNames[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-    for (const wchar_t* name : kNames) if (base == name) return true;
+    for (const wchar_t* name : kNames)
+        if (base == name) return true;
     if (base.size() == 4 && (base.starts_with(L"COM") || base.starts_with(L"LPT")) && base[3] >= L'0' &&
         base[3] <= L'9') {
         return true;

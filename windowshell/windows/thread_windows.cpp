@@ -31,8 +31,8 @@ public:
     std::optional<std::string> run_and_join(const std::string& name, std::size_t stack_size,
                                             std::function<void()> body) override {
         ThreadStart start{windows_desktop::widen(name), std::move(body)};
-        HANDLE thread = CreateThread(nullptr, stack_size, &thread_main, &start, STACK_SIZE_PARAM_IS_A_RESERVATION,
-                                     nullptr);
+        HANDLE thread =
+            CreateThread(nullptr, stack_size, &thread_main, &start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
         if (!thread) return windows_desktop::describe_error(GetLastError());
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);

@@ -3,7 +3,6 @@
 
 #include <shellapi.h>
 
-
 namespace tavrin::shell::windows_desktop {
 namespace {
 

@@ -187,8 +187,9 @@ void show_runtime_missing() {
     dialog.pszWindowTitle = L"Tavrin AI";
     dialog.pszMainIcon = TD_ERROR_ICON;
     dialog.pszMainInstruction = L"The WebView2 Runtime is missing";
-    const std::wstring content = std::wstring(L"Tavrin AI needs the Microsoft Edge WebView2 Runtime. Install it from <a href=\"") +
-                                 kRuntimeDownload + L"\">the download page</a> and start the application again.";
+    const std::wstring content =
+        std::wstring(L"Tavrin AI needs the Microsoft Edge WebView2 Runtime. Install it from <a href=\"") +
+        kRuntimeDownload + L"\">the download page</a> and start the application again.";
     dialog.pszContent = content.c_str();
     dialog.pfCallback = [](HWND, UINT notification, WPARAM, LPARAM lparam, LONG_PTR) -> HRESULT {
         if (notification == TDN_HYPERLINK_CLICKED) {
@@ -266,7 +267,8 @@ std::map<std::string, std::string> read_headers(wv::ICoreWebView2HttpRequestHead
         CoString value;
         if (SUCCEEDED(iterator->GetCurrentHeader(&name.text, &value.text))) {
             std::string key = narrow(name.value());
-            for (char& c : key) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            for (char& c : key)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
             std::string text = narrow(value.value());
             // The page's origin as the shell knows it.
             if (key == "origin" && text == narrow(kViewOrigin)) text = std::string(kShellOrigin);
@@ -281,8 +283,11 @@ std::map<std::string, std::string> read_headers(wv::ICoreWebView2HttpRequestHead
 class WebViewWindow final : public NativeWindow {
 public:
     WebViewWindow(const WindowSpec& spec, WindowHandlers handlers, Loader loader)
-        : handlers_(std::move(handlers)), start_uri_(to_view_uri(spec.start_uri)), init_script_(widen(spec.init_script)),
-          min_width_(spec.settings.min_width.value_or(0)), min_height_(spec.settings.min_height.value_or(0)) {
+        : handlers_(std::move(handlers)),
+          start_uri_(to_view_uri(spec.start_uri)),
+          init_script_(widen(spec.init_script)),
+          min_width_(spec.settings.min_width.value_or(0)),
+          min_height_(spec.settings.min_height.value_or(0)) {
         register_class();
         const auto& s = spec.settings;
         DWORD style = WS_OVERLAPPEDWINDOW;
@@ -346,7 +351,8 @@ public:
     }
 
     bool focus() override {
-        if (!window_ || !IsWindowVisible(window_) || IsIconic(window_) || GetForegroundWindow() == window_) return false;
+        if (!window_ || !IsWindowVisible(window_) || IsIconic(window_) || GetForegroundWindow() == window_)
+            return false;
         SetForegroundWindow(window_);
         return true;
     }
@@ -416,30 +422,32 @@ private:
         script_added->Release();
 
         view_->AddWebResourceRequestedFilter((std::wstring(kViewOrigin) + L"/*").c_str(), wv::kAllResources);
-        auto* requested = new ResourceRequested(
-            [this](wv::ICoreWebView2*, wv::ICoreWebView2WebResourceRequestedEventArgs* args) { return on_request(args); });
+        auto* requested =
+            new ResourceRequested([this](wv::ICoreWebView2*, wv::ICoreWebView2WebResourceRequestedEventArgs* args) {
+                return on_request(args);
+            });
         wv::EventToken token{};
         view_->add_WebResourceRequested(requested, &token);
         requested->Release();
 
-        auto* starting = new NavigationStarting(
-            [this](wv::ICoreWebView2*, wv::ICoreWebView2NavigationStartingEventArgs* args) { return on_navigation(args); });
+        auto* starting =
+            new NavigationStarting([this](wv::ICoreWebView2*, wv::ICoreWebView2NavigationStartingEventArgs* args) {
+                return on_navigation(args);
+            });
         view_->add_NavigationStarting(starting, &token);
         starting->Release();
-        auto* frame_starting = new NavigationStarting(
-            [](wv::ICoreWebView2*, wv::ICoreWebView2NavigationStartingEventArgs* args) {
+        auto* frame_starting =
+            new NavigationStarting([](wv::ICoreWebView2*, wv::ICoreWebView2NavigationStartingEventArgs* args) {
                 // Frames stay inside the application's own origin.
                 CoString uri;
-                if (SUCCEEDED(args->get_Uri(&uri.text)) && !is_app_view_uri(uri.value())) {
-                    args->put_Cancel(TRUE);
-                }
+                if (SUCCEEDED(args->get_Uri(&uri.text)) && !is_app_view_uri(uri.value())) { args->put_Cancel(TRUE); }
                 return S_OK;
             });
         view_->add_FrameNavigationStarting(frame_starting, &token);
         frame_starting->Release();
 
-        auto* new_window = new NewWindowRequested(
-            [this](wv::ICoreWebView2*, wv::ICoreWebView2NewWindowRequestedEventArgs* args) {
+        auto* new_window =
+            new NewWindowRequested([this](wv::ICoreWebView2*, wv::ICoreWebView2NewWindowRequestedEventArgs* args) {
                 // No second window: a user's link leaves for the system's handler, the rest is dropped.
                 args->put_Handled(TRUE);
                 CoString uri;
@@ -498,8 +506,9 @@ private:
         ComRef<wv::ICoreWebView2Deferral> deferral;
         if (FAILED(args->GetDeferral(deferral.out())) || !deferral) return S_OK;
         args->AddRef();
-        auto pending = std::make_shared<std::pair<wv::ICoreWebView2WebResourceRequestedEventArgs*, wv::ICoreWebView2Deferral*>>(
-            args, deferral.ptr);
+        auto pending =
+            std::make_shared<std::pair<wv::ICoreWebView2WebResourceRequestedEventArgs*, wv::ICoreWebView2Deferral*>>(
+                args, deferral.ptr);
         deferral.ptr = nullptr;
         // The environment outlives this window if the answer comes after it closed.
         wv::ICoreWebView2Environment* environment = environment_.ptr;
@@ -509,7 +518,8 @@ private:
             if (!event) return;
             *pending = {nullptr, nullptr};
             std::wstring header_text;
-            for (const auto& [name, value] : response.headers) header_text += widen(name) + L": " + widen(value) + L"\r\n";
+            for (const auto& [name, value] : response.headers)
+                header_text += widen(name) + L": " + widen(value) + L"\r\n";
             IStream* body = SHCreateMemStream(response.body.empty() ? nullptr : response.body.data(),
                                               static_cast<UINT>(response.body.size()));
             ComRef<wv::ICoreWebView2WebResourceResponse> answer;
@@ -552,8 +562,10 @@ private:
                 return 0;
             case WM_GETMINMAXINFO: {
                 auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-                if (self->min_width_) limits->ptMinTrackSize.x = static_cast<LONG>(self->min_width_) + self->frame_width_;
-                if (self->min_height_) limits->ptMinTrackSize.y = static_cast<LONG>(self->min_height_) + self->frame_height_;
+                if (self->min_width_)
+                    limits->ptMinTrackSize.x = static_cast<LONG>(self->min_width_) + self->frame_width_;
+                if (self->min_height_)
+                    limits->ptMinTrackSize.y = static_cast<LONG>(self->min_height_) + self->frame_height_;
                 return 0;
             }
             case WM_SETFOCUS:
@@ -595,7 +607,8 @@ private:
 
 bool is_app_view_uri(std::wstring_view uri) {
     return uri.starts_with(kViewOrigin) &&
-           (uri.size() == kViewOrigin.size() || std::wstring_view(L"/?#").find(uri[kViewOrigin.size()]) != std::wstring_view::npos);
+           (uri.size() == kViewOrigin.size() ||
+            std::wstring_view(L"/?#").find(uri[kViewOrigin.size()]) != std::wstring_view::npos);
 }
 
 std::unique_ptr<NativeWindow> create_webview_window(const WindowSpec& spec, WindowHandlers handlers) {

@@ -64,7 +64,8 @@ public:
             throw ShellError("cannot initialise COM: " + describe_error(static_cast<DWORD>(result)));
         }
         com_ready_ = SUCCEEDED(result);
-        if (!dispatch_) throw ShellError("cannot create the shell's message window: " + describe_error(dispatch_error_));
+        if (!dispatch_)
+            throw ShellError("cannot create the shell's message window: " + describe_error(dispatch_error_));
     }
 
     std::unique_ptr<NativeWindow> create_window(const WindowSpec& spec, WindowHandlers handlers) override {
@@ -94,11 +95,16 @@ public:
 
     std::optional<std::filesystem::path> user_directory(UserDirectory which) override {
         switch (which) {
-            case UserDirectory::Download: return known_folder(FOLDERID_Downloads);
-            case UserDirectory::Data: return known_folder(FOLDERID_RoamingAppData);
-            case UserDirectory::Config: return known_folder(FOLDERID_RoamingAppData);
-            case UserDirectory::Cache: return known_folder(FOLDERID_LocalAppData);
-            case UserDirectory::Home: return known_folder(FOLDERID_Profile);
+            case UserDirectory::Download:
+                return known_folder(FOLDERID_Downloads);
+            case UserDirectory::Data:
+                return known_folder(FOLDERID_RoamingAppData);
+            case UserDirectory::Config:
+                return known_folder(FOLDERID_RoamingAppData);
+            case UserDirectory::Cache:
+                return known_folder(FOLDERID_LocalAppData);
+            case UserDirectory::Home:
+                return known_folder(FOLDERID_Profile);
             case UserDirectory::Temp: {
                 wchar_t folder[MAX_PATH + 1] = {};
                 const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
@@ -214,5 +220,7 @@ std::unique_ptr<Platform> make_win32_platform(WindowFactory windows) {
 }  // namespace tavrin::shell::windows_desktop
 
 namespace tavrin::shell {
-std::unique_ptr<Platform> make_platform() { return windows_desktop::make_win32_platform(windows_desktop::create_webview_window); }
+std::unique_ptr<Platform> make_platform() {
+    return windows_desktop::make_win32_platform(windows_desktop::create_webview_window);
+}
 }  // namespace tavrin::shell

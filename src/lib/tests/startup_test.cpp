@@ -16,9 +16,13 @@ using ::testing::HasSubstr;
 namespace {
 
 config::AppContext probe_context() {
-    return config::AppContext{config::build_app_config(), config::build_package_descriptor(), std::nullopt,
-                              config::default_window_icon(), config::build_permission_tables(),
-                              config::EmbeddedAssetTable(config::embedded_asset_data()), {}};
+    return config::AppContext{config::build_app_config(),
+                              config::build_package_descriptor(),
+                              std::nullopt,
+                              config::default_window_icon(),
+                              config::build_permission_tables(),
+                              config::EmbeddedAssetTable(config::embedded_asset_data()),
+                              {}};
 }
 
 class FailingLauncher final : public shell::ThreadLauncher {
@@ -52,9 +56,7 @@ Outcome run_host(shell::ThreadLauncher& threads, std::function<config::AppContex
     parts.build_context = std::move(context);
     try {
         run_with(parts);
-    } catch (const ProcessExit& exit) {
-        outcome.code = exit.code;
-    }
+    } catch (const ProcessExit& exit) { outcome.code = exit.code; }
     outcome.out = record.out;
     outcome.err = record.err;
     outcome.windows = record.windows;
@@ -83,7 +85,10 @@ TEST(Startup, ContextThreadHasAnEightMebibyteStack) {
 TEST(Startup, ThreadThatCannotBeCreatedIsFatal) {
     FailingLauncher threads;
     bool built = false;
-    const auto outcome = run_host(threads, [&] { built = true; return probe_context(); });
+    const auto outcome = run_host(threads, [&] {
+        built = true;
+        return probe_context();
+    });
     EXPECT_EQ(outcome.code, 101);
     EXPECT_FALSE(built);
     EXPECT_THAT(outcome.err, HasSubstr("unable to create thread with 8MiB stack: Resource temporarily unavailable"));
@@ -91,12 +96,14 @@ TEST(Startup, ThreadThatCannotBeCreatedIsFatal) {
 }
 
 TEST(Startup, ContextFailureReportsTwiceAndExits101) {
-    const auto outcome = run_host(shell::system_thread_launcher(),
-                                  []() -> config::AppContext { throw std::invalid_argument("invalid semantic version"); });
+    const auto outcome = run_host(shell::system_thread_launcher(), []() -> config::AppContext {
+        throw std::invalid_argument("invalid semantic version");
+    });
     EXPECT_EQ(outcome.code, 101);
     EXPECT_THAT(outcome.err, HasSubstr("thread 'create-context' failed at "));
     EXPECT_THAT(outcome.err, HasSubstr("invalid semantic version\n"));
-    EXPECT_THAT(outcome.err, HasSubstr("the generated context of the Tavrin window shell failed during its creation\n"));
+    EXPECT_THAT(outcome.err,
+                HasSubstr("the generated context of the Tavrin window shell failed during its creation\n"));
     EXPECT_EQ(outcome.windows, 0u);
 }
 
@@ -134,9 +141,9 @@ TEST(Startup, OnSetupAddsTheFileDialogAndOpenerPlugins) {
     on_setup(app);
     std::vector<std::string> names;
     for (const auto& p : app.plugins()) names.push_back(p->name());
-    EXPECT_THAT(names, ElementsAre("app", "event", "path", "resources", "image", "menu", "tray", "webview", "window",
-                                   "process", "single-instance", "updater", "autostart", "deep-link", "fs", "dialog",
-                                   "opener"));
+    EXPECT_THAT(
+        names, ElementsAre("app", "event", "path", "resources", "image", "menu", "tray", "webview", "window", "process",
+                           "single-instance", "updater", "autostart", "deep-link", "fs", "dialog", "opener"));
 }
 
 TEST(SecondInstance, EmitsTheDeepLinkPrintsTheLineAndFocusesMain) {
@@ -157,7 +164,9 @@ TEST(SecondInstance, EmitsTheDeepLinkPrintsTheLineAndFocusesMain) {
 
     platform->out.clear();
     on_second_instance(app, {"/usr/bin/tavrin-ai"}, "/");
-    EXPECT_EQ(platform->out, "a new app instance was opened with [\"/usr/bin/tavrin-ai\"] and the deep link event was already triggered\n");
+    EXPECT_EQ(
+        platform->out,
+        "a new app instance was opened with [\"/usr/bin/tavrin-ai\"] and the deep link event was already triggered\n");
     EXPECT_EQ(platform->windows[0]->scripts.size(), 1u);  // no URL, no event
     EXPECT_EQ(platform->windows[0]->focus_requests, 2);
 }

@@ -140,9 +140,8 @@ void check_marker(const std::wstring& exe) {
     std::memcpy(&header, file.data() + 0x3C, 4);
     IMAGE_NT_HEADERS64 nt;
     std::memcpy(&nt, file.data() + header, sizeof nt);
-    const auto* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(file.data() + header +
-                                                                          offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
-                                                                          nt.FileHeader.SizeOfOptionalHeader);
+    const auto* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
+        file.data() + header + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader);
     check(nt.OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI, "graphical subsystem");
     bool found = false;
     for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {

@@ -107,7 +107,8 @@ private:
 
 std::vector<std::uint8_t> from_hex(const std::string& hex) {
     std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return bytes;
 }
 
@@ -183,9 +184,9 @@ int lock_key(const std::vector<std::string>& args, bool locked) {
     access.Trustee.ptstrName = everyone;
     PACL acl = nullptr;
     if (SetEntriesInAclW(1, &access, nullptr, &acl) != ERROR_SUCCESS) return 1;
-    const DWORD result = SetSecurityInfo(key.get(), SE_REGISTRY_KEY,
-                                         DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                         nullptr, acl, nullptr);
+    const DWORD result =
+        SetSecurityInfo(key.get(), SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                        nullptr, nullptr, acl, nullptr);
     LocalFree(acl);
     say(result == ERROR_SUCCESS ? (locked ? "locked" : "unlocked") : "FAIL: " + wd::describe_error(result));
     return result == ERROR_SUCCESS ? 0 : 1;

@@ -33,9 +33,7 @@ TEST(AppOrigin, OnlyTheWholeOriginOfTheApplicationsPageCounts) {
         {L"about:blank", false},
         {L"", false},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(wd::is_app_view_uri(c.uri), c.own) << wd::narrow(c.uri);
-    }
+    for (const auto& c : cases) { EXPECT_EQ(wd::is_app_view_uri(c.uri), c.own) << wd::narrow(c.uri); }
 }
 
 TEST(OrdinaryPath, DropsTheExtendedPrefixOnlyWhereAnOrdinaryFormExists) {
@@ -53,7 +51,8 @@ TEST(OrdinaryPath, DropsTheExtendedPrefixOnlyWhereAnOrdinaryFormExists) {
         // No ordinary form: volumes, devices, the object namespace.
         {L"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\app.exe",
          L"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\app.exe"},
-        {L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\app.exe", L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\app.exe"},
+        {L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\app.exe",
+         L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\app.exe"},
         {L"\\\\.\\C:\\app.exe", L"\\\\.\\C:\\app.exe"},
         {L"\\\\?\\UNC\\server", L"\\\\?\\UNC\\server"},
         // The ordinary form would name another file, or is too long.
@@ -79,9 +78,16 @@ TEST(OrdinaryPath, TheRunningProgramIsReportedInOrdinaryForm) {
 }
 
 TEST(CommandLine, EveryArgumentReadsBackUnchanged) {
-    const std::vector<std::string> arguments = {
-        "plain", "with space", "", "quote\"inside", "trailing\\", "trailing space\\", "\\\\server\\share",
-        "a\\\\\"b", "tavrin://auth/callback?code=x&state=y", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"};
+    const std::vector<std::string> arguments = {"plain",
+                                                "with space",
+                                                "",
+                                                "quote\"inside",
+                                                "trailing\\",
+                                                "trailing space\\",
+                                                "\\\\server\\share",
+                                                "a\\\\\"b",
+                                                "tavrin://auth/callback?code=x&state=y",
+                                                "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"};
     const std::wstring line = wd::command_line(L"C:\\Program Files\\Tavrin AI\\tavrin-ai.exe", arguments);
     int count = 0;
     LPWSTR* list = CommandLineToArgvW(line.c_str(), &count);
@@ -94,7 +100,10 @@ TEST(CommandLine, EveryArgumentReadsBackUnchanged) {
 
 TEST(Text, Utf16ConversionsReplaceWhatIsNotUnicode) {
     EXPECT_EQ(wd::narrow(wd::widen("Tavrin \xE2\x80\x94 \xF0\x9F\x98\x80")), "Tavrin \xE2\x80\x94 \xF0\x9F\x98\x80");
-    EXPECT_EQ(wd::widen("a\xFF" "b"), L"a\xFFFD" L"b");
+    EXPECT_EQ(wd::widen("a\xFF"
+                        "b"),
+              L"a\xFFFD"
+              L"b");
     EXPECT_TRUE(wd::is_valid_utf16(L"ok \xD83D\xDE00"));
     EXPECT_FALSE(wd::is_valid_utf16(std::wstring(L"lone \xD800 surrogate")));
     EXPECT_FALSE(wd::is_valid_utf16(std::wstring(1, wchar_t(0xDC00))));
@@ -133,8 +142,8 @@ TEST_F(HandOverWindow, ReadsUpToTheFirstNulWithinTheGivenSize) {
     EXPECT_EQ(send(1542, std::string("before\0after", 12)), TRUE);
     EXPECT_EQ(send(1542, std::string("cut here", 3)), TRUE);
     EXPECT_EQ(send(1542, std::string()), TRUE);
-    EXPECT_EQ(received_, (std::vector<std::string>{"C:\\work|app.exe|tavrin://x", "no terminator", "before", "cut",
-                                                    ""}));
+    EXPECT_EQ(received_,
+              (std::vector<std::string>{"C:\\work|app.exe|tavrin://x", "no terminator", "before", "cut", ""}));
 }
 
 TEST_F(HandOverWindow, OtherMarksAreAnsweredAndIgnored) {
@@ -169,9 +178,8 @@ TEST(ContextThread, HasAnEightMebibyteStack) {
     ULONG_PTR low = 0;
     ULONG_PTR high = 0;
     std::string name;
-    const auto error = tavrin::shell::system_thread_launcher().run_and_join("create-context", 8u << 20, [&] {
-        GetCurrentThreadStackLimits(&low, &high);
-    });
+    const auto error = tavrin::shell::system_thread_launcher().run_and_join(
+        "create-context", 8u << 20, [&] { GetCurrentThreadStackLimits(&low, &high); });
     ASSERT_FALSE(error) << *error;
     const std::size_t reserved = high - low;
     std::printf("context thread stack: %zu bytes\n", reserved);

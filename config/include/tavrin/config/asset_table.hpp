@@ -67,9 +67,7 @@ public:
 
     std::span<const ScriptHash> script_hashes() const { return {data_->script_hashes, data_->script_hash_count}; }
     std::span<const StoredAsset> entries() const { return {data_->entries, data_->entry_count}; }
-    std::span<const Displacement> displacements() const {
-        return {data_->displacements, data_->displacement_count};
-    }
+    std::span<const Displacement> displacements() const { return {data_->displacements, data_->displacement_count}; }
     std::uint64_t hash_key() const { return data_->hash_key; }
 
 private:

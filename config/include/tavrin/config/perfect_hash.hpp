@@ -27,8 +27,7 @@ inline std::uint32_t displace(std::uint32_t f1, std::uint32_t f2, std::uint32_t 
 
 // Slot of a key in a table of `slots` entries, or nothing when the table has no displacements.
 std::optional<std::size_t> perfect_hash_slot(std::string_view path, std::uint64_t key,
-                                             const Displacement* displacements, std::size_t buckets,
-                                             std::size_t slots);
+                                             const Displacement* displacements, std::size_t buckets, std::size_t slots);
 
 struct PerfectHash {
     std::uint64_t key = 0;

@@ -12,10 +12,10 @@ struct Hash128 {
     bool operator==(const Hash128&) const = default;
 };
 
-std::uint64_t siphash64(std::span<const std::uint8_t> data, std::uint64_t k0, std::uint64_t k1,
-                        int compression_rounds, int finalization_rounds);
-Hash128 siphash128(std::span<const std::uint8_t> data, std::uint64_t k0, std::uint64_t k1,
-                   int compression_rounds, int finalization_rounds);
+std::uint64_t siphash64(std::span<const std::uint8_t> data, std::uint64_t k0, std::uint64_t k1, int compression_rounds,
+                        int finalization_rounds);
+Hash128 siphash128(std::span<const std::uint8_t> data, std::uint64_t k0, std::uint64_t k1, int compression_rounds,
+                   int finalization_rounds);
 
 inline Hash128 siphash13_128(std::string_view text, std::uint64_t k0, std::uint64_t k1) {
     return siphash128({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, k0, k1, 1, 3);

@@ -25,7 +25,7 @@ struct Url {
     bool has_authority = false;  // the URL has a host (possibly empty): "scheme://…"
 
     std::string serialize() const;
-    bool operator==(const Url &) const = default;
+    bool operator==(const Url&) const = default;
 };
 
 // Absent for text that is not an absolute URL (no scheme, a bad host or port).

@@ -21,7 +21,7 @@ public:
     static std::optional<std::uint32_t> parse_reference(const nlohmann::json& value);
 
     void send(const nlohmann::json& message);  // {index, message}
-    void close();                               // {index, end: true}; later sends are dropped
+    void close();                              // {index, end: true}; later sends are dropped
     std::uint32_t callback() const { return callback_; }
 
 private:

@@ -13,14 +13,14 @@ namespace tavrin::shell {
 struct EventListener {
     std::uint32_t id;
     std::string event;
-    std::string window;       // where the page that listens lives
-    std::uint32_t handler;    // the page callback id
+    std::string window;     // where the page that listens lives
+    std::uint32_t handler;  // the page callback id
 };
 
 struct EventDelivery {
     std::string window;
     std::uint32_t handler;
-    nlohmann::json message;   // {event, id, payload}
+    nlohmann::json message;  // {event, id, payload}
 };
 
 // Event names: letters, digits, "-", "/", ":" and "_", not empty.

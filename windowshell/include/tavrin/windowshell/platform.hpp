@@ -55,9 +55,9 @@ struct WindowHandlers {
 
 struct WindowSpec {
     config::WindowSettings settings;
-    std::string scheme;      // "app"
-    std::string start_uri;   // "app://localhost/index.html"
-    std::string init_script; // runs before the page's scripts, top frame
+    std::string scheme;       // "app"
+    std::string start_uri;    // "app://localhost/index.html"
+    std::string init_script;  // runs before the page's scripts, top frame
     config::WindowIcon icon;
     std::filesystem::path data_directory;
     std::filesystem::path cache_directory;
@@ -121,8 +121,8 @@ public:
     // The desktop services (single instance, URL scheme, login start, URLs, dialogs, updates).
     virtual SystemServices& services() = 0;
     // Writes a file without following a symbolic link in its last component; the error text, if any.
-    virtual std::optional<std::string> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                                                  const WriteOptions& options) = 0;
+    virtual std::optional<std::string> write_file(const std::filesystem::path& path,
+                                                  std::span<const std::uint8_t> bytes, const WriteOptions& options) = 0;
     // Opens a file without following a symbolic link in its last component; null with `error` set
     // when it cannot.
     virtual std::unique_ptr<OpenFile> open_file(const std::filesystem::path& /*path*/, const OpenOptions& /*options*/,

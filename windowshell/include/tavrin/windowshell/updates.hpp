@@ -15,11 +15,11 @@ namespace tavrin::shell {
 
 struct ReleaseManifest {
     config::SemVer version;
-    std::string version_text;        // as the manifest writes it
+    std::string version_text;  // as the manifest writes it
     std::optional<std::string> notes;
     std::optional<std::string> pub_date;
-    std::string url;                 // the package for this target
-    std::string signature;           // its minisign signature
+    std::string url;        // the package for this target
+    std::string signature;  // its minisign signature
     nlohmann::json raw;
 };
 
