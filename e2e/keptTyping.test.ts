@@ -145,6 +145,7 @@ describe('text being typed', () => {
     await opened.page.keyboard.press('ControlOrMeta+A');
     await typeSlowly(opened.page, 'Closed too soon');
     await opened.page.keyboard.press('Escape');
+    // The person closes the tab this soon after leaving the field: the scenario, not a settle.
     await opened.page.waitForTimeout(50);
     await opened.page.close();
 
