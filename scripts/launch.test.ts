@@ -135,8 +135,13 @@ describe('the run command', () => {
       const port = await freePort();
       const app = await running(port, path.join(folder.path, 'data'));
       const mailbox = `http://127.0.0.1:${port}/mailbox`;
-      expect(app.output()).toContain(
-        `Mails it sends (sign-up confirmations, password resets): ${mailbox}`,
+      // The two start lines may reach the pipe in separate reads.
+      await until(
+        () =>
+          app
+            .output()
+            .includes(`Mails it sends (sign-up confirmations, password resets): ${mailbox}`),
+        'the mailbox line',
       );
       const signUp = await fetch(`http://127.0.0.1:${port}/auth/v1/signup`, {
         method: 'POST',
