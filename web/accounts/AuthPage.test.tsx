@@ -129,19 +129,41 @@ describe('AuthPage and the address', () => {
     await screen.findByRole('dialog', { name: 'Set New Password' });
   });
 
-  it('closing the recovery dialog with a session held clears the local data and signs out', async () => {
-    const backend = signedInBackend();
-    const { database, path } = await renderPage('/auth?mode=reset-password', backend);
-    const dialog = await screen.findByRole('dialog', { name: 'Set New Password' });
-    await within(dialog).findByText('Please enter your new password below.');
-    await userEvent.click(within(dialog).getByRole('button', { name: 'Cancel' }));
-    await waitFor(() => expect(backend.signOut).toHaveBeenCalled());
-    expect(database.disconnectAndClear).toHaveBeenCalled();
-    expect(database.disconnectAndClear.mock.invocationCallOrder[0]).toBeLessThan(
-      backend.signOut.mock.invocationCallOrder[0]!,
-    );
-    expect(path()).toMatch(/^\/auth/);
-  });
+  it.each([
+    { answer: 'answers', signOut: null, calls: [[]] },
+    {
+      answer: 'cannot be reached',
+      signOut: async () => ({ error: new Error('Failed to fetch') }),
+      calls: [[], [{ scope: 'local' }]],
+    },
+  ])(
+    'closing the recovery dialog with a session held clears the local data, the browser storage and the session when the backend $answer',
+    async ({ signOut, calls }) => {
+      vi.spyOn(console, 'warn').mockImplementation(() => {});
+      localStorage.setItem('ai-chat-messages', '[{"content":"first person"}]');
+      localStorage.setItem('selectedSnippetId', '"snippet-1"');
+      localStorage.setItem('theme', '"dark"');
+      const backend = signedInBackend();
+      // The local sign-out after a failed one ends the session as the backend client does.
+      if (signOut) backend.signOut.mockImplementationOnce(signOut);
+      const { database, path } = await renderPage('/auth?mode=reset-password', backend);
+      try {
+        const dialog = await screen.findByRole('dialog', { name: 'Set New Password' });
+        await within(dialog).findByText('Please enter your new password below.');
+        await userEvent.click(within(dialog).getByRole('button', { name: 'Cancel' }));
+        await waitFor(() =>
+          expect(Object.fromEntries(Object.entries(localStorage))).toEqual({ theme: '"dark"' }),
+        );
+        expect(backend.signOut.mock.calls).toEqual(calls);
+        expect(database.disconnectAndClear.mock.invocationCallOrder[0]).toBeLessThan(
+          backend.signOut.mock.invocationCallOrder[0]!,
+        );
+        expect(path()).toMatch(/^\/auth/);
+      } finally {
+        localStorage.clear();
+      }
+    },
+  );
 });
 
 describe('AuthForm', () => {

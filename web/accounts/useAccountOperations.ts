@@ -18,6 +18,7 @@ import {
   type AuthBackend,
   type AuthSettings,
 } from './authSettings';
+import { endSession } from './endSession';
 import { reportAuthFailure } from './reportAuthFailure';
 import { startDesktopOAuth, type OAuthProvider, type PendingLinkCard } from './startDesktopOAuth';
 import { toUserProfile } from './userProfile';
@@ -50,27 +51,6 @@ export type AccountOperations = Omit<
 
 function asError(error: unknown): Error {
   return error instanceof Error ? error : new Error(String(error));
-}
-
-/**
- * Ends the session everywhere when the backend answers, else on this device only: the client's
- * local scope drops the stored session before it asks the backend, so an unreachable or broken
- * backend cannot keep this device signed in.
- */
-async function endSession(auth: AuthBackend): Promise<void> {
-  try {
-    const { error } = await auth.signOut();
-    if (!error) return;
-    console.warn('Backend sign-out failed, signing out this device only:', error);
-  } catch (error) {
-    console.warn('Backend sign-out failed, signing out this device only:', error);
-  }
-  try {
-    await auth.signOut({ scope: 'local' });
-  } catch (error) {
-    // The stored session still goes with the rest of the account's browser storage.
-    console.warn('Local sign-out failed:', error);
-  }
 }
 
 const PROVIDER_NAMES: Record<OAuthProvider, string> = { google: 'Google', github: 'GitHub' };

@@ -1,8 +1,11 @@
+import { QueryClientContext } from '@tanstack/react-query';
 import { useCallback, useContext, useEffect, useState } from 'react';
 import { useLocation } from 'react-router';
 import { PowerSyncContext } from '@/store/powerSyncContext';
 import { hashParams, isRecoveryLinkError, readAuthAddress } from './authAddress';
 import { useAuthBackend } from './authBackendContext';
+import { endSession } from './endSession';
+import { forgetAccount } from './forgetAccount';
 
 function emptyHash(): void {
   // The live address, not the router's copy: the backend client may have just removed the code.
@@ -22,6 +25,7 @@ export function usePasswordRecovery(): PasswordRecovery {
   const auth = useAuthBackend();
   // The page's local database; absent only where a screen is shown without the store.
   const database = useContext(PowerSyncContext);
+  const queryClient = useContext(QueryClientContext);
   const location = useLocation();
   const [atMount] = useState(() => {
     const address = readAuthAddress(location.search, location.hash);
@@ -87,16 +91,18 @@ export function usePasswordRecovery(): PasswordRecovery {
       // The page stays a recovery visit until the session is gone, so it never opens the app.
       void (async () => {
         try {
-          // A session ends only after the local copy of its library is gone.
+          // A session ends only after the local copy of its library is gone, and the rest of
+          // the account's browser storage goes with the session, as at sign-out.
           await database?.disconnectAndClear();
-          await auth.signOut();
+          await endSession(auth);
+          forgetAccount(queryClient);
         } catch (error) {
           console.error('Error signing out after password recovery:', error);
         }
         setIsPasswordRecovery(false);
       })();
     },
-    [auth, database],
+    [auth, database, queryClient],
   );
 
   return {

@@ -1,7 +1,9 @@
+import { useQueryClient } from '@tanstack/react-query';
 import { Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { useAuth } from '@/accounts/authContext';
+import { forgetAccount } from '@/accounts/forgetAccount';
 import {
   AlertDialog,
   AlertDialogAction,
@@ -23,6 +25,7 @@ export function DeleteAccountButton() {
   const { user, session } = useAuth();
   const database = usePowerSync();
   const navigate = useNavigate();
+  const queryClient = useQueryClient();
   const [open, setOpen] = useState(false);
   const [deleting, setDeleting] = useState(false);
 
@@ -36,6 +39,7 @@ export function DeleteAccountButton() {
         accessToken: session?.access_token ?? null,
         closeConfirmation: () => setOpen(false),
         navigate: (path) => void navigate(path),
+        forgetAccount: () => forgetAccount(queryClient),
       });
     } finally {
       setDeleting(false);

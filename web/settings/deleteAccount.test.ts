@@ -26,7 +26,12 @@ function setUp(script: Script = {}, userId: string | null = 'user-1') {
       rpc: async (name: string) =>
         answer(`rpc ${name}`, script.rpc, { data: { success: true, message: 'ok' }, error: null }),
       functions: { invoke },
-      auth: { signOut: async () => answer('sign out', script.signOut, { error: null }) },
+      auth: {
+        signOut: async (options?: { scope?: string }) =>
+          options?.scope === 'local'
+            ? answer('sign out on this device', undefined, { error: null })
+            : answer('sign out', script.signOut, { error: null }),
+      },
     },
     database: {
       disconnectAndClear: async () => {
@@ -37,6 +42,7 @@ function setUp(script: Script = {}, userId: string | null = 'user-1') {
     accessToken: 'token-1',
     closeConfirmation: () => steps.push('close'),
     navigate: (path: string) => steps.push(`navigate ${path}`),
+    forgetAccount: () => steps.push('forget the account'),
   } as unknown as DeleteAccountDeps;
   return { deps, steps, invoke };
 }
@@ -46,6 +52,7 @@ const FULL = [
   'clear local',
   'function delete-auth-account',
   'sign out',
+  'forget the account',
   'close',
   'navigate /auth',
 ];
@@ -116,7 +123,17 @@ describe('deleteAccount', () => {
       signOut: new Error('already gone'),
     });
     await deleteAccount(deps);
-    expect(steps).toEqual(FULL);
+    // A refused sign-out still ends the session here, and the account's browser storage goes.
+    expect(steps).toEqual([
+      'rpc delete_user_account',
+      'clear local',
+      'function delete-auth-account',
+      'sign out',
+      'sign out on this device',
+      'forget the account',
+      'close',
+      'navigate /auth',
+    ]);
     expect(notify.warning).toHaveBeenCalledWith(AUTH_ACCOUNT_WARNING, { duration: 10_000 });
     expect(notify.success).not.toHaveBeenCalled();
   });

@@ -1,4 +1,5 @@
 import type { AbstractPowerSyncDatabase } from '@powersync/common';
+import { endSession } from '@/accounts/endSession';
 import { notify } from '@/kit/notify';
 import type { BackendClient } from '@/store/backendClient';
 
@@ -11,6 +12,8 @@ export interface DeleteAccountDeps {
   accessToken: string | null;
   closeConfirmation: () => void;
   navigate: (path: string) => void;
+  /** Drops what the page keeps of the account beside the database, once its session has ended. */
+  forgetAccount: () => void;
 }
 
 export const AUTH_ACCOUNT_WARNING =
@@ -18,7 +21,8 @@ export const AUTH_ACCOUNT_WARNING =
 
 /**
  * Deletes the account in the order that keeps a refusal harmless: the backend's data first, then
- * the device's copy, then the sign-in account, then the session. Reports through notices.
+ * the device's copy, then the sign-in account, then the session and what the browser keeps of the
+ * account. Reports through notices.
  */
 export async function deleteAccount(deps: DeleteAccountDeps): Promise<void> {
   const { backend } = deps;
@@ -56,13 +60,11 @@ export async function deleteAccount(deps: DeleteAccountDeps): Promise<void> {
       notify.success('Your account and all associated data have been permanently deleted.');
     }
 
-    try {
-      const { error: signOutError } = await backend.auth.signOut();
-      if (signOutError)
-        console.error('Sign out error (expected if account was deleted):', signOutError);
-    } catch (signOutError) {
-      console.error('Sign out error (expected if account was deleted):', signOutError);
-    }
+    // A refused sign-out still ends the session on this device.
+    await endSession(backend.auth, (signOutError) =>
+      console.error('Sign out error (expected if account was deleted):', signOutError),
+    );
+    deps.forgetAccount();
 
     deps.closeConfirmation();
     await new Promise((resolve) => setTimeout(resolve, 100));
