@@ -1,9 +1,10 @@
 import type { Page } from 'playwright-core';
+import { DEFAULT_ANON_KEY } from '../backend/server';
 import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { signOutInPage } from './support/accounts';
-import { signInByStorage } from './support/appPage';
+import { pageExecute, pageSql, signInByStorage } from './support/appPage';
 import { openPage } from './support/browser';
-import { StandIn } from './support/standIn';
+import { eventually, StandIn, type SeededUser } from './support/standIn';
 import { browserForSuite } from './support/suiteBrowser';
 import { fragmentRow, snippetRow } from './support/workspaceSession';
 
@@ -53,6 +54,18 @@ function storedPages(page: Page): Promise<string> {
     }
     return parts.join('\n');
   });
+}
+
+/** The title the backend holds for a snippet, read with its owner's token. */
+async function backendTitle(seeded: SeededUser, id: string): Promise<string | null> {
+  const response = await fetch(`${baseUrl}/rest/v1/snippets?id=eq.${encodeURIComponent(id)}`, {
+    headers: {
+      apikey: DEFAULT_ANON_KEY,
+      Authorization: `Bearer ${seeded.session.access_token}`,
+    },
+  });
+  const rows = (await response.json()) as { title: string }[];
+  return rows[0]?.title ?? null;
 }
 
 const storedSession = (page: Page) =>
@@ -157,5 +170,49 @@ describe('sign-out', () => {
       expect(html).not.toContain(secret);
       expect(stored).not.toContain(secret);
     }
+  });
+
+  it("syncs the next person's library into the emptied database, and uploads their edits", async () => {
+    const mark = `${Date.now()}`;
+    const first = await standIn.seed({
+      email: address('before'),
+      password: PASSWORD,
+      rows: { snippets: [snippetRow(`before-s-${mark}`, `Before ${mark}`)] },
+    });
+    const secondEmail = address('after');
+    const second = await standIn.seed({
+      email: secondEmail,
+      password: PASSWORD,
+      rows: {
+        snippets: [snippetRow(`after-s-${mark}`, `After ${mark}`)],
+        fragments: [fragmentRow(`after-f-${mark}`, `after-s-${mark}`, 'main.py', 0)],
+      },
+    });
+    const { page } = await openPage(suite.browser);
+    page.setDefaultTimeout(60_000);
+    await signInByStorage(page, baseUrl, first);
+    await page.goto(`${baseUrl}/app`);
+    await page.getByText(`Before ${mark}`).first().waitFor();
+    await signOutInPage(page);
+    await page.waitForURL(`${baseUrl}/auth`);
+
+    await page.getByLabel('Email', { exact: true }).fill(secondEmail);
+    await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
+    await page.getByRole('button', { name: 'Sign In', exact: true }).click();
+    await page.waitForURL(`${baseUrl}/app`);
+    await page.getByText(`After ${mark}`).first().waitFor();
+    expect(await pageSql(page, 'SELECT id FROM fragments')).toEqual([{ id: `after-f-${mark}` }]);
+    expect(await pageSql(page, 'SELECT id FROM snippets')).toEqual([{ id: `after-s-${mark}` }]);
+
+    await pageExecute(page, 'UPDATE snippets SET title = ? WHERE id = ?', [
+      `Renamed ${mark}`,
+      `after-s-${mark}`,
+    ]);
+    await eventually(
+      () => backendTitle(second, `after-s-${mark}`),
+      (title) => title === `Renamed ${mark}`,
+      60_000,
+    );
+    await page.getByText(`Renamed ${mark}`).first().waitFor();
   });
 });

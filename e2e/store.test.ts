@@ -1,6 +1,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, inject, it } from 'vitest';
 import { SYNCED_TABLES } from '../web/store/appSchema';
+import { storedFileLock } from '../web/store/removeStoredFile';
 import { pageExecute, pageSql, signInByStorage } from './support/appPage';
 import { openPage } from './support/browser';
 import { eventually, StandIn, type SeededUser } from './support/standIn';
@@ -258,6 +259,33 @@ describe('local store against the stand-in backend', () => {
       expect(await countLocal(page, table)).toBe(0);
     }
     await page.context().setOffline(false);
+  });
+
+  it('takes, inside a transaction, the lock that the clear waits for', async () => {
+    const page = await openSignedIn();
+    const held = await page.evaluate(async () => {
+      const hooks = (
+        globalThis as unknown as {
+          __TAVRIN_TEST_HOOKS__: {
+            database: {
+              writeLock<T>(
+                fn: (tx: { execute(sql: string): Promise<unknown> }) => Promise<T>,
+              ): Promise<T>;
+            };
+          };
+        }
+      ).__TAVRIN_TEST_HOOKS__;
+      return hooks.database.writeLock(async (tx) => {
+        await tx.execute('BEGIN IMMEDIATE');
+        try {
+          const { held } = await navigator.locks.query();
+          return (held ?? []).map((lock) => lock.name);
+        } finally {
+          await tx.execute('ROLLBACK');
+        }
+      });
+    });
+    expect(held).toContain(storedFileLock('tavrin3.db'));
   });
 
   it('keeps the local data across a reload', async () => {

@@ -1,30 +1,52 @@
-import { PowerSyncDatabase, type DisconnectAndClearOptions } from '@powersync/web';
+import {
+  WebPowerSyncDatabase,
+  type DBAdapter,
+  type DisconnectAndClearOptions,
+} from '@powersync/web';
+import { ReplaceableDatabaseFile } from './ReplaceableDatabaseFile';
+import { removeStoredFile } from './removeStoredFile';
 
-// Temporary triggers the page keeps on the sync layer's row tables (the lists' change feed).
-const ROW_TABLE_TRIGGERS =
-  "SELECT name FROM sqlite_temp_master WHERE type = 'trigger' AND tbl_name LIKE 'ps\\_data%' ESCAPE '\\'";
+/** The page's local database, whose clear is quick and leaves nothing of the data in storage. */
+export class ClearingDatabase extends WebPowerSyncDatabase {
+  protected override openDBAdapter(): DBAdapter {
+    return new ReplaceableDatabaseFile(() => super.openDBAdapter());
+  }
 
-const quotedIdentifier = (name: string) => `"${name.replaceAll('"', '""')}"`;
+  private get file(): ReplaceableDatabaseFile {
+    return this.database as ReplaceableDatabaseFile;
+  }
 
-/** The page's local database, whose clear is quick and leaves nothing of the data in the file. */
-export class ClearingDatabase extends PowerSyncDatabase {
+  override async _initialize(): Promise<void> {
+    await this.file.init();
+    await super._initialize();
+  }
+
   /**
-   * Besides stopping the stream and emptying the synced tables and the queue: a table with a
-   * trigger on it is emptied row by row, every row read back through the storage, where without
-   * one SQLite frees its pages whole; so the row tables' temporary triggers go first (the change
-   * feed finds them missing, makes them again and reads the lists anew). The freed pages would
-   * still hold the rows' text: the file is then rebuilt without them, and the storage drops the
-   * blocks past its new end.
+   * Stops the stream and starts again on an empty file: the stored file is removed whole and
+   * made anew, rather than its rows deleted. Deleting reads every page of the file back through
+   * the storage to free it (half a minute for a large library), and the freed pages would still
+   * hold the rows' text. The new file gets a new client id, as a new device would. A soft clear,
+   * which keeps the downloaded data, goes the library's way.
    */
   override async disconnectAndClear(options?: DisconnectAndClearOptions): Promise<void> {
+    if (options?.soft || options?.clearLocal === false) return super.disconnectAndClear(options);
     await this.disconnect();
     await this.waitForReady();
-    await this.writeLock(async (tx) => {
-      const triggers = await tx.getAll<{ name: string }>(ROW_TABLE_TRIGGERS);
-      for (const { name } of triggers)
-        await tx.execute(`DROP TRIGGER IF EXISTS temp.${quotedIdentifier(name)}`);
-    });
-    await super.disconnectAndClear(options);
-    await this.execute('VACUUM');
+    const schema = JSON.stringify(this.schema.toJSON());
+    await this.file.replace(
+      () => removeStoredFile(this.file.name),
+      async (fresh) => {
+        await fresh.writeTransaction((tx) =>
+          tx.execute('SELECT powersync_replace_schema(?)', [schema]),
+        );
+        await fresh.execute('PRAGMA RECURSIVE_TRIGGERS=TRUE');
+      },
+    );
+    // The sync layer's storage keeps the old file's client id.
+    await this.bucketStorageAdapter.dispose();
+    this.bucketStorageAdapter = this.generateBucketStorageAdapter();
+    // Tells the lists and the change feed that the tables are new.
+    await this.updateSchema(this.schema);
+    await this.resolveOfflineSyncStatus();
   }
 }

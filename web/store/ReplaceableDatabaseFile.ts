@@ -1,0 +1,111 @@
+import {
+  DBAdapter,
+  type BatchedUpdateNotification,
+  type DBLockOptions,
+  type LockContext,
+} from '@powersync/common';
+
+type Configured = { getConfiguration(): unknown };
+type Initialised = { init(): Promise<void> };
+
+/**
+ * The local database's connection to its stored file, which can be closed, the file removed and
+ * a new connection opened on an empty file in its place, while the database object and whatever
+ * listens to it stay as they are. Statements asked for meanwhile wait and then run on the new file.
+ */
+export class ReplaceableDatabaseFile extends DBAdapter {
+  private current: DBAdapter;
+  private stopForwarding: () => void;
+  private replacing: Promise<void> | null = null;
+  private inUse = 0;
+  private whenIdle: (() => void) | null = null;
+
+  constructor(private readonly open: () => DBAdapter) {
+    super();
+    this.current = open();
+    this.stopForwarding = this.forwardChanges(this.current);
+  }
+
+  get name(): string {
+    return this.current.name;
+  }
+
+  /** Waits for the connection to open. */
+  init(): Promise<void> {
+    return this.use((file) => (file as Partial<Initialised>).init?.() ?? Promise.resolve());
+  }
+
+  /** The open options of the current connection (the sync layer reads them once it is open). */
+  getConfiguration(): unknown {
+    return (this.current as unknown as Configured).getConfiguration();
+  }
+
+  readLock<T>(fn: (tx: LockContext) => Promise<T>, options?: DBLockOptions): Promise<T> {
+    return this.use((file) => file.readLock(fn, options));
+  }
+
+  writeLock<T>(fn: (tx: LockContext) => Promise<T>, options?: DBLockOptions): Promise<T> {
+    return this.use((file) => file.writeLock(fn, options));
+  }
+
+  refreshSchema(): Promise<void> {
+    return this.use((file) => file.refreshSchema());
+  }
+
+  async close(): Promise<void> {
+    await this.use(async (file) => {
+      await file.close();
+    });
+  }
+
+  /**
+   * Once every statement under way has ended: closes the connection, runs `remove` (which takes
+   * the stored file away) and opens a new connection, on which `prepare` runs before any other
+   * statement. A failed removal still opens the file again, whatever it holds, and then rejects.
+   */
+  async replace(
+    remove: () => Promise<void>,
+    prepare: (fresh: DBAdapter) => Promise<void>,
+  ): Promise<void> {
+    while (this.replacing) await this.replacing;
+    let finish!: () => void;
+    this.replacing = new Promise((resolve) => (finish = resolve));
+    try {
+      if (this.inUse > 0) await new Promise<void>((resolve) => (this.whenIdle = resolve));
+      this.whenIdle = null;
+      await this.current.close();
+      this.stopForwarding();
+      let removal: { failure: unknown } | null = null;
+      try {
+        await remove();
+      } catch (failure) {
+        removal = { failure };
+      }
+      this.current = this.open();
+      this.stopForwarding = this.forwardChanges(this.current);
+      await prepare(this.current);
+      if (removal) throw removal.failure;
+    } finally {
+      this.replacing = null;
+      finish();
+    }
+  }
+
+  private async use<T>(run: (file: DBAdapter) => Promise<T>): Promise<T> {
+    while (this.replacing) await this.replacing;
+    this.inUse += 1;
+    try {
+      return await run(this.current);
+    } finally {
+      this.inUse -= 1;
+      if (this.inUse === 0) this.whenIdle?.();
+    }
+  }
+
+  private forwardChanges(file: DBAdapter): () => void {
+    return file.registerListener({
+      tablesUpdated: (update: BatchedUpdateNotification) =>
+        this.iterateListeners((listener) => listener.tablesUpdated?.(update)),
+    });
+  }
+}
