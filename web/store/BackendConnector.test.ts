@@ -9,6 +9,7 @@ type Call = {
   op: 'upsert' | 'update' | 'delete';
   record?: Record<string, unknown>;
   id?: string;
+  column?: string;
 };
 type Answer = { error: { message: string; code?: string } | null };
 
@@ -30,8 +31,8 @@ function fakeClient(answers: Answer[] = []) {
           },
         }),
         delete: () => ({
-          eq: async (_column: string, id: string) => {
-            calls.push({ table, op: 'delete', id });
+          eq: async (column: string, id: string) => {
+            calls.push({ table, op: 'delete', id, ...(column === 'id' ? {} : { column }) });
             return next();
           },
         }),
@@ -91,6 +92,8 @@ describe('BackendConnector.uploadData', () => {
       { table: 'snippets', op: 'update', record: { tags: ['t3'], title: 'Renamed' }, id: 's1' },
       // Only snippets carry a tag list; other tables' JSON-looking text stays text.
       { table: 'fragments', op: 'upsert', record: { id: 'f1', snippet_id: 's1', content: '[1]' } },
+      // A snippet's delete takes its fragments first.
+      { table: 'fragments', op: 'delete', id: 's1', column: 'snippet_id' },
       { table: 'snippets', op: 'delete', id: 's1' },
     ]);
     expect(calls[0]?.record).not.toHaveProperty('user_id');
@@ -164,6 +167,48 @@ describe('BackendConnector.uploadData', () => {
     expect(await queueLength(db)).toBe(1);
   });
 
+  it.each([
+    {
+      refused: 'the fragment delete alone',
+      answers: [{ error: { message: 'denied', code: '42501' } }],
+      calls: ['delete fragments f1', 'delete fragments of s1', 'delete snippets s1'],
+    },
+    {
+      refused: "the fragment delete and the snippet delete's own",
+      answers: [
+        { error: { message: 'denied', code: '42501' } },
+        { error: { message: 'denied', code: '42501' } },
+      ],
+      // The snippet stays on the backend with its fragment.
+      calls: ['delete fragments f1', 'delete fragments of s1'],
+    },
+  ])(
+    'a snippet deleted after $refused was refused leaves no fragment without its snippet',
+    async ({ answers, calls: expected }) => {
+      const { client, calls } = fakeClient([{ error: null }, { error: null }, ...answers]);
+      const connector = new BackendConnector(client);
+      const refusals: string[] = [];
+      connector.registerListener({ uploadRefused: (r) => refusals.push(r.description) });
+      await db.database.execute(`INSERT INTO snippets (id, title) VALUES (?, ?)`, ['s1', 'Notes']);
+      await db.database.execute(`INSERT INTO fragments (id, snippet_id) VALUES (?, ?)`, [
+        'f1',
+        's1',
+      ]);
+      // How the library deletes a snippet: its fragments, then the snippet itself.
+      await db.database.execute(`DELETE FROM fragments WHERE snippet_id = ?`, ['s1']);
+      await db.database.execute(`DELETE FROM snippets WHERE id = ?`, ['s1']);
+      while ((await queueLength(db)) > 0) await connector.uploadData(db.database);
+
+      const sent = calls
+        .slice(2)
+        .map((call) =>
+          call.column ? `delete ${call.table} of ${call.id}` : `delete ${call.table} ${call.id}`,
+        );
+      expect(sent).toEqual(expected);
+      expect(refusals).toHaveLength(answers.length);
+    },
+  );
+
   describe('BackendConnector upload refusals over HTTP', () => {
     /** The real backend client, its every request answered by `answer` (after `okFirst` successes). */
     function answeringClient(answer: () => Response | Promise<Response>, okFirst = 0) {
@@ -179,6 +224,12 @@ describe('BackendConnector.uploadData', () => {
       });
       return { client, requests };
     }
+
+    const address = (url: string) => {
+      const { pathname, searchParams } = new URL(url);
+      const filter = [...searchParams].find(([name]) => name !== 'select');
+      return filter ? `${pathname}?${filter[0]}=${filter[1]}` : pathname;
+    };
 
     const json = (status: number, body: unknown) =>
       new Response(JSON.stringify(body), {
@@ -297,11 +348,12 @@ describe('BackendConnector.uploadData', () => {
       expect(await db.database.getAll('SELECT id FROM fragments')).toEqual([]);
       expect(await db.database.getAll('SELECT id FROM snippets')).toEqual([]);
       // The fragment that went up after the snippet was refused is deleted again.
-      expect(requests.map((r) => `${r.method} ${new URL(r.url).pathname}`)).toEqual([
+      expect(requests.map((r) => `${r.method} ${address(r.url)}`)).toEqual([
         'POST /rest/v1/snippets',
         'POST /rest/v1/fragments',
-        'DELETE /rest/v1/fragments',
-        'DELETE /rest/v1/snippets',
+        'DELETE /rest/v1/fragments?id=eq.f1',
+        'DELETE /rest/v1/fragments?snippet_id=eq.s1',
+        'DELETE /rest/v1/snippets?id=eq.s1',
       ]);
     });
   });

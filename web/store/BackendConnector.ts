@@ -185,6 +185,12 @@ export class BackendConnector implements PowerSyncBackendConnector {
         result = await table.update(record).eq('id', entry.id);
         break;
       case UpdateType.DELETE:
+        // A snippet goes with its fragments, so that a refused delete of one of them (its queued
+        // change dropped) leaves no fragment without its snippet; a refusal here keeps both.
+        if (entry.table === 'snippets') {
+          result = await this.client.from('fragments').delete().eq('snippet_id', entry.id);
+          if (result.error) break;
+        }
         result = await table.delete().eq('id', entry.id);
         break;
       default:
