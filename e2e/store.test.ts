@@ -200,6 +200,41 @@ describe('local store against the stand-in backend', () => {
     );
   });
 
+  it.each([
+    { refused: 'the fragment delete', count: 1, kept: [] as string[] },
+    // Also the snippet's own delete: the backend keeps the snippet with its fragment.
+    { refused: 'the fragment delete and the snippet delete', count: 2, kept: ['fr-1'] },
+  ])(
+    'a snippet deleted after $refused was refused leaves no fragment without its snippet, there or here',
+    async ({ count, kept }) => {
+      const page = await openSignedIn();
+      await eventually(
+        () => countLocal(page, 'fragments'),
+        (n) => n === 1,
+      );
+      await standIn.failWrites({ count, code: '42501', message: 'permission denied' });
+      // How the library deletes a snippet: its fragments, then the snippet itself.
+      await pageExecute(page, 'DELETE FROM fragments WHERE snippet_id = ?', ['s-1']);
+      await pageExecute(page, 'DELETE FROM snippets WHERE id = ?', ['s-1']);
+      await eventually(
+        () => countLocal(page, 'ps_crud'),
+        (n) => n === 0,
+        30_000,
+      );
+      const backendFragments = await standIn.rows<{ id: string }>('fragments');
+      expect(backendFragments.map((row) => row.id)).toEqual(kept);
+      expect((await standIn.rows<{ id: string }>('snippets')).length).toBe(kept.length);
+      // What the backend kept comes back here with the next checkpoint.
+      await eventually(
+        async () =>
+          (await pageSql<{ id: string }>(page, 'SELECT id FROM fragments')).map((row) => row.id),
+        (ids) => JSON.stringify(ids) === JSON.stringify(kept),
+        30_000,
+      );
+      expect(await countLocal(page, 'snippets')).toBe(kept.length);
+    },
+  );
+
   it('retries a transaction after a transient failure', async () => {
     const page = await openSignedIn();
     // A server-side failure without a database code: not one that dropping could fix.
