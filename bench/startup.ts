@@ -4,10 +4,12 @@
 // the time from navigation to the local database being ready, to the first live-query result and
 // to the main list holding the whole library, the same main-list statement run directly, the
 // database file's page size and size, and, once the session is gone, the time from navigation to
-// the sign-in form with the scripts the page had loaded by then. The first sync is split into the download (until the
-// stream has delivered every operation) and the checkpoint's validation and copy into the row
-// tables after it. Variants other than the baseline are the current sources built with other
-// storage costs (page size, page cache); each figure comes with the machine's load average.
+// the sign-in form with the scripts the page had loaded by then, and last the clearing of the
+// local data that sign-out does, with the time until the database answers again. The first sync
+// is split into the download (until the stream has delivered every operation) and the
+// checkpoint's validation and copy into the row tables after it. Variants other than the
+// baseline are the current sources built with other storage costs (page size, page cache); each
+// figure comes with the machine's load average.
 //
 //   npx tsx bench/startup.ts [--sizes=1000,10000] [--rounds=3] [--baseline=<commit>]
 //                            [--variants=baseline,new,cache128,cache256,page32,page64,syncNormal,exclusive]
@@ -336,17 +338,21 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     page,
     'SELECT page_size, page_count FROM pragma_page_size, pragma_page_count',
   );
-  // What sign-out does to the local data: every synced row and the queue removed in one
-  // transaction (whose rollback journal the engine keeps in memory in the desktop shell).
-  const clearMs = await page.evaluate(async () => {
+  // What sign-out does to the local data: every synced row and the queue gone. Then how long
+  // until the database answers again (a statement waits for the file made anew, if it is).
+  const { clearMs, reopenMs } = await page.evaluate(async () => {
     const database = (
       globalThis as unknown as {
-        __TAVRIN_TEST_HOOKS__: { database: { disconnectAndClear(): Promise<void> } };
+        __TAVRIN_TEST_HOOKS__: {
+          database: { disconnectAndClear(): Promise<void>; getAll(sql: string): Promise<unknown> };
+        };
       }
     ).__TAVRIN_TEST_HOOKS__.database;
     const started = performance.now();
     await database.disconnectAndClear();
-    return performance.now() - started;
+    const cleared = performance.now();
+    await database.getAll('SELECT count(*) FROM snippets');
+    return { clearMs: cleared - started, reopenMs: performance.now() - started };
   });
   const heapAfterClear = await wasmHeapMB(page);
   await page.context().close();
@@ -368,6 +374,7 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     signInForm: median(formShown),
     signInScriptKB: median(formScriptKB),
     clearMs,
+    reopenMs,
     heapAfterClear,
     pageSize: layout?.page_size ?? 0,
     fileMB: ((layout?.page_size ?? 0) * (layout?.page_count ?? 0)) / 1e6,
@@ -413,6 +420,7 @@ async function main() {
         ['navigation -> sign-in form (session gone), ms', 'signInForm'],
         ['  script fetched before it, KB', 'signInScriptKB'],
         ['clearing the local data (sign-out), ms', 'clearMs'],
+        ['  until the database answers again, ms', 'reopenMs'],
         ['engine heap after clearing, MB', 'heapAfterClear'],
         ['page size, bytes', 'pageSize'],
         ['database file, MB', 'fileMB'],

@@ -25,8 +25,9 @@ export class ClearingDatabase extends WebPowerSyncDatabase {
    * Stops the stream and starts again on an empty file: the stored file is removed whole and
    * made anew, rather than its rows deleted. Deleting reads every page of the file back through
    * the storage to free it (half a minute for a large library), and the freed pages would still
-   * hold the rows' text. The new file gets a new client id, as a new device would. A soft clear,
-   * which keeps the downloaded data, goes the library's way.
+   * hold the rows' text. Resolves once the file is gone; statements meanwhile wait for the new
+   * one, which gets a new client id, as a new device would. A soft clear, which keeps the
+   * downloaded data, goes the library's way.
    */
   override async disconnectAndClear(options?: DisconnectAndClearOptions): Promise<void> {
     if (options?.soft || options?.clearLocal === false) return super.disconnectAndClear(options);
@@ -45,8 +46,16 @@ export class ClearingDatabase extends WebPowerSyncDatabase {
     // The sync layer's storage keeps the old file's client id.
     await this.bucketStorageAdapter.dispose();
     this.bucketStorageAdapter = this.generateBucketStorageAdapter();
-    // Tells the lists and the change feed that the tables are new.
-    await this.updateSchema(this.schema);
-    await this.resolveOfflineSyncStatus();
+    void this.announceNewFile();
+  }
+
+  /** Once the new file is open: its sync status, and word to the lists that the tables are new. */
+  private async announceNewFile(): Promise<void> {
+    try {
+      await this.resolveOfflineSyncStatus();
+      this.iterateListeners((listener) => listener.schemaChanged?.(this.schema));
+    } catch (error) {
+      console.error('Could not read the new database file:', error);
+    }
   }
 }

@@ -86,6 +86,23 @@ describe('ReplaceableDatabaseFile', () => {
     ]);
   });
 
+  it('resolves once the old file is removed; later statements wait for the new one to be prepared', async () => {
+    const { file, files } = replaceable();
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    await file.replace(
+      async () => {},
+      async (fresh) => {
+        await held;
+        await fresh.execute('CREATE tables');
+      },
+    );
+    const asked = file.execute('SELECT after');
+    release();
+    await asked;
+    expect(files[1]!.ran).toEqual(['CREATE tables', 'SELECT after']);
+  });
+
   it("passes on the new file's change notices and no longer the old one's", async () => {
     const { file, files, changes } = replaceable();
     files[0]!.changed('ps_crud');

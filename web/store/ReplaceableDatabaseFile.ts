@@ -59,9 +59,11 @@ export class ReplaceableDatabaseFile extends DBAdapter {
   }
 
   /**
-   * Once every statement under way has ended: closes the connection, runs `remove` (which takes
-   * the stored file away) and opens a new connection, on which `prepare` runs before any other
-   * statement. A failed removal still opens the file again, whatever it holds, and then rejects.
+   * Once every statement under way has ended: closes the connection and runs `remove`, which
+   * takes the stored file away, then resolves. A new connection opens meanwhile and `prepare`
+   * runs on it before any other statement, which waits for it: the storage may still be busy
+   * with the removal, and the caller need not wait for that. A failed removal rejects, and the
+   * file opens again with whatever it still holds.
    */
   async replace(
     remove: () => Promise<void>,
@@ -70,25 +72,31 @@ export class ReplaceableDatabaseFile extends DBAdapter {
     while (this.replacing) await this.replacing;
     let finish!: () => void;
     this.replacing = new Promise((resolve) => (finish = resolve));
+    const reopened = () => {
+      this.replacing = null;
+      finish();
+    };
+    let removal: { failure: unknown } | null = null;
     try {
       if (this.inUse > 0) await new Promise<void>((resolve) => (this.whenIdle = resolve));
       this.whenIdle = null;
       await this.current.close();
-      this.stopForwarding();
-      let removal: { failure: unknown } | null = null;
-      try {
-        await remove();
-      } catch (failure) {
-        removal = { failure };
-      }
-      this.current = this.open();
-      this.stopForwarding = this.forwardChanges(this.current);
-      await prepare(this.current);
-      if (removal) throw removal.failure;
-    } finally {
-      this.replacing = null;
-      finish();
+    } catch (failure) {
+      reopened();
+      throw failure;
     }
+    this.stopForwarding();
+    try {
+      await remove();
+    } catch (failure) {
+      removal = { failure };
+    }
+    this.current = this.open();
+    this.stopForwarding = this.forwardChanges(this.current);
+    void prepare(this.current)
+      .catch((error: unknown) => console.error('Could not set up the new database file:', error))
+      .finally(reopened);
+    if (removal) throw removal.failure;
   }
 
   private async use<T>(run: (file: DBAdapter) => Promise<T>): Promise<T> {
