@@ -72,7 +72,7 @@ export class ReplaceableDatabaseFile extends DBAdapter {
     while (this.replacing) await this.replacing;
     let finish!: () => void;
     this.replacing = new Promise((resolve) => (finish = resolve));
-    const reopened = () => {
+    const release = () => {
       this.replacing = null;
       finish();
     };
@@ -82,7 +82,7 @@ export class ReplaceableDatabaseFile extends DBAdapter {
       this.whenIdle = null;
       await this.current.close();
     } catch (failure) {
-      reopened();
+      release();
       throw failure;
     }
     this.stopForwarding();
@@ -95,7 +95,7 @@ export class ReplaceableDatabaseFile extends DBAdapter {
     this.stopForwarding = this.forwardChanges(this.current);
     void prepare(this.current)
       .catch((error: unknown) => console.error('Could not set up the new database file:', error))
-      .finally(reopened);
+      .finally(release);
     if (removal) throw removal.failure;
   }
 
