@@ -13,7 +13,7 @@ import { handleEmojiData } from './static/emojiData';
 import { handleWebApp } from './static/webApp';
 import { handleSyncStream, handleWriteCheckpoint } from './sync/httpRoutes';
 import { RSocketSyncTransport } from './sync/rsocketTransport';
-import { handleTestControl } from './testing/controls';
+import { handleTestControl } from './testMode/controls';
 import { MAX_REQUEST_BODY_BYTES } from '../web/store/uploadLimit';
 
 // The web app's default public client key (web/store/buildSettings.ts); a setting, not a secret.

@@ -17,7 +17,7 @@ import { SyncHub } from './sync/hub';
 import { Oplog } from './sync/oplog';
 import { SyncService } from './sync/syncService';
 import { WriteCheckpoints } from './sync/writeCheckpoints';
-import { WriteFailures } from './testing/writeFailures';
+import { WriteFailures } from './testMode/writeFailures';
 
 export interface ServiceSettings {
   dataDir?: string;
