@@ -1,3 +1,6 @@
+// The local stand-in for the hosted backend, the sync service and the analytics service: one process
+// on 127.0.0.1 that the app's real client libraries talk to unchanged, for development and tests. It
+// never ships with the app; a release build is set up with the hosted services' addresses.
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { handleAnalytics } from './analytics/routes';
