@@ -17,11 +17,11 @@ import { handleWebApp } from './static/webApp';
 import { handleSyncStream, handleWriteCheckpoint } from './sync/httpRoutes';
 import { RSocketSyncTransport } from './sync/rsocketTransport';
 import { handleTestControl } from './testMode/controls';
+import { LOCAL_ANON_KEY } from '../web/store/localAnonKey';
 import { MAX_REQUEST_BODY_BYTES } from '../web/store/uploadLimit';
 
-// The web app's default public client key (web/store/buildSettings.ts); a setting, not a secret.
-export const DEFAULT_ANON_KEY =
-  'eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJpc3MiOiJ0YXZyaW4tbG9jYWwiLCJyZWYiOiJsb2NhbCIsInJvbGUiOiJhbm9uIiwiaWF0IjoxNzY1ODQzMjAwLCJleHAiOjIwODEyMDMyMDB9.local-public-anon-key';
+// The page's default public client key; a setting, not a secret.
+export const DEFAULT_ANON_KEY = LOCAL_ANON_KEY;
 
 export const DEFAULT_MAX_BODY_BYTES = MAX_REQUEST_BODY_BYTES;
 

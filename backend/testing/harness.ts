@@ -65,8 +65,13 @@ export class MemoryStorage {
 }
 
 /** The real backend client, configured as the web application configures it. */
-export function backendClient(url: string, storage = new MemoryStorage()): SupabaseClient {
+export function backendClient(
+  url: string,
+  storage = new MemoryStorage(),
+  fetchThrough?: typeof fetch,
+): SupabaseClient {
   return createClient(url, ANON_KEY, {
+    global: fetchThrough ? { fetch: fetchThrough } : {},
     auth: {
       storage,
       storageKey: 'tavrin_auth_token',
