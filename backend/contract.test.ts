@@ -10,7 +10,7 @@ import type { ChatContextSnippet } from './functions/chatModel';
 import type { ContextSnippet as StandInContextSnippet } from './functions/codeModel';
 import { modelCatalogue } from './rpc/modelCatalogue';
 import { DEFAULT_ANON_KEY } from './server';
-import { backendClient, seedUser, startTestBackend, type TestBackend } from './testing/harness';
+import { backendClient, seedUser, startTestBackend, type TestBackend } from './testSupport/harness';
 
 describe('the page and the stand-in', () => {
   let backend: TestBackend;

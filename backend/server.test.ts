@@ -4,7 +4,12 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startBackend } from './server';
-import { seedUser, startTestBackend, temporaryFolder, type TestBackend } from './testing/harness';
+import {
+  seedUser,
+  startTestBackend,
+  temporaryFolder,
+  type TestBackend,
+} from './testSupport/harness';
 
 const repositoryRoot = fileURLToPath(new URL('..', import.meta.url));
 

@@ -11,7 +11,7 @@ import {
   startTestBackend,
   temporaryFolder,
   type TestBackend,
-} from '../testing/harness';
+} from '../testSupport/harness';
 
 interface Recorded {
   endpoint: string;

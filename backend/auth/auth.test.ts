@@ -6,7 +6,7 @@ import {
   seedUser,
   startTestBackend,
   type TestBackend,
-} from '../testing/harness';
+} from '../testSupport/harness';
 
 interface Mail {
   to: string;

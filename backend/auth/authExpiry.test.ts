@@ -1,5 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { backendClient, seedUser, startTestBackend, type TestBackend } from '../testing/harness';
+import {
+  backendClient,
+  seedUser,
+  startTestBackend,
+  type TestBackend,
+} from '../testSupport/harness';
 
 // Only the clock is faked; timers and sockets run for real.
 describe('sign-in time limits', () => {

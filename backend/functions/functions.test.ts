@@ -7,7 +7,7 @@ import {
   startTestBackend,
   type SeededUser,
   type TestBackend,
-} from '../testing/harness';
+} from '../testSupport/harness';
 
 const LANGUAGE_OPTIONS = [
   'bash',

@@ -1,7 +1,7 @@
 import zlib from 'node:zlib';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { seedUser, startTestBackend, type TestBackend } from '../testing/harness';
-import { connectRSocketSync } from '../testing/rsocketClient';
+import { seedUser, startTestBackend, type TestBackend } from '../testSupport/harness';
+import { connectRSocketSync } from '../testSupport/rsocketClient';
 import { jsonNestingDepth, MAX_JSON_DEPTH } from './jsonLimits';
 
 /** `levels` nested arrays around a number: a JSON text of exactly that depth. */

@@ -6,7 +6,7 @@ import {
   startTestBackend,
   type SeededUser,
   type TestBackend,
-} from '../testing/harness';
+} from '../testSupport/harness';
 
 describe('REST tables with the real backend client', () => {
   let backend: TestBackend;

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { seedUser, startTestBackend, type TestBackend } from '../testing/harness';
-import { connectRSocketSync, type RSocketSyncConnection } from '../testing/rsocketClient';
+import { seedUser, startTestBackend, type TestBackend } from '../testSupport/harness';
+import { connectRSocketSync, type RSocketSyncConnection } from '../testSupport/rsocketClient';
 
 describe('web-socket sync stream', () => {
   let backend: TestBackend;

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { seedUser, startTestBackend, type TestBackend } from '../testing/harness';
+import { seedUser, startTestBackend, type TestBackend } from '../testSupport/harness';
 
 type Line = Record<string, Record<string, unknown> | number>;
 

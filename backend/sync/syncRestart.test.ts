@@ -7,8 +7,8 @@ import {
   startTestBackend,
   temporaryFolder,
   type TestBackend,
-} from '../testing/harness';
-import { openSyncClient, type SyncClient } from '../testing/syncClient';
+} from '../testSupport/harness';
+import { openSyncClient, type SyncClient } from '../testSupport/syncClient';
 
 describe('sync across a backend restart', () => {
   const folders = [temporaryFolder('tavrin-backend-'), temporaryFolder('tavrin-client-')];

@@ -6,8 +6,8 @@ import {
   seedUser,
   startTestBackend,
   type TestBackend,
-} from '../testing/harness';
-import { openSyncClient, type SyncClient } from '../testing/syncClient';
+} from '../testSupport/harness';
+import { openSyncClient, type SyncClient } from '../testSupport/syncClient';
 
 const methods = [
   ['HTTP (NDJSON)', SyncStreamConnectionMethod.HTTP],
