@@ -92,7 +92,9 @@ describe('the page and the stand-in', () => {
     expect(fitsOneUpload(`${largest}a`)).toBe(false);
     const upload = (content: string) =>
       db.from('fragments').upsert({ id: 'limit-f', snippet_id: 'limit-1', content });
-    expect((await upload(largest)).error).toBeNull();
-    expect((await upload('a'.repeat(MAX_REQUEST_BODY_BYTES + 1))).status).toBe(413);
+    const taken = await upload(largest);
+    expect({ status: taken.status, error: taken.error }).toEqual({ status: 201, error: null });
+    const refused = await upload('a'.repeat(MAX_REQUEST_BODY_BYTES + 1));
+    expect(refused.status, JSON.stringify(refused.error)).toBe(413);
   });
 });

@@ -154,10 +154,10 @@ describe('JSON bodies nested deeper than the limit', () => {
 
   // Everything a refused request could have left behind.
   const stored = async () => ({
-    snippets: await backend.control('GET', 'rows/snippets'),
-    profiles: await backend.control('GET', 'rows/profiles'),
-    outbox: await backend.control('GET', 'outbox'),
-    analytics: await backend.control('GET', 'analytics'),
+    snippets: await backend.controls.rows('snippets'),
+    profiles: await backend.controls.rows('profiles'),
+    outbox: await backend.controls.outbox(),
+    analytics: await backend.controls.analytics(),
     user: await backend.api('/auth/v1/user', { token }).then((response) => response.json()),
   });
 

@@ -9,12 +9,14 @@ import {
   type BackendOptions,
   type RunningBackend,
 } from '../server';
+import { TestControls, type SeedRequest, type SeededUser } from './testControls';
+
+export type { SeededUser } from './testControls';
 
 export const ANON_KEY = DEFAULT_ANON_KEY;
 
 export interface TestBackend extends RunningBackend {
-  /** Calls a test control and returns its JSON answer. */
-  control<T = unknown>(method: string, control: string, body?: unknown): Promise<T>;
+  controls: TestControls;
   /** A raw request with the API key set, for answers the client library would hide. */
   api(
     pathAndQuery: string,
@@ -31,16 +33,7 @@ export async function startTestBackend(options: BackendOptions = {}): Promise<Te
   });
   return {
     ...backend,
-    async control<T>(method: string, control: string, body?: unknown): Promise<T> {
-      const response = await fetch(`${backend.url}/__test/${control}`, {
-        method,
-        headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-      const text = await response.text();
-      if (!response.ok) throw new Error(`${method} /__test/${control}: ${response.status} ${text}`);
-      return (text ? JSON.parse(text) : null) as T;
-    },
+    controls: new TestControls(backend.url),
     api(pathAndQuery, init = {}) {
       const headers = new Headers(init.headers);
       if (!init.noApiKey && !headers.has('apikey')) headers.set('apikey', ANON_KEY);
@@ -90,18 +83,11 @@ export function temporaryFolder(prefix: string): { path: string; remove(): void 
   return { path: folder, remove: () => fs.rmSync(folder, { recursive: true, force: true }) };
 }
 
-export interface SeededUser {
-  user: { id: string; email: string };
-  session: {
-    access_token: string;
-    refresh_token: string;
-    expires_at: number;
-    user: { id: string };
-  };
-}
-
-export function seedUser(backend: TestBackend, body: Record<string, unknown>): Promise<SeededUser> {
-  return backend.control<SeededUser>('POST', 'seed', { password: 'correct horse', ...body });
+export function seedUser(
+  backend: TestBackend,
+  body: Omit<SeedRequest, 'password'> & { password?: string },
+): Promise<SeededUser> {
+  return backend.controls.seed({ password: 'correct horse', ...body });
 }
 
 /** Polls until `accept` holds; returns the last value read. */
