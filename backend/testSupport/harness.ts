@@ -12,6 +12,7 @@ import {
 import { TestControls, type SeedRequest, type SeededUser } from './testControls';
 
 export type { SeededUser } from './testControls';
+export { eventually } from './eventually';
 
 export const ANON_KEY = DEFAULT_ANON_KEY;
 
@@ -88,21 +89,4 @@ export function seedUser(
   body: Omit<SeedRequest, 'password'> & { password?: string },
 ): Promise<SeededUser> {
   return backend.controls.seed({ password: 'correct horse', ...body });
-}
-
-/** Polls until `accept` holds; returns the last value read. */
-export async function eventually<T>(
-  read: () => Promise<T> | T,
-  accept: (value: T) => boolean,
-  timeoutMs = 15_000,
-): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  let value = await read();
-  while (!accept(value)) {
-    if (Date.now() > deadline)
-      throw new Error(`Timed out waiting; last value: ${JSON.stringify(value)}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-    value = await read();
-  }
-  return value;
 }
