@@ -6,7 +6,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterEach, describe, expect, it } from 'vitest';
 import { isPortFree } from '../backend/cli/portOwner';
-import { ANON_KEY, temporaryFolder } from '../backend/testing/harness';
+import { ANON_KEY, temporaryFolder } from '../backend/testSupport/harness';
 import { WEB_BUILD_INPUTS } from './webBuildStamp';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
