@@ -25,7 +25,10 @@ export default defineConfig({
           name: 'backend',
           include: ['backend/**/*.test.ts', 'scripts/**/*.test.ts'],
           environment: 'node',
-          testTimeout: 30_000,
+          // Starting stand-ins and sync clients takes seconds on a quiet machine and many times that
+          // beside the other suites; the limit only catches a hang.
+          testTimeout: 60_000,
+          hookTimeout: 60_000,
         },
       },
       {

@@ -1,3 +1,6 @@
+// The local stand-in's command line. The stand-in plays, on this machine and on loopback only, the
+// hosted backend (sign-in, REST tables, remote procedures, functions), the sync service and the
+// analytics service the app talks to, for development and tests. It never ships with the app.
 import path from 'node:path';
 import { portTakenMessage } from './cli/portOwner';
 import type { OutboxMessage } from './auth/mailer';

@@ -4,7 +4,12 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startBackend } from './server';
-import { seedUser, startTestBackend, temporaryFolder, type TestBackend } from './testing/harness';
+import {
+  seedUser,
+  startTestBackend,
+  temporaryFolder,
+  type TestBackend,
+} from './testSupport/harness';
 
 const repositoryRoot = fileURLToPath(new URL('..', import.meta.url));
 
@@ -143,17 +148,17 @@ describe('server options', () => {
         });
       }
     }
-    expect(await backend.control('GET', 'rows/profiles')).toEqual([]);
+    expect(await backend.controls.rows('profiles')).toEqual([]);
     await backend.close();
   });
 
   it('resets everything from the test controls', async () => {
     const backend = await startTestBackend();
     await seedUser(backend, { email: 'ada@example.com', rows: { snippets: [{ id: 's1' }] } });
-    await backend.control('POST', 'reset');
-    expect(await backend.control('GET', 'rows/snippets')).toEqual([]);
-    expect(await backend.control('GET', 'rows/profiles')).toEqual([]);
-    expect(await backend.control('GET', 'outbox')).toEqual([]);
+    await backend.controls.reset();
+    expect(await backend.controls.rows('snippets')).toEqual([]);
+    expect(await backend.controls.rows('profiles')).toEqual([]);
+    expect(await backend.controls.outbox()).toEqual([]);
     const again = await seedUser(backend, { email: 'ada@example.com' });
     expect(again.user.email).toBe('ada@example.com');
     await backend.close();

@@ -1,3 +1,6 @@
+// The local stand-in for the hosted backend, the sync service and the analytics service: one process
+// on 127.0.0.1 that the app's real client libraries talk to unchanged, for development and tests. It
+// never ships with the app; a release build is set up with the hosted services' addresses.
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { handleAnalytics } from './analytics/routes';
@@ -13,12 +16,12 @@ import { handleEmojiData } from './static/emojiData';
 import { handleWebApp } from './static/webApp';
 import { handleSyncStream, handleWriteCheckpoint } from './sync/httpRoutes';
 import { RSocketSyncTransport } from './sync/rsocketTransport';
-import { handleTestControl } from './testing/controls';
+import { handleTestControl } from './testMode/controls';
+import { LOCAL_ANON_KEY } from '../web/store/localAnonKey';
 import { MAX_REQUEST_BODY_BYTES } from '../web/store/uploadLimit';
 
-// The web app's default public client key (web/store/buildSettings.ts); a setting, not a secret.
-export const DEFAULT_ANON_KEY =
-  'eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJpc3MiOiJ0YXZyaW4tbG9jYWwiLCJyZWYiOiJsb2NhbCIsInJvbGUiOiJhbm9uIiwiaWF0IjoxNzY1ODQzMjAwLCJleHAiOjIwODEyMDMyMDB9.local-public-anon-key';
+// The page's default public client key; a setting, not a secret.
+export const DEFAULT_ANON_KEY = LOCAL_ANON_KEY;
 
 export const DEFAULT_MAX_BODY_BYTES = MAX_REQUEST_BODY_BYTES;
 

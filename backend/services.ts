@@ -17,7 +17,7 @@ import { SyncHub } from './sync/hub';
 import { Oplog } from './sync/oplog';
 import { SyncService } from './sync/syncService';
 import { WriteCheckpoints } from './sync/writeCheckpoints';
-import { WriteFailures } from './testing/writeFailures';
+import { WriteFailures } from './testMode/writeFailures';
 
 export interface ServiceSettings {
   dataDir?: string;
@@ -69,7 +69,10 @@ export function createServices(settings: ServiceSettings): Services {
   }
   const hub = new SyncHub();
   const oplog = new Oplog(db);
-  const rows = new RowStore(db, oplog, hub);
+  const rows = new RowStore(db, {
+    rowWritten: (table, before, after) => oplog.recordChange(table, before, after),
+    ownersChanged: (userIds) => hub.notify(userIds),
+  });
   const users = new UserStore(db, rows);
   const issuer = () => `${settings.publicUrl()}/auth/v1`;
   const sessions = new SessionService(db, users, secret, issuer);

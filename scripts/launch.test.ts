@@ -6,7 +6,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterEach, describe, expect, it } from 'vitest';
 import { isPortFree } from '../backend/cli/portOwner';
-import { ANON_KEY, temporaryFolder } from '../backend/testing/harness';
+import { ANON_KEY, temporaryFolder } from '../backend/testSupport/harness';
 import { WEB_BUILD_INPUTS } from './webBuildStamp';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
@@ -245,7 +245,7 @@ describe('the run command builds only what changed', () => {
       expect(await startAndStop(copy, data)).toContain(
         'The web application (dist/): up to date, nothing to build.',
       );
-      const main = path.join(copy, 'web/main.tsx');
+      const main = path.join(copy, 'web/app/main.tsx');
       fs.appendFileSync(main, '\n// One more line.\n');
       const rebuilt = await startAndStop(copy, data);
       expect(rebuilt).toMatch(/The web application \(dist\/\): building\.\.\. built in/);

@@ -11,7 +11,7 @@ import {
   startTestBackend,
   temporaryFolder,
   type TestBackend,
-} from '../testing/harness';
+} from '../testSupport/harness';
 
 interface Recorded {
   endpoint: string;
@@ -64,7 +64,7 @@ describe('analytics ingestion', () => {
       expect(response.status).toBe(200);
       expect(await response.json()).toEqual({ status: 1 });
     }
-    const events = await backend.control<Recorded[]>('GET', 'analytics');
+    const events = await backend.controls.analytics<Recorded>();
     expect(events.map((recorded) => recorded.event)).toEqual([
       'plain',
       'gzipped',
@@ -86,7 +86,7 @@ describe('analytics ingestion', () => {
     expect(broken.status).toBe(400);
     const notJson = await post('e/', '{"event":', 'application/json');
     expect(notJson.status).toBe(400);
-    expect(await backend.control<Recorded[]>('GET', 'analytics')).toHaveLength(5);
+    expect(await backend.controls.analytics<Recorded>()).toHaveLength(5);
   });
 
   it('answers flags and remote config with nothing switched on', async () => {
@@ -115,7 +115,7 @@ describe('analytics ingestion', () => {
     vm.runInNewContext(script, sandbox);
     expect(sandbox.pwned).toBeUndefined();
     expect(Object.keys(sandbox._POSTHOG_REMOTE_CONFIG as object)).toEqual([token]);
-    expect(await backend.control('GET', 'analytics')).toEqual([]);
+    expect(await backend.controls.analytics()).toEqual([]);
   });
 });
 
@@ -158,7 +158,7 @@ describe('analytics from the real analytics client in a browser', () => {
     });
     await page.goto(`${backend.url}/app`);
     const events = await eventually(
-      () => backend.control<Recorded[]>('GET', 'analytics'),
+      () => backend.controls.analytics<Recorded>(),
       (recorded) =>
         ['user_signed_in', '$identify', '$set', '$exception'].every((name) =>
           recorded.some((event) => event.event === name),

@@ -6,7 +6,7 @@ import {
   seedUser,
   startTestBackend,
   type TestBackend,
-} from '../testing/harness';
+} from '../testSupport/harness';
 
 interface Mail {
   to: string;
@@ -29,7 +29,7 @@ describe('sign-in service with the real backend client', () => {
   });
 
   async function lastMail(to: string): Promise<Mail> {
-    const mails = await backend.control<Mail[]>('GET', `outbox?to=${encodeURIComponent(to)}`);
+    const mails = await backend.controls.outbox(to);
     expect(mails.length).toBeGreaterThan(0);
     return mails.at(-1)!;
   }
@@ -86,9 +86,11 @@ describe('sign-in service with the real backend client', () => {
     const again = await follow(mail.links[0]!);
     expect(again.searchParams.get('error_code')).toBe('otp_expired');
     expect(again.searchParams.get('error_description')).toBeTruthy();
-    const profiles = await backend.control<
-      { first_name: string; last_name: string; email: string }[]
-    >('GET', 'rows/profiles');
+    const profiles = await backend.controls.rows<{
+      first_name: string;
+      last_name: string;
+      email: string;
+    }>('profiles');
     expect(profiles).toEqual([
       expect.objectContaining({
         first_name: 'Ada',
@@ -108,7 +110,7 @@ describe('sign-in service with the real backend client', () => {
     const taken = await client.auth.signUp({ email: 'cy@example.com', password: 'secret-1' });
     expect(taken.error).toBeNull();
     expect(taken.data.user?.identities).toEqual([]);
-    expect(await backend.control<Mail[]>('GET', 'outbox?to=cy@example.com')).toEqual([]);
+    expect(await backend.controls.outbox('cy@example.com')).toEqual([]);
   });
 
   it('answers a sign-up with a confirmed address exactly like a fresh unconfirmed sign-up', async () => {
@@ -245,7 +247,7 @@ describe('sign-in service with the real backend client', () => {
     expect(named.error).toBeNull();
     expect(named.data.user?.user_metadata).toMatchObject({ first_name: 'Fay', last_name: 'Wray' });
     expect(events).toContain('USER_UPDATED');
-    const profiles = await backend.control<{ first_name: string }[]>('GET', 'rows/profiles');
+    const profiles = await backend.controls.rows<{ first_name: string }>('profiles');
     expect(profiles[0]).toMatchObject({ first_name: 'Fay', last_name: 'Wray' });
 
     expect((await client.auth.updateUser({ password: 'secret-1' })).error).toMatchObject({
@@ -277,7 +279,7 @@ describe('sign-in service with the real backend client', () => {
     // An unknown address gets the same answer (and no mail), so the form cannot probe for accounts.
     const unknown = await client.auth.resetPasswordForEmail('nobody@example.com', { redirectTo });
     expect(unknown.error).toBeNull();
-    expect(await backend.control<Mail[]>('GET', 'outbox?to=nobody@example.com')).toEqual([]);
+    expect(await backend.controls.outbox('nobody@example.com')).toEqual([]);
     // Each request keeps a new verifier beside the session; the last mail's link goes with it.
     const { error } = await client.auth.resetPasswordForEmail('gus@example.com', { redirectTo });
     expect(error).toBeNull();
@@ -351,9 +353,8 @@ describe('sign-in service with the real backend client', () => {
         app_metadata: { provider, providers: [provider] },
         user_metadata: expect.objectContaining({ full_name: 'Ivy Lee Long' }),
       });
-      const profiles = await backend.control<{ first_name: string; last_name: string }[]>(
-        'GET',
-        'rows/profiles',
+      const profiles = await backend.controls.rows<{ first_name: string; last_name: string }>(
+        'profiles',
       );
       expect(profiles[0]).toMatchObject({ first_name: 'Ivy', last_name: 'Long' });
     },
@@ -368,7 +369,7 @@ describe('sign-in service with the real backend client', () => {
           options: { redirectTo: `${backend.url}/auth?x=1`, skipBrowserRedirect: true },
         })
       ).data.url!;
-    const refused = await backend.control<{ location: string }>('POST', 'oauth/github', {
+    const refused = await backend.controls.oauth('github', {
       url: await start(),
       decision: 'refuse',
     });
@@ -378,7 +379,7 @@ describe('sign-in service with the real backend client', () => {
     expect(location.searchParams.get('error_code')).toBeTruthy();
     expect(location.searchParams.get('error_description')).toBeTruthy();
 
-    const approved = await backend.control<{ location: string }>('POST', 'oauth/github', {
+    const approved = await backend.controls.oauth('github', {
       url: await start(),
       email: 'jo@example.com',
     });
@@ -439,7 +440,7 @@ describe('sign-in service with the real backend client', () => {
     const forged = await backend.api('/auth/v1/user', { token: foreign.session.access_token });
     expect(forged.status).toBe(403);
     expect(await forged.json()).toMatchObject({ code: 'bad_jwt' });
-    const expired = await backend.control<{ access_token: string }>('POST', 'token', {
+    const expired = await backend.controls.token({
       user_id: seeded.user.id,
       expires_in: -5,
     });
@@ -465,6 +466,6 @@ describe('sign-in service with the real backend client', () => {
       body: '{}',
     });
     expect(await grant.json()).toMatchObject({ code: 'unsupported_grant_type' });
-    expect(await backend.control<unknown[]>('GET', 'rows/profiles')).toHaveLength(1);
+    expect(await backend.controls.rows<unknown>('profiles')).toHaveLength(1);
   });
 });

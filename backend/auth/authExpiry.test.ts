@@ -1,5 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { backendClient, seedUser, startTestBackend, type TestBackend } from '../testing/harness';
+import {
+  backendClient,
+  seedUser,
+  startTestBackend,
+  type TestBackend,
+} from '../testSupport/harness';
 
 // Only the clock is faked; timers and sockets run for real.
 describe('sign-in time limits', () => {
@@ -39,7 +44,7 @@ describe('sign-in time limits', () => {
       provider: 'google',
       options: { redirectTo: `${backend.url}/auth`, skipBrowserRedirect: true },
     });
-    const { location } = await backend.control<{ location: string }>('POST', 'oauth/google', {
+    const { location } = await backend.controls.oauth('google', {
       url: data.url,
       email: 'bea@example.com',
     });
@@ -52,7 +57,7 @@ describe('sign-in time limits', () => {
     await client.auth.resetPasswordForEmail('bea@example.com', {
       redirectTo: `${backend.url}/auth#type=recovery`,
     });
-    const mails = await backend.control<{ links: string[] }[]>('GET', 'outbox?to=bea@example.com');
+    const mails = await backend.controls.outbox('bea@example.com');
     later(3601);
     const response = await fetch(mails.at(-1)!.links[0]!, { redirect: 'manual' });
     const landing = new URL(response.headers.get('location')!);

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { ANON_KEY, startTestBackend, type TestBackend } from '../testing/harness';
+import { ANON_KEY, startTestBackend, type TestBackend } from '../testSupport/harness';
 import type { OutboxMessage } from './mailer';
 
 describe('the mailbox page', () => {

@@ -1,7 +1,7 @@
 // Measures the stand-in backend under a large library: uploads as the connector sends them, the
 // reads the screens make, and a first sync. Run: npx tsx backend/bench/backendBench.ts [snippets]
 import { performance } from 'node:perf_hooks';
-import { ANON_KEY, seedUser, startTestBackend } from '../testing/harness';
+import { ANON_KEY, seedUser, startTestBackend } from '../testSupport/harness';
 
 const snippetCount = Number(process.argv[2] ?? 2000);
 const backend = await startTestBackend();

@@ -7,7 +7,7 @@ import {
   startTestBackend,
   type SeededUser,
   type TestBackend,
-} from '../testing/harness';
+} from '../testSupport/harness';
 
 const LANGUAGE_OPTIONS = [
   'bash',
@@ -128,9 +128,11 @@ describe('AI functions answered by the local stand-in model', () => {
     expect(data.fragmentTitles[0]).toBe('Fetch User Data');
     // Same request, same answer.
     expect((await client.functions.invoke('generate-metadata', { body })).data).toEqual(data);
-    const usage = await backend.control<
-      { provider: string; model_id: string; call_count: number }[]
-    >('GET', 'rows/api_usage');
+    const usage = await backend.controls.rows<{
+      provider: string;
+      model_id: string;
+      call_count: number;
+    }>('api_usage');
     expect(usage).toEqual([
       expect.objectContaining({ provider: 'openai', model_id: 'gpt-4o-mini', call_count: 2 }),
     ]);
@@ -231,7 +233,7 @@ describe('AI functions answered by the local stand-in model', () => {
       password: 'correct horse',
     });
     expect(again.error).toMatchObject({ code: 'invalid_credentials' });
-    expect(await backend.control('GET', 'rows/profiles')).toEqual([]);
+    expect(await backend.controls.rows('profiles')).toEqual([]);
   });
 
   it("refuses bodies that are JSON but not the function's request record", async () => {
@@ -319,7 +321,7 @@ describe('AI functions answered by the local stand-in model', () => {
       expect(await response.json()).toEqual({ error: message, message });
     }
     expect(loggedErrors).toEqual([]);
-    expect(await backend.control('GET', 'rows/api_usage')).toEqual([]);
+    expect(await backend.controls.rows('api_usage')).toEqual([]);
 
     // Stored values the page sends may be null; those bodies are answered.
     const accepted: [string, unknown][] = [
@@ -365,7 +367,7 @@ describe('AI functions answered by the local stand-in model', () => {
     const other = await startTestBackend();
     const foreign = await seedUser(other, { email: 'ada@example.com' });
     await other.close();
-    const expired = await backend.control<{ access_token: string }>('POST', 'token', {
+    const expired = await backend.controls.token({
       user_id: ada.user.id,
       expires_in: -1,
     });
@@ -418,6 +420,6 @@ describe('AI functions answered by the local stand-in model', () => {
       expect(response.status).toBe(status);
       expect(await response.json()).toMatchObject(body);
     }
-    expect(await backend.control('GET', 'rows/api_usage')).toEqual([]);
+    expect(await backend.controls.rows('api_usage')).toEqual([]);
   });
 });

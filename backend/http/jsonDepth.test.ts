@@ -1,7 +1,7 @@
 import zlib from 'node:zlib';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { seedUser, startTestBackend, type TestBackend } from '../testing/harness';
-import { connectRSocketSync } from '../testing/rsocketClient';
+import { seedUser, startTestBackend, type TestBackend } from '../testSupport/harness';
+import { connectRSocketSync } from '../testSupport/rsocketClient';
 import { jsonNestingDepth, MAX_JSON_DEPTH } from './jsonLimits';
 
 /** `levels` nested arrays around a number: a JSON text of exactly that depth. */
@@ -154,10 +154,10 @@ describe('JSON bodies nested deeper than the limit', () => {
 
   // Everything a refused request could have left behind.
   const stored = async () => ({
-    snippets: await backend.control('GET', 'rows/snippets'),
-    profiles: await backend.control('GET', 'rows/profiles'),
-    outbox: await backend.control('GET', 'outbox'),
-    analytics: await backend.control('GET', 'analytics'),
+    snippets: await backend.controls.rows('snippets'),
+    profiles: await backend.controls.rows('profiles'),
+    outbox: await backend.controls.outbox(),
+    analytics: await backend.controls.analytics(),
     user: await backend.api('/auth/v1/user', { token }).then((response) => response.json()),
   });
 

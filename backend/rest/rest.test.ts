@@ -6,7 +6,7 @@ import {
   startTestBackend,
   type SeededUser,
   type TestBackend,
-} from '../testing/harness';
+} from '../testSupport/harness';
 
 describe('REST tables with the real backend client', () => {
   let backend: TestBackend;
@@ -22,8 +22,7 @@ describe('REST tables with the real backend client', () => {
     return client;
   }
 
-  const rows = <T = Record<string, unknown>>(table: string) =>
-    backend.control<T[]>('GET', `rows/${table}`);
+  const rows = <T = Record<string, unknown>>(table: string) => backend.controls.rows<T>(table);
 
   beforeEach(async () => {
     backend = await startTestBackend();
@@ -378,7 +377,7 @@ describe('REST tables with the real backend client', () => {
   });
 
   it('refuses expired and forged tokens', async () => {
-    const expired = await backend.control<{ access_token: string }>('POST', 'token', {
+    const expired = await backend.controls.token({
       user_id: ada.user.id,
       expires_in: -1,
     });
@@ -400,7 +399,7 @@ describe('REST tables with the real backend client', () => {
   });
 
   it('fails the next writes as the test controls ask', async () => {
-    await backend.control('POST', 'fail-writes', {
+    await backend.controls.failWrites({
       count: 1,
       skip: 1,
       code: '23505',
@@ -412,7 +411,7 @@ describe('REST tables with the real backend client', () => {
     expect(failed.status).toBe(409);
     expect((await db.from('tags').insert({ id: 't3', name: 'three' })).error).toBeNull();
 
-    await backend.control('POST', 'fail-writes', { count: 1, network: true });
+    await backend.controls.failWrites({ count: 1, network: true });
     const dropped = await db.from('tags').insert({ id: 't4', name: 'four' });
     expect(dropped.status).toBe(0);
     expect(dropped.error).toMatchObject({ code: '' });
@@ -484,11 +483,11 @@ describe('remote procedures', () => {
     const { data, error } = await client.rpc('delete_user_account');
     expect(error).toBeNull();
     expect(data).toMatchObject({ success: true, message: expect.any(String) });
-    expect(
-      (await backend.control<{ id: string }[]>('GET', 'rows/snippets')).map((row) => row.id),
-    ).toEqual(['b1']);
-    expect(await backend.control('GET', 'rows/fragments')).toEqual([]);
-    expect(await backend.control('GET', 'rows/user_settings')).toEqual([]);
+    expect((await backend.controls.rows<{ id: string }>('snippets')).map((row) => row.id)).toEqual([
+      'b1',
+    ]);
+    expect(await backend.controls.rows('fragments')).toEqual([]);
+    expect(await backend.controls.rows('user_settings')).toEqual([]);
   });
 
   it('runs procedures only for POST', async () => {
@@ -509,7 +508,7 @@ describe('remote procedures', () => {
           });
       }
     }
-    expect(await backend.control('GET', 'rows/snippets')).toEqual([
+    expect(await backend.controls.rows('snippets')).toEqual([
       expect.objectContaining({ id: 'b1' }),
     ]);
     // The client library's own GET form is refused the same way.
@@ -517,6 +516,6 @@ describe('remote procedures', () => {
     await client.auth.setSession({ access_token: token, refresh_token: bea.session.refresh_token });
     const viaGet = await client.rpc('delete_user_account', {}, { get: true });
     expect(viaGet.error).toMatchObject({ code: 'PGRST101' });
-    expect(await backend.control('GET', 'rows/snippets')).toHaveLength(1);
+    expect(await backend.controls.rows('snippets')).toHaveLength(1);
   });
 });

@@ -6,12 +6,12 @@ import {
   type RequestContext,
 } from '../http/context';
 import { hasValidApiKey, refuseApiKey } from '../http/gateway';
-import { requesterId, resolveRequester } from '../http/requester';
+import { requesterId, resolveRequester } from '../auth/requester';
 import type { Procedures } from '../rpc/procedures';
 import { DatabaseError } from '../store/databaseError';
 import { findTable, type StoredRow, type TableSpec } from '../store/publicTables';
 import { toApiRow } from '../store/values';
-import type { WriteFailures } from '../testing/writeFailures';
+import type { WriteFailures } from '../testMode/writeFailures';
 import { parseRestQuery, type RestQuery } from './queryParams';
 import {
   readAccept,

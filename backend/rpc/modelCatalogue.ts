@@ -1,14 +1,6 @@
 import fs from 'node:fs';
-
-export interface ProviderModel {
-  provider: string;
-  model_id: string;
-  display_name: string;
-  is_provider_default: boolean;
-  is_code_generation_default: boolean;
-  is_metadata_generation_default: boolean;
-  is_chat_generation_default: boolean;
-}
+// The page reads the rows with this shape, so both sides take it from one place.
+import type { ProviderModel } from '../../web/ai/providerModels';
 
 let catalogue: ProviderModel[] | null = null;
 

@@ -2,7 +2,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startTestBackend, temporaryFolder, type TestBackend } from '../testing/harness';
+import { startTestBackend, temporaryFolder, type TestBackend } from '../testSupport/harness';
 
 /** Sends a request line as written, without the URL normalisation that fetch applies. */
 function rawGet(port: number, target: string): Promise<{ status: number; body: string }> {

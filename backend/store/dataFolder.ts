@@ -1,6 +1,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
-import { DATABASE_FILE_NAME } from './database';
+
+/** The backend's one database file in its data folder. */
+export const DATABASE_FILE_NAME = 'backend.sqlite';
 
 const SQLITE_HEADER = Buffer.from('SQLite format 3\0', 'latin1');
 

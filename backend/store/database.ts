@@ -1,7 +1,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import Database from 'better-sqlite3';
-import { damagedDatabase } from './dataFolder';
+import { DATABASE_FILE_NAME, damagedDatabase } from './dataFolder';
 import { applyMigrations } from './migrations';
 
 export type Sqlite = Database.Database;
@@ -11,8 +11,6 @@ export interface DatabaseLocation {
   dataDir?: string;
   memory: boolean;
 }
-
-export const DATABASE_FILE_NAME = 'backend.sqlite';
 
 /** Opens the backend's one SQLite database and brings its tables up to date. */
 export function openDatabase(location: DatabaseLocation): Sqlite {

@@ -1,8 +1,6 @@
 import type Database from 'better-sqlite3';
 import type { Sqlite } from './database';
 import { PUBLIC_TABLES, storageTableName, type StoredRow, type TableSpec } from './publicTables';
-import type { Oplog } from '../sync/oplog';
-import type { SyncHub } from '../sync/hub';
 
 type Statement = Database.Statement<unknown[]>;
 
@@ -16,9 +14,17 @@ interface TableStatements {
   clear: Statement;
 }
 
+/** Hears every row write, so the sync side can follow the tables without the store knowing it. */
+export interface RowWriteListener {
+  /** Inside the write's transaction: what it records commits or rolls back with the row. */
+  rowWritten(table: TableSpec, before: StoredRow | null, after: StoredRow | null): void;
+  /** Once the outermost transaction has committed: the owners whose rows it changed. */
+  ownersChanged(userIds: string[]): void;
+}
+
 /**
- * Reads and writes the rows of the public tables. Every write also goes to the sync op log in the same
- * transaction, and once the outermost transaction commits, the owners' open sync streams are told.
+ * Reads and writes the rows of the public tables. The listener hears every write in the same
+ * transaction, and once the outermost transaction commits, which owners' rows changed.
  */
 export class RowStore {
   private readonly statements = new Map<string, TableStatements>();
@@ -27,8 +33,7 @@ export class RowStore {
 
   constructor(
     private readonly db: Sqlite,
-    private readonly oplog: Oplog,
-    private readonly hub: SyncHub,
+    private readonly listener: RowWriteListener,
   ) {
     for (const table of PUBLIC_TABLES) this.statements.set(table.name, this.prepare(table));
   }
@@ -125,13 +130,16 @@ export class RowStore {
       return result;
     } finally {
       this.pendingNotifications = null;
-      if (touched.length > 0) this.hub.notify(touched);
+      if (touched.length > 0) this.listener.ownersChanged(touched);
     }
   }
 
   private noteChange(table: TableSpec, before: StoredRow | null, after: StoredRow | null): void {
-    const touched = this.oplog.recordChange(table, before, after);
-    this.pendingNotifications?.push(...touched);
+    this.listener.rowWritten(table, before, after);
+    for (const row of [before, after]) {
+      const owner = row?.[table.ownerColumn];
+      if (typeof owner === 'string' && owner) this.pendingNotifications?.push(owner);
+    }
   }
 
   private complete(table: TableSpec, row: StoredRow): StoredRow {

@@ -2,7 +2,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { startBackend } from '../server';
-import { temporaryFolder } from '../testing/harness';
+import { temporaryFolder } from '../testSupport/harness';
 import { loadSigningSecret, SIGNING_SECRET_FILE } from './secrets';
 
 describe('signing secret in the data folder', () => {

@@ -68,16 +68,14 @@ export class Oplog {
     this.sequence = db.prepare("SELECT seq FROM sqlite_sequence WHERE name = 'sync_oplog'");
   }
 
-  /** Appends the operations that one row change means for the sync stream; returns the users touched. */
-  recordChange(table: TableSpec, before: StoredRow | null, after: StoredRow | null): string[] {
+  /** Appends the operations that one row change means for the sync stream. */
+  recordChange(table: TableSpec, before: StoredRow | null, after: StoredRow | null): void {
     const owner = (row: StoredRow | null) =>
       row ? (row[table.ownerColumn] as string | null) : null;
-    const touched: string[] = [];
     const beforeOwner = owner(before);
     const afterOwner = owner(after);
     if (before && beforeOwner && (!after || afterOwner !== beforeOwner || after.id !== before.id)) {
       this.append(bucketForUser(beforeOwner), 'REMOVE', table.name, String(before.id), null);
-      touched.push(beforeOwner);
     }
     if (after && afterOwner) {
       this.append(
@@ -87,9 +85,7 @@ export class Oplog {
         String(after.id),
         syncData(table, after),
       );
-      touched.push(afterOwner);
     }
-    return touched;
   }
 
   private append(

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { seedUser, startTestBackend, type TestBackend } from '../testing/harness';
-import { connectRSocketSync, type RSocketSyncConnection } from '../testing/rsocketClient';
+import { seedUser, startTestBackend, type TestBackend } from '../testSupport/harness';
+import { connectRSocketSync, type RSocketSyncConnection } from '../testSupport/rsocketClient';
 
 describe('web-socket sync stream', () => {
   let backend: TestBackend;
@@ -14,14 +14,14 @@ describe('web-socket sync stream', () => {
     await backend.close();
   });
 
-  const openStreams = () => backend.control<unknown[]>('GET', 'sync-streams');
+  const openStreams = () => backend.controls.syncStreams();
 
   it('lets go of a stream that ends by itself when the token runs out', async () => {
     const { user } = await seedUser(backend, {
       email: 'ada@example.com',
       rows: { folders: [{ id: 'fo1', name: 'Work' }] },
     });
-    const { access_token } = await backend.control<{ access_token: string }>('POST', 'token', {
+    const { access_token } = await backend.controls.token({
       user_id: user.id,
       expires_in: 2,
     });
@@ -36,8 +36,8 @@ describe('web-socket sync stream', () => {
     expect(lines.at(-1)).toEqual({ token_expires_in: 0 });
     // The connection is still open, but nothing of the ended stream is left on the server.
     expect(await openStreams()).toEqual([]);
-    expect(await backend.control('POST', 'drop-sync')).toEqual({ closed: 0 });
-    const log = await backend.control<{ closedAt: string | null }[]>('GET', 'sync-log');
+    expect(await backend.controls.dropSync()).toEqual({ closed: 0 });
+    const log = await backend.controls.syncLog();
     expect(log).toEqual([expect.objectContaining({ closedAt: expect.any(String) })]);
   });
 
@@ -47,7 +47,7 @@ describe('web-socket sync stream', () => {
     const dropped = connection.stream({ buckets: [], client_id: 'c1', raw_data: true });
     await new Promise((resolve) => setTimeout(resolve, 300));
     expect(await openStreams()).toHaveLength(1);
-    expect(await backend.control('POST', 'drop-sync')).toEqual({ closed: 1 });
+    expect(await backend.controls.dropSync()).toEqual({ closed: 1 });
     expect((await dropped).error).toBeNull();
     expect(await openStreams()).toEqual([]);
 

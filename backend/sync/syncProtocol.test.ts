@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { seedUser, startTestBackend, type TestBackend } from '../testing/harness';
+import { seedUser, startTestBackend, type TestBackend } from '../testSupport/harness';
 
 type Line = Record<string, Record<string, unknown> | number>;
 
@@ -174,7 +174,7 @@ describe('sync protocol', () => {
 
   it('tells the client to renew its token when the token runs out, and keeps the stream alive meanwhile', async () => {
     const { user } = await seedUser(backend, { email: 'cy@example.com' });
-    const { access_token } = await backend.control<{ access_token: string }>('POST', 'token', {
+    const { access_token } = await backend.controls.token({
       user_id: user.id,
       expires_in: 2,
     });
@@ -206,7 +206,7 @@ describe('sync protocol', () => {
 
   it('refuses expired and forged tokens, and malformed requests', async () => {
     const { user, session } = await seedUser(backend, { email: 'dee@example.com' });
-    const expired = await backend.control<{ access_token: string }>('POST', 'token', {
+    const expired = await backend.controls.token({
       user_id: user.id,
       expires_in: -10,
     });

@@ -7,8 +7,8 @@ import {
   startTestBackend,
   temporaryFolder,
   type TestBackend,
-} from '../testing/harness';
-import { openSyncClient, type SyncClient } from '../testing/syncClient';
+} from '../testSupport/harness';
+import { openSyncClient, type SyncClient } from '../testSupport/syncClient';
 
 describe('sync across a backend restart', () => {
   const folders = [temporaryFolder('tavrin-backend-'), temporaryFolder('tavrin-client-')];
@@ -47,7 +47,7 @@ describe('sync across a backend restart', () => {
       () => client!.db.getAll('SELECT id FROM snippets'),
       (rows) => rows.length === 1,
     );
-    const before = await backend.control<{ opsSent: number }[]>('GET', 'sync-log');
+    const before = await backend.controls.syncLog();
     expect(before[0]!.opsSent).toBe(3);
     await client.close();
     await backend.close();
@@ -69,9 +69,7 @@ describe('sync across a backend restart', () => {
       () => client!.db.getAll('SELECT id FROM snippets ORDER BY id'),
       (rows) => rows.length === 2,
     );
-    const after = await backend.control<
-      { opsSent: number; startPositions: Record<string, string> }[]
-    >('GET', 'sync-log');
+    const after = await backend.controls.syncLog();
     // Only the new row travelled, after an op id above everything from before the restart.
     expect(after[0]!.opsSent).toBe(1);
     expect(Number(Object.values(after[0]!.startPositions)[0])).toBe(3);

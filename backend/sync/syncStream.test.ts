@@ -6,8 +6,8 @@ import {
   seedUser,
   startTestBackend,
   type TestBackend,
-} from '../testing/harness';
-import { openSyncClient, type SyncClient } from '../testing/syncClient';
+} from '../testSupport/harness';
+import { openSyncClient, type SyncClient } from '../testSupport/syncClient';
 
 const methods = [
   ['HTTP (NDJSON)', SyncStreamConnectionMethod.HTTP],
@@ -133,9 +133,8 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
       (row) => row?.user_id === seeded.user.id,
     );
     expect(await client.db.getAll('SELECT * FROM ps_crud')).toEqual([]);
-    const rows = await backend.control<{ id: string; tags: unknown; user_id: string }[]>(
-      'GET',
-      'rows/snippets',
+    const rows = await backend.controls.rows<{ id: string; tags: unknown; user_id: string }>(
+      'snippets',
     );
     expect(rows).toEqual([
       expect.objectContaining({ id: 's2', tags: ['x'], user_id: seeded.user.id }),
@@ -168,7 +167,7 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
     const { seeded, client } = await signedInClient('gil@example.com');
     void client.connect(method);
     void client.connect(method);
-    const open = () => backend.control<{ userId: string; count: number }[]>('GET', 'sync-streams');
+    const open = () => backend.controls.syncStreams();
     await eventually(open, (streams) => streams.length === 1);
     await new Promise((resolve) => setTimeout(resolve, 1500));
     expect(await open()).toEqual([{ userId: seeded.user.id, count: 1 }]);
@@ -190,8 +189,8 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
       () => client!.db.currentStatus.dataFlowStatus.downloadError,
       (error) => error !== undefined,
     );
-    expect(await backend.control('GET', 'sync-streams')).toEqual([]);
-    expect(await backend.control('GET', 'sync-log')).toEqual([]);
+    expect(await backend.controls.syncStreams()).toEqual([]);
+    expect(await backend.controls.syncLog()).toEqual([]);
   });
 
   it('resumes from its position after the stream is dropped', async () => {
@@ -203,15 +202,13 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
       () => client.db.getAll('SELECT id FROM folders'),
       (rows) => rows.length === 1,
     );
-    await backend.control('POST', 'drop-sync');
+    await backend.controls.dropSync();
     await supabase.from('folders').insert({ id: 'fo2', name: 'Home' });
     await eventually(
       () => client.db.getAll('SELECT id FROM folders ORDER BY id'),
       (rows) => rows.length === 2,
     );
-    const log = await backend.control<
-      { startPositions: Record<string, string>; opsSent: number }[]
-    >('GET', 'sync-log');
+    const log = await backend.controls.syncLog();
     expect(log.length).toBeGreaterThanOrEqual(2);
     const [first, second] = log;
     expect(first!.startPositions).toEqual({});

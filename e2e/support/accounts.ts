@@ -1,26 +1,19 @@
 // Helpers for the account tests: the stand-in's mailbox, its provider page and a browser that
 // the analytics client accepts as a person's.
 import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { eventually } from './standIn';
+import type { OutboxMessage } from '../../backend/auth/mailer';
+import { eventually, StandIn } from './standIn';
 
-export interface Mail {
-  id: number;
-  to: string;
-  subject: string;
-  body: string;
-  links: string[];
-  kind: string;
-}
-
-export async function outbox(baseUrl: string, to?: string): Promise<Mail[]> {
-  const query = to ? `?to=${encodeURIComponent(to)}` : '';
-  const response = await fetch(`${baseUrl}/__test/outbox${query}`);
-  if (!response.ok) throw new Error(`outbox: ${response.status}`);
-  return (await response.json()) as Mail[];
+export function outbox(baseUrl: string, to?: string): Promise<OutboxMessage[]> {
+  return new StandIn(baseUrl).outbox(to);
 }
 
 /** Waits for the newest mail of a kind ("confirmation", "recovery") to an address. */
-export async function latestMail(baseUrl: string, to: string, kind: string): Promise<Mail> {
+export async function latestMail(
+  baseUrl: string,
+  to: string,
+  kind: string,
+): Promise<OutboxMessage> {
   const mails = await eventually(
     () => outbox(baseUrl, to),
     (list) => list.some((mail) => mail.kind === kind),

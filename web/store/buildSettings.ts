@@ -1,6 +1,8 @@
 // Every setting of the web application, fixed when the page is built (VITE_* variables).
 // The defaults point at the local stand-in backend, which serves the page too.
 
+import { LOCAL_ANON_KEY } from './localAnonKey';
+
 const env = import.meta.env;
 
 function setting(value: string | undefined, fallback: string): string {
@@ -36,10 +38,6 @@ const backendOrigin = resolveBackendOrigin(
   typeof location === 'undefined' ? undefined : location,
   Boolean(env.DEV),
 );
-
-// A public client key, not a secret: the backend hands it to every visitor of the site.
-const LOCAL_ANON_KEY =
-  'eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJpc3MiOiJ0YXZyaW4tbG9jYWwiLCJyZWYiOiJsb2NhbCIsInJvbGUiOiJhbm9uIiwiaWF0IjoxNzY1ODQzMjAwLCJleHAiOjIwODEyMDMyMDB9.local-public-anon-key';
 
 export const backendConfig = {
   supabaseUrl: withoutTrailingSlash(setting(env.VITE_SUPABASE_URL, backendOrigin)),

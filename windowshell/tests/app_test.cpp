@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.hpp"
+#include "ipc_request.hpp"
 #include "tavrin/windowshell/builder.hpp"
 #include "tavrin/windowshell/error.hpp"
 #include "tavrin/windowshell/plugins.hpp"
@@ -83,26 +84,9 @@ protected:
                           std::map<std::string, std::string> headers = {{"content-type", "application/json"}},
                           std::string page = "", std::string window = "") {
         headers.try_emplace("origin", "app://localhost");
-        headers.try_emplace(std::string(shell::kIpcHeader), "1");
-        return request({"POST",
-                        "app://localhost/__tavrin_ipc__/" + encode(command),
-                        std::move(headers),
-                        {body.begin(), body.end()},
-                        std::move(window),
-                        std::move(page)});
-    }
-
-    static std::string encode(const std::string& text) {
-        std::string out;
-        for (unsigned char c : text) {
-            if (std::isalnum(c) || c == '-' || c == '_' || c == '.') out.push_back(static_cast<char>(c));
-            else {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%%%02X", c);
-                out += hex;
-            }
-        }
-        return out;
+        auto r = test_support::ipc_request(command, body, std::move(headers), std::move(page));
+        r.window = std::move(window);
+        return request(std::move(r));
     }
 
     static std::string text(const SchemeResponse& r) { return {r.body.begin(), r.body.end()}; }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "fake_platform.hpp"
+#include "ipc_request.hpp"
 #include "tavrin/windowshell/app.hpp"
 #include "tavrin/windowshell/plugins.hpp"
 
@@ -33,23 +34,7 @@ struct Host {
     }
     int call(const std::string& command, std::string body, std::map<std::string, std::string> headers,
              std::string* text = nullptr, std::string page = "app://localhost/") {
-        std::string encoded;
-        for (unsigned char c : command) {
-            if (std::isalnum(c) || c == '_') encoded.push_back(static_cast<char>(c));
-            else {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%%%02X", c);
-                encoded += hex;
-            }
-        }
-        headers.try_emplace(std::string(shell::kIpcHeader), "1");
-        return send({"POST",
-                     "app://localhost/__tavrin_ipc__/" + encoded,
-                     std::move(headers),
-                     {body.begin(), body.end()},
-                     "main",
-                     std::move(page)},
-                    text);
+        return send(test_support::ipc_request(command, body, std::move(headers), std::move(page)), text);
     }
     // The request exactly as given: no header added.
     int send(shell::SchemeRequest request, std::string* text = nullptr) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.hpp"
+#include "ipc_request.hpp"
 #include "tavrin/windowshell/app.hpp"
 #include "tavrin/windowshell/plugins.hpp"
 
@@ -46,23 +47,9 @@ protected:
     Answer call(const std::string& command, std::string body, std::map<std::string, std::string> headers) {
         std::optional<shell::SchemeResponse> answer;
         headers.try_emplace("origin", "app://localhost");
-        headers.try_emplace(std::string(shell::kIpcHeader), "1");
-        std::string encoded;
-        for (unsigned char c : command) {
-            if (std::isalnum(c) || c == '_' || c == '-') encoded.push_back(static_cast<char>(c));
-            else {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%%%02X", c);
-                encoded += hex;
-            }
-        }
-        platform->windows.at(0)->handlers.on_scheme_request({"POST",
-                                                             "app://localhost/__tavrin_ipc__/" + encoded,
-                                                             std::move(headers),
-                                                             {body.begin(), body.end()},
-                                                             "main",
-                                                             "app://localhost/index.html"},
-                                                            [&](shell::SchemeResponse r) { answer = std::move(r); });
+        platform->windows.at(0)->handlers.on_scheme_request(
+            test_support::ipc_request(command, body, std::move(headers)),
+            [&](shell::SchemeResponse r) { answer = std::move(r); });
         EXPECT_TRUE(answer.has_value());
         return {answer->status, std::string(answer->body.begin(), answer->body.end())};
     }
@@ -71,16 +58,7 @@ protected:
     }
     Answer write(const fs::path& path, std::string bytes, std::string options = "") {
         std::map<std::string, std::string> headers{{"content-type", "application/octet-stream"}};
-        std::string encoded;
-        for (unsigned char c : path.string()) {
-            if (std::isalnum(c) || c == '.' || c == '-' || c == '_') encoded.push_back(static_cast<char>(c));
-            else {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%%%02X", c);
-                encoded += hex;
-            }
-        }
-        headers["path"] = encoded;
+        headers["path"] = test_support::percent_encode(path.string());
         if (!options.empty()) headers["options"] = options;
         return call("plugin:fs|write_file", std::move(bytes), std::move(headers));
     }

@@ -4,6 +4,7 @@
 #include <sodium.h>
 
 #include "fake_platform.hpp"
+#include "ipc_request.hpp"
 #include "minisign_keys.hpp"
 #include "tavrin/windowshell/app.hpp"
 #include "tavrin/windowshell/error.hpp"
@@ -167,23 +168,8 @@ protected:
     };
     Answer call(const std::string& command, const nlohmann::json& args) {
         std::optional<shell::SchemeResponse> answer;
-        std::string encoded;
-        for (unsigned char c : command) {
-            if (std::isalnum(c) || c == '_') encoded.push_back(static_cast<char>(c));
-            else {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%%%02X", c);
-                encoded += hex;
-            }
-        }
-        const std::string body = args.dump();
         platform->windows.at(0)->handlers.on_scheme_request(
-            {"POST",
-             "app://localhost/__tavrin_ipc__/" + encoded,
-             {{"content-type", "application/json"}, {std::string(shell::kIpcHeader), "1"}},
-             {body.begin(), body.end()},
-             "main",
-             "app://localhost/"},
+            test_support::ipc_request(command, args.dump(), {{"content-type", "application/json"}}, "app://localhost/"),
             [&](shell::SchemeResponse r) { answer = std::move(r); });
         platform->drain();
         EXPECT_TRUE(answer.has_value());

@@ -9,12 +9,15 @@ import {
   type BackendOptions,
   type RunningBackend,
 } from '../server';
+import { TestControls, type SeedRequest, type SeededUser } from './testControls';
+
+export type { SeededUser } from './testControls';
+export { eventually } from './eventually';
 
 export const ANON_KEY = DEFAULT_ANON_KEY;
 
 export interface TestBackend extends RunningBackend {
-  /** Calls a test control and returns its JSON answer. */
-  control<T = unknown>(method: string, control: string, body?: unknown): Promise<T>;
+  controls: TestControls;
   /** A raw request with the API key set, for answers the client library would hide. */
   api(
     pathAndQuery: string,
@@ -31,16 +34,7 @@ export async function startTestBackend(options: BackendOptions = {}): Promise<Te
   });
   return {
     ...backend,
-    async control<T>(method: string, control: string, body?: unknown): Promise<T> {
-      const response = await fetch(`${backend.url}/__test/${control}`, {
-        method,
-        headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-      const text = await response.text();
-      if (!response.ok) throw new Error(`${method} /__test/${control}: ${response.status} ${text}`);
-      return (text ? JSON.parse(text) : null) as T;
-    },
+    controls: new TestControls(backend.url),
     api(pathAndQuery, init = {}) {
       const headers = new Headers(init.headers);
       if (!init.noApiKey && !headers.has('apikey')) headers.set('apikey', ANON_KEY);
@@ -65,8 +59,13 @@ export class MemoryStorage {
 }
 
 /** The real backend client, configured as the web application configures it. */
-export function backendClient(url: string, storage = new MemoryStorage()): SupabaseClient {
+export function backendClient(
+  url: string,
+  storage = new MemoryStorage(),
+  fetchThrough?: typeof fetch,
+): SupabaseClient {
   return createClient(url, ANON_KEY, {
+    global: fetchThrough ? { fetch: fetchThrough } : {},
     auth: {
       storage,
       storageKey: 'tavrin_auth_token',
@@ -85,33 +84,9 @@ export function temporaryFolder(prefix: string): { path: string; remove(): void 
   return { path: folder, remove: () => fs.rmSync(folder, { recursive: true, force: true }) };
 }
 
-export interface SeededUser {
-  user: { id: string; email: string };
-  session: {
-    access_token: string;
-    refresh_token: string;
-    expires_at: number;
-    user: { id: string };
-  };
-}
-
-export function seedUser(backend: TestBackend, body: Record<string, unknown>): Promise<SeededUser> {
-  return backend.control<SeededUser>('POST', 'seed', { password: 'correct horse', ...body });
-}
-
-/** Polls until `accept` holds; returns the last value read. */
-export async function eventually<T>(
-  read: () => Promise<T> | T,
-  accept: (value: T) => boolean,
-  timeoutMs = 15_000,
-): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  let value = await read();
-  while (!accept(value)) {
-    if (Date.now() > deadline)
-      throw new Error(`Timed out waiting; last value: ${JSON.stringify(value)}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-    value = await read();
-  }
-  return value;
+export function seedUser(
+  backend: TestBackend,
+  body: Omit<SeedRequest, 'password'> & { password?: string },
+): Promise<SeededUser> {
+  return backend.controls.seed({ password: 'correct horse', ...body });
 }

@@ -1,6 +1,6 @@
-import { verifyJwt, type JwtClaims } from '../auth/jwt';
-import type { RequestContext } from './context';
-import { bearerToken } from './gateway';
+import { verifyJwt, type JwtClaims } from './jwt';
+import type { RequestContext } from '../http/context';
+import { bearerToken } from '../http/gateway';
 
 export type Requester = { kind: 'anon' } | { kind: 'user'; userId: string; claims: JwtClaims };
 
