@@ -12,7 +12,7 @@ import { mergeClassNames } from '@/kit/mergeClassNames';
 import { SidebarTrigger } from '@/kit/SidebarTrigger';
 import type { MetadataUpdate } from '@/data/metadataUpdate';
 import { SnippetContextDialog } from './SnippetContextDialog';
-import { titleFocusRequestAtom } from './titleFocusAtom';
+import { titleFocusRequestAtom } from '@/data/titleFocusAtom';
 import { TooltipButton } from '@/kit/TooltipButton';
 
 export interface SnippetHeaderProps {
