@@ -6,7 +6,8 @@ import tseslint from 'typescript-eslint';
 // The page's folders in layers: each imports only its own folder and the rooms below it, so no
 // import runs back up and no circle forms. `app/` (the composition root) may import anything; only
 // it composes the features. A feature reaches another feature only through that feature's
-// `index.ts` (tests also through its `testSupport/`). `test/` is test support open to every room.
+// `index.ts` (tests also through its `testSupport/`). The shared test support is open to every room.
+const sharedTestSupport = 'test';
 const features = ['accounts', 'ai', 'export', 'library', 'settings', 'workspace'];
 const below = {
   kit: [],
@@ -17,12 +18,12 @@ const below = {
   ...Object.fromEntries(
     features.map((feature) => [feature, ['editor', 'shell', 'data', 'store', 'kit']]),
   ),
-  test: ['shell', 'data', 'store', 'kit'],
+  [sharedTestSupport]: ['shell', 'data', 'store', 'kit'],
 };
 const rooms = [...Object.keys(below), 'app'];
 
 function layerRules(room) {
-  const allowed = new Set([room, 'test', ...below[room]]);
+  const allowed = new Set([room, sharedTestSupport, ...below[room]]);
   const patterns = rooms
     .filter((other) => !allowed.has(other))
     .map((other) =>
@@ -36,8 +37,10 @@ function layerRules(room) {
             message: `web/${room}/ may import only ${[...allowed].map((name) => `web/${name}/`).join(', ')} (see web/${room}/README.md).`,
           },
     );
+  // Not the shared test support: it is open to every room, and `../testSupport/` is a folder's own.
+  const climbedInto = rooms.filter((name) => name !== sharedTestSupport);
   patterns.push({
-    regex: `^(\\.\\./)+(${rooms.join('|')})(/|$)`,
+    regex: `^(\\.\\./)+(${climbedInto.join('|')})(/|$)`,
     message: "Another folder of the page is imported through '@/', so the layers can be checked.",
   });
   // The same for `import()`, which no-restricted-imports does not look at; "/" is written as

@@ -3,7 +3,7 @@ import { Loader2, Search } from 'lucide-react';
 import { mergeClassNames } from './mergeClassNames';
 
 export interface EmojiPickerProps {
-  /** Where the emoji data set is served from (a folder of emojibase-data), so the picker works offline. */
+  /** Where the emoji data (emojibase-data) is served from: the app's own, so it works offline. */
   emojiDataUrl: string;
   onEmojiSelect?: (emoji: Emoji) => void;
   className?: string;
