@@ -1,7 +1,7 @@
 import { Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
-import { useAuth } from '@/accounts/authContext';
+import { useAuth } from '@/accounts';
 import {
   AlertDialog,
   AlertDialogAction,
