@@ -1,7 +1,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { getDefaultStore, type PrimitiveAtom } from 'jotai';
 import { RESET } from 'jotai/utils';
-import { CHAT_WIDTH_KEY } from '@/ai/chat/chatPanelWidth';
+import { CHAT_WIDTH_KEY } from '@/data/chatWidthKey';
 import {
   codeFontSizeAtom,
   defaultLanguageAtom,

@@ -4,9 +4,9 @@ import { createRequire } from 'node:module';
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { siteConfig } from '@/store/buildSettings';
 import { EmojiPicker } from './EmojiPicker';
 
+const emojiDataUrl = 'http://emoji.test/emoji-data';
 const require = createRequire(import.meta.url);
 const dataFile = (name: string) =>
   readFileSync(require.resolve(`emojibase-data/en/${name}`), 'utf8');
@@ -42,10 +42,10 @@ afterEach(() => {
 });
 
 describe('EmojiPicker', () => {
-  it('loads English emoji data from the emoji-data setting and lets the user search and pick', async () => {
+  it('loads English emoji data from the given address and lets the user search and pick', async () => {
     const user = userEvent.setup();
     const onEmojiSelect = vi.fn();
-    render(<EmojiPicker onEmojiSelect={onEmojiSelect} />);
+    render(<EmojiPicker emojiDataUrl={emojiDataUrl} onEmojiSelect={onEmojiSelect} />);
 
     expect(screen.getByLabelText('Loading')).toBeInTheDocument();
     expect(screen.getByText('Select an emoji…')).toBeInTheDocument();
@@ -57,8 +57,8 @@ describe('EmojiPicker', () => {
       { name: /grinning face with big eyes/i },
       { timeout: 5000 },
     );
-    expect(requested).toContain(`GET ${siteConfig.emojiDataUrl}/en/data.json`);
-    expect(requested.every((line) => line.includes(siteConfig.emojiDataUrl))).toBe(true);
+    expect(requested).toContain(`GET ${emojiDataUrl}/en/data.json`);
+    expect(requested.every((line) => line.includes(emojiDataUrl))).toBe(true);
 
     await user.click(emoji);
     expect(onEmojiSelect).toHaveBeenCalledWith(
@@ -71,7 +71,7 @@ describe('EmojiPicker', () => {
 
   it('says "No emoji found." when nothing matches', async () => {
     const user = userEvent.setup();
-    render(<EmojiPicker />);
+    render(<EmojiPicker emojiDataUrl={emojiDataUrl} />);
     await user.type(screen.getByPlaceholderText('Search'), 'zzzqqqxx');
     expect(
       await screen.findByText('No emoji found.', undefined, { timeout: 5000 }),

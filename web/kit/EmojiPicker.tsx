@@ -1,9 +1,10 @@
 import { EmojiPicker as EmojiPickerPrimitive, type Emoji } from 'frimousse';
 import { Loader2, Search } from 'lucide-react';
-import { siteConfig } from '@/store/buildSettings';
 import { mergeClassNames } from './mergeClassNames';
 
 export interface EmojiPickerProps {
+  /** Where the emoji data (emojibase-data) is served from: the app's own, so it works offline. */
+  emojiDataUrl: string;
   onEmojiSelect?: (emoji: Emoji) => void;
   className?: string;
   searchClassName?: string;
@@ -11,8 +12,9 @@ export interface EmojiPickerProps {
   footerClassName?: string;
 }
 
-/** Searchable emoji grid; its data set comes from the emoji-data setting, so it works offline. */
+/** Searchable emoji grid over the data set at `emojiDataUrl`. */
 export function EmojiPicker({
+  emojiDataUrl,
   onEmojiSelect,
   className,
   searchClassName,
@@ -24,7 +26,7 @@ export function EmojiPicker({
       locale="en"
       columns={9}
       skinTone="none"
-      emojibaseUrl={siteConfig.emojiDataUrl}
+      emojibaseUrl={emojiDataUrl}
       onEmojiSelect={onEmojiSelect}
       className={mergeClassNames(
         'isolate flex h-[342px] w-fit flex-col overflow-hidden rounded-md bg-popover text-popover-foreground',

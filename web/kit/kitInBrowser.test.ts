@@ -30,7 +30,7 @@ beforeAll(async () => {
     server: { host: '127.0.0.1', port, strictPort: false, hmr: false },
   });
   await server.listen();
-  previewUrl = new URL('kit/testSupport/kitPreview.html', server.resolvedUrls?.local[0]).href;
+  previewUrl = new URL('test/kitPreview.html', server.resolvedUrls?.local[0]).href;
   userDataDir = mkdtempSync(join(tmpdir(), 'tavrin-kit-chromium-'));
   context = await launchChromiumWithProfile(userDataDir, {
     viewport: { width: 1280, height: 800 },

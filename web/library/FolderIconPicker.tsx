@@ -4,6 +4,7 @@ import { Button } from '@/kit/Button';
 import { EmojiPicker } from '@/kit/EmojiPicker';
 import { Popover, PopoverContent, PopoverTrigger } from '@/kit/Popover';
 import { mergeClassNames } from '@/kit/mergeClassNames';
+import { siteConfig } from '@/store/buildSettings';
 
 export interface FolderIconPickerProps {
   currentIcon?: string | null;
@@ -69,6 +70,7 @@ export function FolderIconPicker({
           </Button>
         </div>
         <EmojiPicker
+          emojiDataUrl={siteConfig.emojiDataUrl}
           className="h-[300px]"
           onEmojiSelect={({ emoji }) => {
             onSelect(emoji);

@@ -4,7 +4,7 @@ import { defaultSnippetTitles } from '@/data/snippetTitles';
 import { useFolders } from '@/data/useFolders';
 import { useTags } from '@/data/useTags';
 import type { UseSnippetsResult } from '@/data/useSnippets';
-import { titleFocusRequestAtom } from '@/workspace/titleFocusAtom';
+import { titleFocusRequestAtom } from '@/data/titleFocusAtom';
 import { useLibraryAddress } from './libraryAddress';
 
 /**

@@ -1,4 +1,4 @@
-import { useAuth } from '@/accounts/authContext';
+import { useAuth } from '@/accounts';
 import { Separator } from '@/kit/Separator';
 import { ProfileForm } from './ProfileForm';
 import { SignOutButton } from './SignOutButton';

@@ -2,8 +2,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
-import { useAuth } from '@/accounts/authContext';
-import { forgetAccount } from '@/accounts/forgetAccount';
+import { forgetAccount, useAuth } from '@/accounts';
 import {
   AlertDialog,
   AlertDialogAction,

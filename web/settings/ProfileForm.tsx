@@ -3,7 +3,7 @@ import { Mail, User } from 'lucide-react';
 import { useEffect } from 'react';
 import { useForm } from 'react-hook-form';
 import { z } from 'zod';
-import { useAuth, type UserProfile } from '@/accounts/authContext';
+import { useAuth, type UserProfile } from '@/accounts';
 import { Button } from '@/kit/Button';
 import { Form } from '@/kit/Form';
 import { FormInputField } from '@/kit/FormInputField';

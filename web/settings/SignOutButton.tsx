@@ -1,7 +1,7 @@
 import { useSetAtom } from 'jotai';
 import { LogOut } from 'lucide-react';
 import { useNavigate } from 'react-router';
-import { useAuth } from '@/accounts/authContext';
+import { useAuth } from '@/accounts';
 import { closeSettingsAtom } from '@/data/atoms';
 import { Button } from '@/kit/Button';
 import { accentColorAtom } from '@/shell/theme/accentColors';

@@ -1,5 +1,5 @@
 import type { AbstractPowerSyncDatabase } from '@powersync/common';
-import { endSession } from '@/accounts/endSession';
+import { endSession } from '@/accounts';
 import { notify } from '@/kit/notify';
 import type { BackendClient } from '@/store/backendClient';
 

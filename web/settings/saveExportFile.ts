@@ -1,5 +1,5 @@
-import { downloadBytes } from '@/export/save/downloadBytes';
-import { chooseSavePath, writeFileThroughHost } from '@/export/save/hostSave';
+import { downloadBytes } from '@/shell/save/downloadBytes';
+import { chooseSavePath, writeFileThroughHost } from '@/shell/save/hostSave';
 import { isDesktopShell } from '@/shell/bridge/hostBridge';
 
 /**

@@ -5,7 +5,7 @@ import { createStore, Provider } from 'jotai';
 import type { ReactNode } from 'react';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { AuthContext, type AuthContextValue } from '@/accounts/authContext';
+import { AuthContext, type AuthContextValue } from '@/accounts';
 import { fakeAuthValue } from '@/accounts/testSupport/fakeAuthValue';
 import { installFakeHostBridge, removeHostBridge } from '@/accounts/testSupport/fakeHostBridge';
 import { settingsOpenAtom } from '@/data/atoms';

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { CodeGenerationPanel } from '@/ai/codeGeneration/CodeGenerationPanel';
+import { CodeGenerationPanel } from '@/ai';
 import { errorMessage } from '@/data/libraryMutation';
 import type { Fragment } from '@/data/snippetTypes';
 import { notify } from '@/kit/notify';

@@ -3,16 +3,14 @@ import { useAtom, useAtomValue } from 'jotai';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { selectedFragmentIdAtom } from '@/data/atoms';
 import type { Snippet } from '@/data/snippetTypes';
-import { AIMetadataButton } from '@/ai/AIMetadataButton';
-import { CodeScreenshotDialog } from '@/export/CodeScreenshotDialog';
-import { ExportPdfDialog } from '@/export/ExportPdfDialog';
-import { ShareDialog } from '@/export/ShareDialog';
+import { AIMetadataButton } from '@/ai';
+import { CodeScreenshotDialog, ExportPdfDialog, ShareDialog } from '@/export';
 import { Dialog, DialogContent } from '@/kit/Dialog';
 import { mergeClassNames } from '@/kit/mergeClassNames';
 import { SidebarTrigger } from '@/kit/SidebarTrigger';
 import type { MetadataUpdate } from '@/data/metadataUpdate';
 import { SnippetContextDialog } from './SnippetContextDialog';
-import { titleFocusRequestAtom } from './titleFocusAtom';
+import { titleFocusRequestAtom } from '@/data/titleFocusAtom';
 import { TooltipButton } from '@/kit/TooltipButton';
 
 export interface SnippetHeaderProps {

@@ -1,7 +1,7 @@
 import { useRef, useState, type KeyboardEvent, type SyntheticEvent } from 'react';
 import type { Tag } from '@/data/useTags';
 import { Input } from '@/kit/Input';
-import { TagColorPicker } from '@/library/TagColorPicker';
+import { TagColorPicker } from '@/library';
 
 interface TagOptionsPanelProps {
   tag: Tag;

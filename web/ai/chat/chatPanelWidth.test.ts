@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { CHAT_WIDTH_KEY, dragStep, loadChatWidth } from './chatPanelWidth';
+import { CHAT_WIDTH_KEY } from '@/data/chatWidthKey';
+import { dragStep, loadChatWidth } from './chatPanelWidth';
 
 describe('chat panel width', () => {
   afterEach(() => localStorage.clear());

@@ -1,4 +1,5 @@
-export const CHAT_WIDTH_KEY = 'ai-chat-width';
+import { CHAT_WIDTH_KEY } from '@/data/chatWidthKey';
+
 export const DEFAULT_CHAT_WIDTH = 600;
 /** Dragging below this share of the window closes the panel. */
 export const MIN_WIDTH_SHARE = 0.15;

@@ -1,6 +1,6 @@
 import { isDesktopShell } from '@/shell/bridge/hostBridge';
-import { downloadBytes } from '../save/downloadBytes';
-import { chooseSavePath, writeFileThroughHost } from '../save/hostSave';
+import { downloadBytes } from '@/shell/save/downloadBytes';
+import { chooseSavePath, writeFileThroughHost } from '@/shell/save/hostSave';
 
 /** Saves or downloads the document; false when the user cancelled the save dialog. */
 export async function savePdf(bytes: Uint8Array, fileName: string): Promise<boolean> {

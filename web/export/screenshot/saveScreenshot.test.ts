@@ -2,12 +2,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { notify } from '@/kit/notify';
 import { renderScreenshotPng } from './renderScreenshotPng';
 import { saveScreenshot } from './saveScreenshot';
-import { downloadBytes } from '../save/downloadBytes';
+import { downloadBytes } from '@/shell/save/downloadBytes';
 import { fakeHost } from '../testSupport/fakeHost';
 
 vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
 vi.mock('./renderScreenshotPng', () => ({ renderScreenshotPng: vi.fn() }));
-vi.mock('../save/downloadBytes', () => ({ downloadBytes: vi.fn() }));
+vi.mock('@/shell/save/downloadBytes', () => ({ downloadBytes: vi.fn() }));
 
 const png = new Uint8Array([137, 80, 78, 71]);
 const node = document.createElement('div');

@@ -1,8 +1,8 @@
 import { notify } from '@/kit/notify';
 import { isDesktopShell } from '@/shell/bridge/hostBridge';
-import { downloadBytes } from '../save/downloadBytes';
+import { downloadBytes } from '@/shell/save/downloadBytes';
 import { screenshotFileName } from '../save/exportFileNames';
-import { chooseSavePath, writeFileThroughHost } from '../save/hostSave';
+import { chooseSavePath, writeFileThroughHost } from '@/shell/save/hostSave';
 import { renderScreenshotPng } from './renderScreenshotPng';
 
 function messageOf(error: unknown): string {
