@@ -2,7 +2,7 @@ import type { UpdateFragmentInput, UpdateSnippetInput } from '@/data/snippetMuta
 import type { Fragment } from '@/data/snippetTypes';
 import type { Folder } from '@/data/useFolders';
 import type { CreatedTag, Tag } from '@/data/useTags';
-import type { MetadataUpdate } from './metadataUpdate';
+import type { MetadataUpdate } from '@/data/metadataUpdate';
 
 export type StoredFragment = Pick<Fragment, 'id' | 'title' | 'language'>;
 

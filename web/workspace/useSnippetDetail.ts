@@ -7,7 +7,7 @@ import { useSnippets } from '@/data/useSnippets';
 import { useTags } from '@/data/useTags';
 import { usePowerSync } from '@/store/powerSyncContext';
 import { applyMetadata, type StoredFragment } from './applyMetadata';
-import type { MetadataUpdate } from './metadataUpdate';
+import type { MetadataUpdate } from '@/data/metadataUpdate';
 import { refuseOversizedContent } from './refuseOversizedContent';
 import { useFieldDraft } from './useFieldDraft';
 

@@ -13,7 +13,8 @@ fail() { echo "FAIL: $*"; [ -s "$work/err" ] && { echo "--- host stderr"; head -
 pid=$!
 xdotool search --sync --name '^Tavrin AI$' >/dev/null 2>&1 &
 search=$!
-for _ in $(seq 1 100); do kill -0 $search 2>/dev/null || break; sleep 0.1; done
+deadline=$((SECONDS + 30))
+while [ $SECONDS -lt $deadline ] && kill -0 $search 2>/dev/null; do sleep 0.1; done
 kill $search 2>/dev/null
 id=$(xdotool search --name '^Tavrin AI$' 2>/dev/null | head -1)
 [ -n "$id" ] || fail "window main did not appear"
@@ -26,21 +27,32 @@ echo "PASS: window main is 1280x800"
 xprop -id "$id" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (32 x 32)' || fail "window main has no 32 x 32 default icon"
 echo "PASS: window main carries the 32 x 32 default window icon"
 
-# The page has rendered once the window is no longer one flat colour.
+# The page has rendered once the window shows the application's first screen, the sign-in page:
+# the dark brand panel on the left with the blue logo, the white form side on the right with the
+# grey "Sign In" button. A loaded machine has shown the bare page shell for seconds, so the wait
+# has a generous bound.
+mean() { convert "$1" -crop "$2" +repage -scale '1x1!' -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null; }
+sign_in_page() {
+  local panel logo form button
+  panel=$(mean "$1" 400x400+120+200) && logo=$(mean "$1" 30x30+41+41) &&
+    form=$(mean "$1" 400x100+800+680) && button=$(mean "$1" 360x30+780+428) || return 1
+  awk -v panel="$panel" -v logo="$logo" -v form="$form" -v button="$button" 'BEGIN {
+    split(panel, p); split(logo, l); split(form, f); split(button, b)
+    dark = p[1] < 48 && p[2] < 48 && p[3] < 48
+    blue = l[3] > 160 && l[3] > l[1] + 60 && l[3] > l[2] + 60
+    white = f[1] > 245 && f[2] > 245 && f[3] > 245
+    grey = b[1] > 70 && b[1] < 160 && b[3] > 70 && b[3] < 170 && b[3] - b[1] < 40
+    exit !(dark && blue && white && grey) }'
+}
 rendered=no
-for _ in $(seq 1 100); do
-  if import -window "$id" "$work/shot.png" 2>/dev/null; then
-    deviation=$(convert "$work/shot.png" -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
-    if awk -v d="$deviation" 'BEGIN { exit !(d > 0.001) }'; then rendered=yes; break; fi
-  fi
-  sleep 0.1
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
+  if import -window "$id" "$work/shot.png" 2>/dev/null && sign_in_page "$work/shot.png"; then rendered=yes; break; fi
+  sleep 0.2
 done
-[ "$rendered" = yes ] || { cp "$work/shot.png" "$artifacts/host-window.png" 2>/dev/null;
-  fail "the page never rendered (screenshot in $artifacts/host-window.png)"; }
-# Let the application settle (session check, first route) before the picture that is kept.
-sleep 3
-import -window "$id" "$artifacts/host-window.png" 2>/dev/null || cp "$work/shot.png" "$artifacts/host-window.png"
-echo "PASS: the embedded web application rendered (screenshot $artifacts/host-window.png)"
+cp "$work/shot.png" "$artifacts/host-window.png" 2>/dev/null
+[ "$rendered" = yes ] || fail "the sign-in page never showed (last screenshot in $artifacts/host-window.png)"
+echo "PASS: the embedded web application showed its sign-in page (screenshot $artifacts/host-window.png)"
 
 # Shrinking below the minimum width stops at 350; the height has no minimum of its own.
 xdotool windowsize "$id" 200 300

@@ -13,8 +13,11 @@ export HOME="$state/home" XDG_RUNTIME_DIR="$state/runtime" XDG_DATA_HOME="$state
 unset DISPLAY WAYLAND_DISPLAY
 
 # Xvfb takes a display number that is really free and writes it to the descriptor it is given
-# (-displayfd) once it accepts clients, so X servers started side by side never collide.
-Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$state/display" 2>"$state/xvfb.log" &
+# (-displayfd) once it accepts clients, so X servers started side by side never collide. By
+# default the server resets when its last client leaves and drops a client still connecting at
+# that moment ("unable to open display"): a test that starts the host again right after the
+# previous one ended lost that race now and then on a busy machine. -noreset keeps it up as is.
+Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp -noreset 3>"$state/display" 2>"$state/xvfb.log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null' EXIT
 trap 'exit 143' TERM
