@@ -5,10 +5,10 @@
 //
 //   npx tsx bench/export.ts [--pdf-lines=1000] [--png-lines=200] [--runs=3] [--baseline=<commit>]
 //
-// Prints, for each, the median time from the click to the finished download, the peak memory (RSS)
-// of the browser's processes while it ran, and the load average.
+// Prints, for each, the median time from the click to the finished download, the processor time
+// the browser's processes spent on it, their peak memory (RSS) while it ran, and the load average.
 import { execFile, execFileSync } from 'node:child_process';
-import { statSync } from 'node:fs';
+import { readFileSync, statSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -47,6 +47,12 @@ function ownBrowserPid(): number {
  * a blocked event loop would delay the download it is timing.
  */
 async function browserRss(browserPid: number): Promise<number> {
+  const rows = await browserFamily(browserPid);
+  return rows.reduce((sum, [, , rss]) => sum + rss, 0) / 1024;
+}
+
+/** The browser's processes as [pid, ppid, rss in KiB]. */
+async function browserFamily(browserPid: number): Promise<[number, number, number][]> {
   const { stdout } = await run('ps', ['-e', '-o', 'pid=,ppid=,rss=']);
   const rows = stdout
     .trim()
@@ -61,7 +67,28 @@ async function browserRss(browserPid: number): Promise<number> {
         grew = true;
       }
   }
-  return rows.filter(([pid]) => family.has(pid)).reduce((sum, [, , rss]) => sum + rss, 0) / 1024;
+  return rows.filter(([pid]) => family.has(pid));
+}
+
+const CLOCK_TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK']).toString());
+
+/**
+ * Processor time the browser's processes have used so far, in seconds: on a loaded machine it
+ * moves far less than the wall time does.
+ */
+async function browserCpuSeconds(browserPid: number): Promise<number> {
+  let ticks = 0;
+  for (const [pid] of await browserFamily(browserPid)) {
+    try {
+      // The fields after the command's closing parenthesis; user and system time are 12th and 13th.
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // The process ended between the listing and the read.
+    }
+  }
+  return ticks / CLOCK_TICKS_PER_SECOND;
 }
 
 /** Samples the browser's memory every 100 ms until stopped; resolves to the peak. */
@@ -82,6 +109,7 @@ function sampleRss(browserPid: number) {
 }
 
 async function measure(page: Page, browserPid: number, click: () => Promise<void>, path: string) {
+  const cpuBefore = await browserCpuSeconds(browserPid);
   const stop = sampleRss(browserPid);
   const started = performance.now();
   const [download] = await Promise.all([
@@ -90,7 +118,9 @@ async function measure(page: Page, browserPid: number, click: () => Promise<void
   ]);
   await download.saveAs(path);
   const ms = performance.now() - started;
-  return { ms, peakMiB: await stop(), fileKiB: Math.round(statSync(path).size / 1024) };
+  const peakMiB = await stop();
+  const cpuMs = ((await browserCpuSeconds(browserPid)) - cpuBefore) * 1000;
+  return { ms, cpuMs, peakMiB, fileKiB: Math.round(statSync(path).size / 1024) };
 }
 
 async function buildPreview(root: string, outDir: string): Promise<void> {
@@ -120,6 +150,8 @@ async function exportOnce(browser: Browser, browserPid: number, origin: string, 
     // The picture dialog stays closed here: only the PDF is measured.
     await page.goto(`${origin}/${PREVIEW}?lines=${pdfLines}&closed=1`);
     await page.getByRole('button', { name: 'Export PDF' }).waitFor({ timeout: 120_000 });
+    // A person reads the export form before the click: the page has loaded what it asked for.
+    await page.waitForLoadState('networkidle', { timeout: 120_000 });
     const pdfPath = join(outDir, 'bench.pdf');
     const pdf = await measure(
       page,
@@ -180,7 +212,7 @@ async function main() {
         loads.push(loadavg()[0]!);
         const result = await exportOnce(browser, browserPid, origin, outDir);
         console.log(
-          `${name}, run ${round + 1} (load ${loads.at(-1)!.toFixed(1)}): PDF ${seconds(result.pdf.ms)} s, PNG ${seconds(result.png.ms)} s`,
+          `${name}, run ${round + 1} (load ${loads.at(-1)!.toFixed(1)}): PDF ${seconds(result.pdf.ms)} s (processor ${seconds(result.pdf.cpuMs)} s), PNG ${seconds(result.png.ms)} s (processor ${seconds(result.png.cpuMs)} s)`,
         );
         (results[name] ??= []).push(result);
       }
@@ -196,10 +228,10 @@ async function main() {
     const pdf = list.map((result) => result.pdf);
     const png = list.map((result) => result.png);
     console.log(
-      `${name}: PDF, ${pdfLines}-line fragment: ${seconds(median(pdf.map((r) => r.ms)))} s, peak ${Math.round(Math.max(...pdf.map((r) => r.peakMiB)))} MiB, ${pdf[0]!.pages} pages, ${pdf[0]!.fileKiB} KiB`,
+      `${name}: PDF, ${pdfLines}-line fragment: ${seconds(median(pdf.map((r) => r.ms)))} s (browser processor time ${seconds(median(pdf.map((r) => r.cpuMs)))} s), peak ${Math.round(Math.max(...pdf.map((r) => r.peakMiB)))} MiB, ${pdf[0]!.pages} pages, ${pdf[0]!.fileKiB} KiB`,
     );
     console.log(
-      `${name}: PNG, ${pngLines}-line fragment: ${seconds(median(png.map((r) => r.ms)))} s, peak ${Math.round(Math.max(...png.map((r) => r.peakMiB)))} MiB, ${png[0]!.fileKiB} KiB`,
+      `${name}: PNG, ${pngLines}-line fragment: ${seconds(median(png.map((r) => r.ms)))} s (browser processor time ${seconds(median(png.map((r) => r.cpuMs)))} s), peak ${Math.round(Math.max(...png.map((r) => r.peakMiB)))} MiB, ${png[0]!.fileKiB} KiB`,
     );
   }
 }

@@ -56,6 +56,9 @@ export async function renderScreenshotPng(node: HTMLElement): Promise<Uint8Array
     // The renderer writes on each copied element only the properties that differ from what it
     // inherits or a plain element has, which keeps the drawing small enough to render quickly.
     const blob = await domToBlob(node, {
+      // In whole pixels, so the picture is exactly twice the size of the preview on screen.
+      width: node.offsetWidth,
+      height: node.offsetHeight,
       scale: PIXEL_RATIO,
       type: 'image/png',
       maximumCanvasSize: fits ? 0 : SCALED_DOWN_SIDE,
