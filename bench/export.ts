@@ -188,14 +188,7 @@ async function main() {
   const servers = [];
   for (const [name, root] of Object.entries(variants)) {
     const outDir = join(repoRoot, 'build', `bench-export-${name}`);
-    try {
-      await buildPreview(root, outDir);
-    } catch (error) {
-      // An older commit may use a package this tree no longer installs (`npm install --no-save`
-      // brings it back for a run).
-      console.error(`${name} is left out: its page did not build: ${String(error).split('\n')[0]}`);
-      continue;
-    }
+    await buildPreview(root, outDir);
     // The export needs no backend: the built page is served as static files, on a port the
     // system picks as it binds.
     const { server, origin } = await serveStatic(outDir);

@@ -1,6 +1,6 @@
 import { forceParsing } from '@codemirror/language';
 import { EditorView } from '@codemirror/view';
-import { domToBlob } from 'modern-screenshot';
+import { toBlob } from 'html-to-image';
 import { PICTURE_STYLE_PROPERTIES } from './pictureStyleProperties';
 
 // Colours beyond the visible lines need the rest of the text parsed first.
@@ -10,8 +10,6 @@ const PARSE_BUDGET_MS = 3000;
 const MAX_CANVAS_SIDE = 32_767;
 const MAX_CANVAS_AREA = 268_435_456;
 const PIXEL_RATIO = 2;
-// A picture beyond those limits is scaled down until its longer side is this long.
-const SCALED_DOWN_SIDE = 16_384;
 
 interface PrintableViewState {
   printing: boolean;
@@ -53,15 +51,9 @@ export async function renderScreenshotPng(node: HTMLElement): Promise<Uint8Array
     const height = node.offsetHeight * PIXEL_RATIO;
     const fits =
       width <= MAX_CANVAS_SIDE && height <= MAX_CANVAS_SIDE && width * height <= MAX_CANVAS_AREA;
-    // The renderer writes on each copied element only the properties that differ from what it
-    // inherits or a plain element has, which keeps the drawing small enough to render quickly.
-    const blob = await domToBlob(node, {
-      // In whole pixels, so the picture is exactly twice the size of the preview on screen.
-      width: node.offsetWidth,
-      height: node.offsetHeight,
-      scale: PIXEL_RATIO,
-      type: 'image/png',
-      maximumCanvasSize: fits ? 0 : SCALED_DOWN_SIDE,
+    const blob = await toBlob(node, {
+      pixelRatio: PIXEL_RATIO,
+      skipAutoScale: fits,
       includeStyleProperties: PICTURE_STYLE_PROPERTIES,
     });
     if (!blob || blob.size === 0) throw new Error('The picture came out empty');
