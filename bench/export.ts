@@ -1,27 +1,32 @@
-// Benchmark (not a test): the PDF of a snippet with a 20,000-line fragment and the PNG of a
-// 500-line fragment, in real headless Chromium against a production build of the export preview
-// page (web/export/testSupport/exportPreview.html).
+// Benchmark (not a test): the PDF of a snippet with a long fragment and the PNG of a shorter one,
+// in real headless Chromium against production builds of the export preview page
+// (web/export/testSupport/exportPreview.html), from the baseline commit's sources ("before") and
+// the current ones ("after"), taken in turns in one run.
 //
-//   npx tsx bench/export.ts [--pdf-lines=20000] [--png-lines=500]
+//   npx tsx bench/export.ts [--pdf-lines=1000] [--png-lines=200] [--runs=3] [--baseline=<commit>]
 //
-// Prints, for each, the time from the click to the finished download and the peak memory (RSS)
-// of the browser's processes while it ran.
-import { execFileSync } from 'node:child_process';
-import { statSync } from 'node:fs';
+// Prints, for each, the median time from the click to the finished download, the processor time
+// the browser's processes spent on it, their peak memory (RSS) while it ran, and the load average.
+import { execFile, execFileSync } from 'node:child_process';
+import { readFileSync, statSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium, type Page } from 'playwright-core';
+import { promisify } from 'node:util';
+import { chromium, type Browser, type Page } from 'playwright-core';
 import { build } from 'vite';
 import { chromiumLaunchOptions } from '../web/test/chromium';
-import { benchArgs } from './support/benchArgs';
+import { baselineTree, repoRoot } from './baselineSources';
+import { benchArgs, median } from './support/benchArgs';
 import { serveStatic } from './support/staticServer';
 
 const args = benchArgs();
-const pdfLines = Number(args.get('pdf-lines') ?? 20_000);
-const pngLines = Number(args.get('png-lines') ?? 500);
-const root = fileURLToPath(new URL('..', import.meta.url));
-const OUT_DIR = join(root, 'build/bench-export-web');
+const pdfLines = Number(args.get('pdf-lines') ?? 1_000);
+const pngLines = Number(args.get('png-lines') ?? 200);
+const runs = Number(args.get('runs') ?? 3);
+// The export as it stood before its costs were looked at.
+const baselineCommit = args.get('baseline') || '881eeb6';
 const PREVIEW = 'export/testSupport/exportPreview.html';
+const run = promisify(execFile);
 
 /** The Chromium this script launched: its child, not the newest one on the machine. */
 function ownBrowserPid(): number {
@@ -37,12 +42,22 @@ function ownBrowserPid(): number {
   return Number(own[0]);
 }
 
-/** Total resident memory of the browser and its child processes, in MiB. */
-function browserRss(browserPid: number): number {
-  const table = execFileSync('ps', ['-e', '-o', 'pid=,ppid=,rss=']).toString().trim().split('\n');
-  const rows = table.map(
-    (line) => line.trim().split(/\s+/).map(Number) as [number, number, number],
-  );
+/**
+ * Total resident memory of the browser and its child processes, in MiB. Asked without blocking:
+ * a blocked event loop would delay the download it is timing.
+ */
+async function browserRss(browserPid: number): Promise<number> {
+  const rows = await browserFamily(browserPid);
+  return rows.reduce((sum, [, , rss]) => sum + rss, 0) / 1024;
+}
+
+/** The browser's processes as [pid, ppid, rss in KiB]. */
+async function browserFamily(browserPid: number): Promise<[number, number, number][]> {
+  const { stdout } = await run('ps', ['-e', '-o', 'pid=,ppid=,rss=']);
+  const rows = stdout
+    .trim()
+    .split('\n')
+    .map((line) => line.trim().split(/\s+/).map(Number) as [number, number, number]);
   const family = new Set([browserPid]);
   for (let grew = true; grew;) {
     grew = false;
@@ -52,12 +67,50 @@ function browserRss(browserPid: number): number {
         grew = true;
       }
   }
-  return rows.filter(([pid]) => family.has(pid)).reduce((sum, [, , rss]) => sum + rss, 0) / 1024;
+  return rows.filter(([pid]) => family.has(pid));
+}
+
+const CLOCK_TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK']).toString());
+
+/**
+ * Processor time the browser's processes have used so far, in seconds: on a loaded machine it
+ * moves far less than the wall time does.
+ */
+async function browserCpuSeconds(browserPid: number): Promise<number> {
+  let ticks = 0;
+  for (const [pid] of await browserFamily(browserPid)) {
+    try {
+      // The fields after the command's closing parenthesis; user and system time are 12th and 13th.
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // The process ended between the listing and the read.
+    }
+  }
+  return ticks / CLOCK_TICKS_PER_SECOND;
+}
+
+/** Samples the browser's memory every 100 ms until stopped; resolves to the peak. */
+function sampleRss(browserPid: number) {
+  let running = true;
+  const peak = (async () => {
+    let highest = 0;
+    while (running) {
+      highest = Math.max(highest, await browserRss(browserPid));
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return highest;
+  })();
+  return async () => {
+    running = false;
+    return peak;
+  };
 }
 
 async function measure(page: Page, browserPid: number, click: () => Promise<void>, path: string) {
-  let peak = browserRss(browserPid);
-  const sampler = setInterval(() => (peak = Math.max(peak, browserRss(browserPid))), 100);
+  const cpuBefore = await browserCpuSeconds(browserPid);
+  const stop = sampleRss(browserPid);
   const started = performance.now();
   const [download] = await Promise.all([
     page.waitForEvent('download', { timeout: 600_000 }),
@@ -65,34 +118,29 @@ async function measure(page: Page, browserPid: number, click: () => Promise<void
   ]);
   await download.saveAs(path);
   const ms = performance.now() - started;
-  clearInterval(sampler);
-  return {
-    seconds: Math.round(ms / 100) / 10,
-    peakMiB: Math.round(peak),
-    fileKiB: Math.round(statSync(path).size / 1024),
-  };
+  const peakMiB = await stop();
+  const cpuMs = ((await browserCpuSeconds(browserPid)) - cpuBefore) * 1000;
+  return { ms, cpuMs, peakMiB, fileKiB: Math.round(statSync(path).size / 1024) };
 }
 
-async function main() {
+async function buildPreview(root: string, outDir: string): Promise<void> {
   await build({
     configFile: join(root, 'vite.config.ts'),
     logLevel: 'error',
     build: {
-      outDir: OUT_DIR,
+      outDir,
       emptyOutDir: true,
       rolldownOptions: { input: join(root, 'web', PREVIEW) },
     },
   });
-  // The export needs no backend: the built page is served as static files, on a port the
-  // system picks as it binds.
-  const { server, origin } = await serveStatic(OUT_DIR);
-  const browser = await chromium.launch(chromiumLaunchOptions);
+}
+
+async function exportOnce(browser: Browser, browserPid: number, origin: string, outDir: string) {
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 900 },
+    acceptDownloads: true,
+  });
   try {
-    const browserPid = ownBrowserPid();
-    const context = await browser.newContext({
-      viewport: { width: 1280, height: 900 },
-      acceptDownloads: true,
-    });
     const page = await context.newPage();
     page.on('pageerror', (error) => console.error('page error:', String(error)));
     page.on('console', (message) => {
@@ -102,18 +150,18 @@ async function main() {
     // The picture dialog stays closed here: only the PDF is measured.
     await page.goto(`${origin}/${PREVIEW}?lines=${pdfLines}&closed=1`);
     await page.getByRole('button', { name: 'Export PDF' }).waitFor({ timeout: 120_000 });
+    // A person reads the export form before the click: the page has loaded what it asked for.
+    await page.waitForLoadState('networkidle', { timeout: 120_000 });
+    const pdfPath = join(outDir, 'bench.pdf');
     const pdf = await measure(
       page,
       browserPid,
       () => page.getByRole('button', { name: 'Export PDF' }).click({ noWaitAfter: true }),
-      join(OUT_DIR, 'bench.pdf'),
+      pdfPath,
     );
-    const pages = execFileSync('pdfinfo', [join(OUT_DIR, 'bench.pdf')])
+    const pages = execFileSync('pdfinfo', [pdfPath])
       .toString()
       .match(/Pages:\s+(\d+)/)?.[1];
-    console.log(
-      `PDF, ${pdfLines}-line fragment: ${pdf.seconds} s, peak ${pdf.peakMiB} MiB, ${pages} pages, ${pdf.fileKiB} KiB`,
-    );
 
     await page.goto(`${origin}/${PREVIEW}?lines=${pngLines}`);
     await page
@@ -123,15 +171,64 @@ async function main() {
       page,
       browserPid,
       () => page.getByRole('button', { name: 'Download Screenshot' }).click({ noWaitAfter: true }),
-      join(OUT_DIR, 'bench.png'),
+      join(outDir, 'bench.png'),
     );
-    console.log(
-      `PNG, ${pngLines}-line fragment: ${png.seconds} s, peak ${png.peakMiB} MiB, ${png.fileKiB} KiB`,
-    );
+    return { pdf: { ...pdf, pages }, png };
   } finally {
-    await browser.close();
-    server.close();
+    await context.close();
   }
 }
+
+async function main() {
+  const variants = {
+    before: baselineTree(baselineCommit),
+    after: repoRoot,
+  };
+  const served: Record<string, { origin: string; outDir: string }> = {};
+  const servers = [];
+  for (const [name, root] of Object.entries(variants)) {
+    const outDir = join(repoRoot, 'build', `bench-export-${name}`);
+    await buildPreview(root, outDir);
+    // The export needs no backend: the built page is served as static files, on a port the
+    // system picks as it binds.
+    const { server, origin } = await serveStatic(outDir);
+    servers.push(server);
+    served[name] = { origin, outDir };
+  }
+  const browser = await chromium.launch(chromiumLaunchOptions);
+  const results: Record<string, Awaited<ReturnType<typeof exportOnce>>[]> = {};
+  const loads: number[] = [];
+  try {
+    const browserPid = ownBrowserPid();
+    for (let round = 0; round < runs; round += 1) {
+      for (const [name, { origin, outDir }] of Object.entries(served)) {
+        loads.push(loadavg()[0]!);
+        const result = await exportOnce(browser, browserPid, origin, outDir);
+        console.log(
+          `${name}, run ${round + 1} (load ${loads.at(-1)!.toFixed(1)}): PDF ${seconds(result.pdf.ms)} s (processor ${seconds(result.pdf.cpuMs)} s), PNG ${seconds(result.png.ms)} s (processor ${seconds(result.png.cpuMs)} s)`,
+        );
+        (results[name] ??= []).push(result);
+      }
+    }
+  } finally {
+    await browser.close();
+    for (const server of servers) server.close();
+  }
+  console.log(
+    `\nbefore = ${baselineCommit}; median of ${runs} runs; load average ${Math.min(...loads).toFixed(1)}-${Math.max(...loads).toFixed(1)}`,
+  );
+  for (const [name, list] of Object.entries(results)) {
+    const pdf = list.map((result) => result.pdf);
+    const png = list.map((result) => result.png);
+    console.log(
+      `${name}: PDF, ${pdfLines}-line fragment: ${seconds(median(pdf.map((r) => r.ms)))} s (browser processor time ${seconds(median(pdf.map((r) => r.cpuMs)))} s), peak ${Math.round(Math.max(...pdf.map((r) => r.peakMiB)))} MiB, ${pdf[0]!.pages} pages, ${pdf[0]!.fileKiB} KiB`,
+    );
+    console.log(
+      `${name}: PNG, ${pngLines}-line fragment: ${seconds(median(png.map((r) => r.ms)))} s (browser processor time ${seconds(median(png.map((r) => r.cpuMs)))} s), peak ${Math.round(Math.max(...png.map((r) => r.peakMiB)))} MiB, ${png[0]!.fileKiB} KiB`,
+    );
+  }
+}
+
+const seconds = (ms: number) => Math.round(ms / 100) / 10;
 
 await main();

@@ -5,12 +5,15 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { notify } from '@/kit/notify';
 import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
 import { ExportPdfDialog } from '../ExportPdfDialog';
-import { exportSnippetPdf } from './exportSnippetPdf';
+import { exportSnippetPdf, loadPdfWriter } from './exportSnippetPdf';
 import { PdfExportForm } from './PdfExportForm';
 import { DEFAULT_PDF_EXPORT_OPTIONS } from './pdfExportOptions';
 
 vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
-vi.mock('./exportSnippetPdf', () => ({ exportSnippetPdf: vi.fn(() => Promise.resolve()) }));
+vi.mock('./exportSnippetPdf', () => ({
+  exportSnippetPdf: vi.fn(() => Promise.resolve()),
+  loadPdfWriter: vi.fn(() => Promise.resolve()),
+}));
 vi.mock('@/data/useFolders', () => ({
   useFolders: () => ({ folders: [{ id: 'folder-1', name: 'Utilities' }] }),
 }));
@@ -36,10 +39,11 @@ describe('PdfExportForm', () => {
     expect(labels).toEqual(['First(python)', 'Second(python)', 'Fragment 3(python)']);
   });
 
-  it('exports the chosen options with the folder name and closes at once', async () => {
+  it('loads the document code as it opens, exports the chosen options with the folder name and closes at once', async () => {
     const user = userEvent.setup();
     const onExportComplete = vi.fn();
     render(<PdfExportForm snippet={snippet} onExportComplete={onExportComplete} />);
+    expect(loadPdfWriter).toHaveBeenCalledOnce();
     await user.click(screen.getByRole('switch', { name: 'Hide Watermark' }));
     await user.click(screen.getByRole('switch', { name: 'Include Timestamps' }));
     await user.click(screen.getByRole('checkbox', { name: /First/ }));

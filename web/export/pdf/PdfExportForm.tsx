@@ -1,12 +1,12 @@
 import { FileDown } from 'lucide-react';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { Snippet } from '@/data/snippetTypes';
 import { useFolders } from '@/data/useFolders';
 import { Button } from '@/kit/Button';
 import { notify } from '@/kit/notify';
 import { Separator } from '@/kit/Separator';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '@/kit/Tabs';
-import { exportSnippetPdf } from './exportSnippetPdf';
+import { exportSnippetPdf, loadPdfWriter } from './exportSnippetPdf';
 import { PdfFormattingOptions } from './PdfFormattingOptions';
 import { PdfFragmentChecklist } from './PdfFragmentChecklist';
 import { PdfOptionSwitch } from './PdfOptionSwitch';
@@ -41,6 +41,10 @@ export function PdfExportForm({ snippet, onExportComplete }: PdfExportFormProps)
     selectedFragmentIds: snippet.fragments.map((fragment) => fragment.id),
   }));
   const [isExporting, setIsExporting] = useState(false);
+  // A failed load shows when the export itself tries again.
+  useEffect(() => {
+    loadPdfWriter().catch(() => {});
+  }, []);
   const change = (changes: Partial<PdfExportOptions>) =>
     setOptions((current) => ({ ...current, ...changes }));
   const nothingChosen = options.selectedFragmentIds.length === 0;

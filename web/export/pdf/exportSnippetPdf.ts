@@ -10,20 +10,33 @@ class PdfExportCancelled extends Error {
   }
 }
 
+type PdfWriter = [typeof import('./generateSnippetPdf'), typeof import('./pdfFontCoverage')];
+
+let pdfWriter: Promise<PdfWriter> | null = null;
+
 /**
- * Generates, saves and reports one PDF export under a promise notice. The document code is loaded
- * on first use, so the highlighter's grammars stay out of the start-up bundle.
+ * The document code, loaded on first use so the highlighter's grammars stay out of the start-up
+ * bundle. The export form asks for it as it opens, so the click does not wait for the load; a
+ * failed load is tried again next time.
  */
+export function loadPdfWriter(): Promise<PdfWriter> {
+  pdfWriter ??= Promise.all([import('./generateSnippetPdf'), import('./pdfFontCoverage')]).catch(
+    (error: unknown) => {
+      pdfWriter = null;
+      throw error;
+    },
+  );
+  return pdfWriter;
+}
+
+/** Generates, saves and reports one PDF export under a promise notice. */
 export function exportSnippetPdf(
   snippet: Snippet,
   options: PdfExportOptions,
   folderName: string | null,
 ): Promise<void> {
   const run = (async () => {
-    const [{ generateSnippetPdf }, { hasTextOutsidePdfFonts }] = await Promise.all([
-      import('./generateSnippetPdf'),
-      import('./pdfFontCoverage'),
-    ]);
+    const [{ generateSnippetPdf }, { hasTextOutsidePdfFonts }] = await loadPdfWriter();
     const bytes = generateSnippetPdf(snippet, options, folderName);
     if (bytes.length === 0) throw new Error('The PDF writer produced an empty document');
     const saved = await savePdf(bytes, pdfFileName(snippet.title));

@@ -3,7 +3,7 @@
 // ?theme=dark the theme setting, ?closed=1 leaves the picture dialog closed.
 import '@/index.css';
 import { createStore, Provider } from 'jotai';
-import { StrictMode, useState } from 'react';
+import { StrictMode, useEffect, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import type { Fragment, Snippet } from '@/data/snippetTypes';
 import { Button } from '@/kit/Button';
@@ -11,7 +11,7 @@ import { NotificationToaster } from '@/kit/NotificationToaster';
 import { themeAtom } from '@/shell/theme/themeAtom';
 import { ThemeRoot } from '@/shell/theme/ThemeRoot';
 import { CodeScreenshotDialog } from '../CodeScreenshotDialog';
-import { exportSnippetPdf } from '../pdf/exportSnippetPdf';
+import { exportSnippetPdf, loadPdfWriter } from '../pdf/exportSnippetPdf';
 import { DEFAULT_PDF_EXPORT_OPTIONS } from '../pdf/pdfExportOptions';
 
 const query = new URLSearchParams(window.location.search);
@@ -62,6 +62,10 @@ const snippet: Snippet = {
 
 function Preview() {
   const [open, setOpen] = useState(query.get('closed') !== '1');
+  // As the export form does when it opens.
+  useEffect(() => {
+    loadPdfWriter().catch(() => {});
+  }, []);
   return (
     <div className="p-4">
       <Button onClick={() => setOpen(true)}>Open picture</Button>
