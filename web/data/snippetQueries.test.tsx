@@ -211,6 +211,11 @@ describe('snippet queries on a real database', () => {
         folder: library.getSnippetsByFolder(''),
         tags: library.getSnippetsByTags([]),
         one: library.getSnippetById(''),
+        listed: [
+          library.snippets,
+          library.getFavoriteSnippets.data,
+          library.getSharedSnippets.data,
+        ],
       };
     });
     const statements = () =>
@@ -224,9 +229,14 @@ describe('snippet queries on a real database', () => {
       SHARED_SQL,
       ...[MAIN_LIST_FILTER, FAVORITES_FILTER, SHARED_FILTER].map(recordsStatement),
     ]);
-    // Those reads take their time on a busy machine; wait for them, then for a moment longer.
+    // Those reads take their time on a busy machine. Once the three lists have their rows, every
+    // read the hook starts, at its first render or on a result, has started.
     await vi.waitFor(() => expect(new Set(statements())).toEqual(expected), { timeout: 30_000 });
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    await waitFor(() =>
+      expect(result.current.listed.every((rows) => rows !== undefined && rows.length > 0)).toBe(
+        true,
+      ),
+    );
     expect(new Set(statements())).toEqual(expected);
     expect(result.current.status.data).toBeUndefined();
     expect(result.current.folder.data).toBeUndefined();
