@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Page } from 'playwright-core';
 import { build } from 'vite';
-import { chromiumLaunchOptions } from '../web/test/chromium';
+import { chromiumLaunchOptions } from '../web/testSupport/chromium';
 import { benchArgs } from './support/benchArgs';
 import { serveStatic } from './support/staticServer';
 

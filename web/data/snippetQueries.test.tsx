@@ -1,7 +1,7 @@
 import { act, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { hasFragmentContent } from './fragmentContent';
-import { insertRow, openLibraryHarness, type LibraryHarness } from './libraryTestHarness';
+import { insertRow, openLibraryHarness, type LibraryHarness } from './testSupport/libraryHarness';
 import {
   FAVORITES_FILTER,
   FAVORITES_SQL,
@@ -14,7 +14,7 @@ import {
 import type { Snippet } from './snippetTypes';
 import { useSnippets } from './useSnippets';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 
 const QUOTED_TAG = `it's "quoted"`;
 

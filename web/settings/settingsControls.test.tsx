@@ -18,7 +18,7 @@ import { ProfileForm } from './ProfileForm';
 import { SignOutButton } from './SignOutButton';
 import { useStartAtLogin } from './useStartAtLogin';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 vi.mock('@/kit/useToast', () => ({ toast: vi.fn() }));
 
 let store: ReturnType<typeof createStore>;

@@ -13,7 +13,7 @@ import { toast } from '@/kit/useToast';
 import { useSettingWriters } from './useSettingWriters';
 import { useUserSettings } from './useUserSettings';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 vi.mock('@/kit/useToast', () => ({ toast: vi.fn() }));
 
 const backend = vi.hoisted(() => ({

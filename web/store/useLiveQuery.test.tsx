@@ -2,7 +2,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { openTestDatabase, type TestDatabase } from '@/test/nodeDatabase';
+import { openTestDatabase, type TestDatabase } from '@/testSupport/nodeDatabase';
 import { PowerSyncContext } from './powerSyncContext';
 import { LIVE_QUERY_THROTTLE_MS, useLiveQuery } from './useLiveQuery';
 

@@ -5,7 +5,7 @@ import { saveScreenshot } from './saveScreenshot';
 import { downloadBytes } from '../save/downloadBytes';
 import { fakeHost } from '../testSupport/fakeHost';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 vi.mock('./renderScreenshotPng', () => ({ renderScreenshotPng: vi.fn() }));
 vi.mock('../save/downloadBytes', () => ({ downloadBytes: vi.fn() }));
 
