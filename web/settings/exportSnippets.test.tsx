@@ -1,7 +1,11 @@
 import { act, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHostBridge, removeHostBridge } from '@/accounts/testSupport/fakeHostBridge';
-import { insertRow, openLibraryHarness, type LibraryHarness } from '@/data/testSupport/libraryHarness';
+import { installFakeHostBridge, removeHostBridge } from '@/shell/bridge/testSupport/fakeHostBridge';
+import {
+  insertRow,
+  openLibraryHarness,
+  type LibraryHarness,
+} from '@/data/testSupport/libraryHarness';
 import { notify } from '@/kit/notify';
 import { exportFileName } from './exportedSnippet';
 import { useExportSnippets } from './useExportSnippets';

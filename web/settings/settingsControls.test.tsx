@@ -7,7 +7,7 @@ import { MemoryRouter, Route, Routes } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AuthContext, type AuthContextValue } from '@/accounts/authContext';
 import { fakeAuthValue } from '@/accounts/testSupport/fakeAuthValue';
-import { installFakeHostBridge, removeHostBridge } from '@/accounts/testSupport/fakeHostBridge';
+import { installFakeHostBridge, removeHostBridge } from '@/shell/bridge/testSupport/fakeHostBridge';
 import { settingsOpenAtom } from '@/data/atoms';
 import { notify } from '@/kit/notify';
 import { TooltipProvider } from '@/kit/Tooltip';
