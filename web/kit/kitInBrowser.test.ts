@@ -119,7 +119,18 @@ describe('theme and accent on the page', { timeout: browserTestTimeout }, () => 
     await openPreview({ theme: '"system"', accentColor: '"teal"' }, 'light');
     expect(await rootClasses()).toEqual(['accent-teal', 'light']);
     await page.emulateMedia({ colorScheme: 'dark' });
-    await page.waitForTimeout(100);
+    // The page has been told once its media query reads dark and a frame has passed: change
+    // events are sent in a frame's update.
+    await page.evaluate(
+      () =>
+        new Promise<void>((resolve) => {
+          const query = matchMedia('(prefers-color-scheme: dark)');
+          const afterFrame = () =>
+            requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
+          if (query.matches) afterFrame();
+          else query.addEventListener('change', afterFrame, { once: true });
+        }),
+    );
     expect(await rootClasses()).toEqual(['accent-teal', 'light']);
 
     // Another page of the same storage changes the accent: this page follows and re-resolves.
@@ -135,8 +146,14 @@ describe('theme and accent on the page', { timeout: browserTestTimeout }, () => 
     expect(await rootClasses()).toEqual(['accent-grey', 'dark']);
   });
 
-  it('light screenshot of the kit', async () => {
-    await openPreview({ theme: '"light"', accentColor: '"purple"' });
+  it('theme "light" with accent "purple" wins over a dark system: purple primary, white text, white page', async () => {
+    await openPreview({ theme: '"light"', accentColor: '"purple"' }, 'dark');
+    expect(await rootClasses()).toEqual(['accent-purple', 'light']);
+    await expectStyle('primary-button', 'background-color', 'hsl(262 83% 61%)');
+    await expectStyle('primary-button', 'color', '#ffffff');
+    expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe(
+      await colourOf('hsl(0 0% 100%)'),
+    );
     await page.screenshot({ path: join(artifactsDir, 'kit-light-purple.png') });
   });
 });
