@@ -262,9 +262,10 @@ describe('snippet queries on a real database', () => {
   });
 
   it('redraws when the sync stream changes a fragment', async () => {
+    const listens = vi.spyOn(h.db.database, 'onChange');
     const { result } = h.render(() => useSnippets());
     await waitFor(() => expect(result.current.snippets).toHaveLength(4));
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    await waitFor(() => expect(listens).toHaveBeenCalled());
     await act(async () => {
       await h.db.database.execute('UPDATE fragments SET content = ? WHERE id = ?', [
         'changed',
