@@ -167,12 +167,11 @@ describe('useLiveQuery', () => {
   it('never runs a disabled query; changes only mark it out of date', async () => {
     const fetchSpy = vi.spyOn(db.database, 'getAll');
     const sql = 'SELECT * FROM tags';
+    const listeningForChanges = listening(db);
     const { result } = renderHook(() => useLiveQuery(['tags'], sql, [], { enabled: false }), {
       wrapper,
     });
-    await waitFor(() =>
-      expect(fetchSpy.mock.calls.some((c) => String(c[0]).startsWith('EXPLAIN'))).toBe(true),
-    );
+    await listeningForChanges();
     await inOneWindow(db, [['tags', `INSERT INTO tags (id, name) VALUES (?, ?)`, ['t1', 'x']]]);
     await waitFor(() => expect(queryClient.getQueryState(['tags'])?.isInvalidated).toBe(true));
     expect(fetchSpy.mock.calls.filter((c) => c[0] === sql)).toHaveLength(0);
