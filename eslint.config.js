@@ -7,7 +7,7 @@ import tseslint from 'typescript-eslint';
 // import runs back up and no circle forms. `app/` (the composition root) may import anything; only
 // it composes the features. A feature reaches another feature only through that feature's
 // `index.ts` (tests also through its `testSupport/`). The shared test support is open to every room.
-const sharedTestSupport = 'test';
+const sharedTestSupport = 'testSupport';
 const features = ['accounts', 'ai', 'export', 'library', 'settings', 'workspace'];
 const below = {
   kit: [],

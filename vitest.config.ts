@@ -16,7 +16,7 @@ export default defineConfig({
           environment: 'jsdom',
           testTimeout: 60_000,
           hookTimeout: 60_000,
-          setupFiles: ['web/test/setup.ts'],
+          setupFiles: ['web/testSupport/setup.ts'],
         },
       },
       {

@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { build } from 'vite';
-import { chromiumLaunchOptions } from '../web/test/chromium';
+import { chromiumLaunchOptions } from '../web/testSupport/chromium';
 import { baselineTree, repoRoot } from './baselineSources';
 import { benchArgs, median } from './support/benchArgs';
 import { serveStatic } from './support/staticServer';

@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { build } from 'vite';
-import { launchChromiumWithProfile } from '../web/test/chromium';
+import { launchChromiumWithProfile } from '../web/testSupport/chromium';
 import { baselineTree, repoRoot } from './baselineSources';
 import { benchArgs, median, round1 } from './support/benchArgs';
 import { serveStatic } from './support/staticServer';

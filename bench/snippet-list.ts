@@ -21,7 +21,7 @@ import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { build } from 'vite';
-import { launchChromiumWithProfile } from '../web/test/chromium';
+import { launchChromiumWithProfile } from '../web/testSupport/chromium';
 import { baselineTree, DEFAULT_BASELINE, repoRoot } from './baselineSources';
 import { benchArgs, median, round1 } from './support/benchArgs';
 import { serveStatic } from './support/staticServer';

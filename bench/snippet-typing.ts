@@ -12,7 +12,7 @@
 // while typing (self time per function, from a CPU profile of the burst).
 import { loadavg } from 'node:os';
 import { chromium, type Page } from 'playwright-core';
-import { chromiumLaunchOptions } from '../web/test/chromium';
+import { chromiumLaunchOptions } from '../web/testSupport/chromium';
 import { buildWebApp, startStandInOnAnyPort, stopStandIn } from '../e2e/support/standInServer';
 import { StandIn } from '../e2e/support/standIn';
 import { benchArgs, round1 } from './support/benchArgs';

@@ -1,8 +1,9 @@
 import { mkdirSync } from 'node:fs';
-import type { Browser, Page } from 'playwright-core';
+import type { Browser, Page, Request } from 'playwright-core';
 import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { pageSql } from './support/appPage';
 import type { ConsoleRecord } from './support/browser';
+import { expectNothingWithin } from './support/settled';
 import { browserForSuite } from './support/suiteBrowser';
 import { StandIn } from './support/standIn';
 import {
@@ -56,16 +57,27 @@ const editorText = (page: Page) =>
 
 const pageErrors = (lines: ConsoleRecord[]) => lines.filter((line) => line.type === 'pageerror');
 
-/** Holds the first call of a function until released, then lets the stand-in answer it. */
+/**
+ * Holds the first call of a function until released, then lets the stand-in answer it; the
+ * release resolves once the page has the whole answer (or has dropped the request).
+ */
 async function holdFirstCall(page: Page, name: string) {
   const held: (() => Promise<void>)[] = [];
   await page.route(`**/functions/v1/${name}`, async (route) => {
     if (held.length > 0) return route.continue();
+    const request = route.request();
+    const over = new Promise<void>((resolve) => {
+      const settle = (done: Request) => {
+        if (done === request) resolve();
+      };
+      page.on('requestfinished', settle);
+      page.on('requestfailed', settle);
+    });
     let release!: () => void;
     const released = new Promise<void>((resolve) => (release = resolve));
     held.push(async () => {
       release();
-      await new Promise((resolve) => setTimeout(resolve, 50));
+      await over;
     });
     await released;
     await route.continue();
@@ -214,10 +226,12 @@ describe('AI assistance', () => {
     await page.getByLabel('Snippet title').press('Enter');
     await poll(async () => (await snippetOf(page, 's-1')).title).toBe('Kept by me');
     await held[0]!();
-    await page.waitForTimeout(1500);
-    expect((await snippetOf(page, 's-1')).title).toBe('Kept by me');
-    expect(await page.getByText('Metadata generated successfully!').count()).toBe(0);
-    expect(await page.getByText(/Failed to generate metadata/).count()).toBe(0);
+    // Nothing follows an answer that is rightly ignored: give it a moment to do harm.
+    await expectNothingWithin(1500, async () => {
+      expect((await snippetOf(page, 's-1')).title).toBe('Kept by me');
+      expect(await page.getByText('Metadata generated successfully!').count()).toBe(0);
+      expect(await page.getByText(/Failed to generate metadata/).count()).toBe(0);
+    });
   });
 
   it('writes generated code into the fragment and retitles only a placeholder title', async () => {
@@ -331,11 +345,13 @@ describe('AI assistance', () => {
     await page.getByText('Code generation cancelled').waitFor();
     expect(await panel.getByLabel('Code prompt').inputValue()).toBe('parse a csv file');
     await held[0]!();
-    await page.waitForTimeout(1500);
-    expect((await fragmentsOf(page, 's-1'))[0]).toMatchObject({ content: 'keep me' });
-    expect(await editorText(page)).toBe('keep me');
-    expect(await page.getByText('Code generated successfully!').count()).toBe(0);
-    expect(await panel.isVisible()).toBe(true);
+    // Nothing follows an answer that is rightly ignored: give it a moment to do harm.
+    await expectNothingWithin(1500, async () => {
+      expect((await fragmentsOf(page, 's-1'))[0]).toMatchObject({ content: 'keep me' });
+      expect(await editorText(page)).toBe('keep me');
+      expect(await page.getByText('Code generated successfully!').count()).toBe(0);
+      expect(await panel.isVisible()).toBe(true);
+    });
   });
 
   it('shows the failures of the metadata function and applies nothing', async () => {

@@ -2,6 +2,7 @@ import { mkdirSync } from 'node:fs';
 import type { Browser, Page, Route } from 'playwright-core';
 import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { pageSql } from './support/appPage';
+import { animationsDone, expectNothingWithin } from './support/settled';
 import { browserForSuite } from './support/suiteBrowser';
 import { StandIn } from './support/standIn';
 import {
@@ -41,8 +42,7 @@ const answers = (page: Page) => panel(page).getByTestId('chat-answer');
 async function openChat(page: Page) {
   await page.getByTestId('ai-chat-button').click();
   await poll(() => panel(page).getAttribute('data-state')).toBe('open');
-  // The slide in takes 300 ms.
-  await page.waitForTimeout(400);
+  await animationsDone(panel(page));
 }
 
 async function ask(page: Page, question: string) {
@@ -302,11 +302,13 @@ describe('AI chat', () => {
     await expect(third.locator('img[onerror], script').count()).resolves.toBe(0);
     await expect(third.innerText()).resolves.toContain('<script>window.__ran = 2</script>');
     await third.getByText('click me').click();
-    await page.waitForTimeout(300);
-    await expect(third.locator('a[href^="javascript"]').count()).resolves.toBe(0);
-    await expect(
-      page.evaluate(() => (window as unknown as { __ran?: number }).__ran),
-    ).resolves.toBeUndefined();
+    // A script behind the link would run without a trace to wait for.
+    await expectNothingWithin(300, async () => {
+      await expect(third.locator('a[href^="javascript"]').count()).resolves.toBe(0);
+      await expect(
+        page.evaluate(() => (window as unknown as { __ran?: number }).__ran),
+      ).resolves.toBeUndefined();
+    });
 
     // A plain-text answer of 2 MB.
     const big = 'line of plain text for the large answer test\n'.repeat(46_000);
@@ -340,7 +342,7 @@ describe('AI chat', () => {
     await ask(page, 'How do I sort people by age?');
     await answered(page, 1);
     await answers(page).first().getByTestId('chat-code-block').hover();
-    await page.waitForTimeout(300);
+    await animationsDone(answers(page).first());
     await page.screenshot({ path: `${ARTIFACTS}/conversation-dark.png` });
 
     // On a narrow window the panel covers the window and slides down when closed.
@@ -348,7 +350,7 @@ describe('AI chat', () => {
     await poll(() => panel(page).evaluate((element) => element.getBoundingClientRect().width)).toBe(
       500,
     );
-    await page.waitForTimeout(400);
+    await animationsDone(panel(page));
     await page.screenshot({ path: `${ARTIFACTS}/narrow-dark.png` });
     await panel(page).getByPlaceholder('Send a message...').fill('half-typed');
     await panel(page).getByRole('button', { name: 'Close chat' }).click();

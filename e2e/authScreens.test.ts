@@ -2,6 +2,7 @@ import type { Page } from 'playwright-core';
 import { mkdirSync } from 'node:fs';
 import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { openPage } from './support/browser';
+import { animationsDone } from './support/settled';
 import { StandIn } from './support/standIn';
 import { browserForSuite } from './support/suiteBrowser';
 
@@ -10,8 +11,7 @@ const standIn = new StandIn(baseUrl);
 const SHOTS = 'test-artifacts/auth';
 
 async function shoot(page: Page, name: string) {
-  // Let dialogs and tabs finish their entry animations.
-  await page.waitForTimeout(350);
+  await animationsDone(page);
   await page.screenshot({ path: `${SHOTS}/${name}.png` });
 }
 

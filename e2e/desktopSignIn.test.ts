@@ -1,62 +1,15 @@
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { approveOnProviderPage, personContext } from './support/accounts';
+import { emitHostEvent, hostCalls, openInDesktopHost } from './support/desktopHost';
 import { eventually, StandIn } from './support/standIn';
 import { browserForSuite } from './support/suiteBrowser';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
 
-interface HostCall {
-  cmd: string;
-  args: Record<string, unknown>;
-}
-
-/** What the desktop host gives the page: the marker, the bridge, and the deep-link event. */
-function fakeDesktopHost() {
-  const scope = window as unknown as Record<string, unknown>;
-  const callbacks = new Map<number, (message: unknown) => void>();
-  const listeners: { event: string; handler: number; eventId: number }[] = [];
-  const calls: HostCall[] = [];
-  let next = 1;
-  scope.__TAVRIN_DESKTOP__ = true;
-  scope.__hostCalls = calls;
-  scope.__TAVRIN_IPC__ = {
-    invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
-      calls.push({ cmd, args });
-      if (cmd === 'plugin:event|listen') {
-        const eventId = next++;
-        listeners.push({ event: String(args.event), handler: Number(args.handler), eventId });
-        return eventId;
-      }
-      return null;
-    },
-    registerCallback: (fn: (message: unknown) => void) => {
-      const id = next++;
-      callbacks.set(id, fn);
-      return id;
-    },
-    unregisterCallback: (id: number) => callbacks.delete(id),
-  };
-  scope.__emitHostEvent = (event: string, payload: unknown) => {
-    for (const listener of listeners)
-      if (listener.event === event)
-        callbacks.get(listener.handler)?.({ event, id: listener.eventId, payload });
-  };
-}
-
-async function hostCalls(page: Page): Promise<HostCall[]> {
-  return page.evaluate(() => (window as unknown as { __hostCalls: HostCall[] }).__hostCalls);
-}
-
 async function deliverDeepLink(page: Page, url: string): Promise<void> {
-  await page.evaluate(
-    (link) =>
-      (
-        window as unknown as { __emitHostEvent(event: string, payload: unknown): void }
-      ).__emitHostEvent('deep-link://new-url', [link]),
-    url,
-  );
+  await emitHostEvent(page, 'deep-link://new-url', [url]);
 }
 
 describe('desktop sign-in through the system browser', { timeout: 240_000 }, () => {
@@ -64,7 +17,7 @@ describe('desktop sign-in through the system browser', { timeout: 240_000 }, () 
 
   async function desktopWindow(): Promise<{ page: Page; console: string[] }> {
     const context = await personContext(suite.browser);
-    await context.addInitScript(fakeDesktopHost);
+    await openInDesktopHost(context);
     const page = await context.newPage();
     page.setDefaultTimeout(60_000);
     const console: string[] = [];

@@ -1,7 +1,7 @@
 import { mkdirSync, readFileSync } from 'node:fs';
 import type { Browser, Page } from 'playwright-core';
 import { beforeAll, describe, expect, inject, it, vi } from 'vitest';
-import { openSettingsByHook, pageSql, signInByStorage } from './support/appPage';
+import { cachedQueryData, openSettingsByHook, pageSql, signInByStorage } from './support/appPage';
 import { openPage, type ConsoleRecord } from './support/browser';
 import { eventually, StandIn, type SeededUser } from './support/standIn';
 import { browserForSuite } from './support/suiteBrowser';
@@ -114,8 +114,17 @@ async function waitForSnippets(page: Page, count: number) {
     () => pageSql<{ n: number }>(page, 'SELECT count(*) AS n FROM snippets'),
     (rows) => rows[0]?.n === count,
   );
-  // The lists refresh shortly after the rows land; the export reads the lists.
-  await page.waitForTimeout(500);
+  // The lists refresh shortly after the rows land; the export reads the main list, which leaves
+  // the trash out.
+  const [listed] = await pageSql<{ n: number }>(
+    page,
+    "SELECT count(*) AS n FROM snippets WHERE status != 'trash'",
+  );
+  await expect
+    .poll(async () => (await cachedQueryData<unknown[]>(page, ['snippets']))?.length, {
+      timeout: 20_000,
+    })
+    .toBe(listed!.n);
 }
 
 describe('settings, export and import', () => {

@@ -6,6 +6,7 @@ import { beforeAll, describe, expect, inject, it } from 'vitest';
 import { signInByStorage } from './support/appPage';
 import { openPage } from './support/browser';
 import { eventually, StandIn, type SeededUser } from './support/standIn';
+import { animationsDone } from './support/settled';
 import { browserForSuite } from './support/suiteBrowser';
 import { fragmentRow, snippetRow, type Row } from './support/workspaceSession';
 
@@ -156,19 +157,10 @@ describe('export', { timeout: 240_000 }, () => {
     const dialog = page.getByRole('dialog', { name: 'Create Code Screenshot' });
     await dialog.getByTestId('screenshot-preview').locator('.cm-content').waitFor();
     expect(await dialog.getByLabel('Title').inputValue()).toBe('Bubble sort');
-    // The preview grows once its language support and fonts are in: measure it when it is still.
-    const previewBox = async () =>
-      JSON.stringify(await dialog.getByTestId('screenshot-preview').boundingBox());
-    await expect
-      .poll(
-        async () => {
-          const before = await previewBox();
-          await page.waitForTimeout(300);
-          return before === (await previewBox());
-        },
-        { timeout: 20_000 },
-      )
-      .toBe(true);
+    // The preview grows once its language support and fonts are in: measure it after both.
+    const preview = dialog.getByTestId('screenshot-preview');
+    await preview.locator('.cm-content span', { hasText: 'def' }).first().waitFor();
+    await animationsDone(dialog);
     const box = await dialog.getByTestId('screenshot-preview').boundingBox();
     const [download] = await Promise.all([
       page.waitForEvent('download', { timeout: 60_000 }),

@@ -1,7 +1,8 @@
 import { mkdirSync } from 'node:fs';
 import type { Browser, Page } from 'playwright-core';
 import { beforeAll, describe, expect, inject, it } from 'vitest';
-import { pageExecute, pageSql } from './support/appPage';
+import { cachedQueryData, pageExecute, pageSql } from './support/appPage';
+import { animationsDone, expectNothingWithin } from './support/settled';
 import { browserForSuite } from './support/suiteBrowser';
 import { eventually, StandIn } from './support/standIn';
 import {
@@ -187,7 +188,10 @@ describe('snippet workspace', () => {
     // Reorder: drag the third tab onto the first with the mouse.
     // The tab is opened first, so the drag itself does not wait for a new editor to be drawn.
     await page.getByTestId('fragment-tab').nth(2).click();
-    await page.waitForTimeout(500);
+    await poll(() => page.getByTestId('fragment-tab').nth(2).getAttribute('data-state')).toBe(
+      'active',
+    );
+    await animationsDone(page);
     const source = (await page.getByTestId('fragment-tab').nth(2).boundingBox())!;
     const target = (await page.getByTestId('fragment-tab').nth(0).boundingBox())!;
     await page.mouse.move(source.x + source.width / 2, source.y + source.height / 2);
@@ -195,9 +199,18 @@ describe('snippet workspace', () => {
     await page.mouse.move(source.x + source.width / 2 - 20, source.y + source.height / 2, {
       steps: 5,
     });
-    await page.waitForTimeout(300);
+    // Past the activation distance the dragged tab fades.
+    await poll(() => page.getByTestId('fragment-tab').nth(2).getAttribute('class')).toContain(
+      'opacity-50',
+    );
     await page.mouse.move(target.x + 10, target.y + target.height / 2, { steps: 15 });
-    await page.waitForTimeout(300);
+    // Over the first tab, the tabs before the dragged one step aside.
+    await poll(() =>
+      page
+        .getByTestId('fragment-tab')
+        .nth(0)
+        .evaluate((tab) => (tab as HTMLElement).style.transform),
+    ).toMatch(/translate3d\([1-9]/);
     await page.mouse.up();
     await poll(() => tabTitles(page)).toEqual(['C', 'A', 'Bravo', 'New Fragment']);
     const order = await pageSql<Row>(
@@ -329,7 +342,13 @@ describe('snippet workspace', () => {
       "UPDATE snippets SET description = 'from another device' WHERE id = ?",
       ['s-1'],
     );
-    await page.waitForTimeout(300);
+    // Typing goes on once the page holds the arrived record and has drawn it.
+    await poll(
+      async () =>
+        (await cachedQueryData<{ description?: string }[]>(page, ['snippet', 's-1']))?.[0]
+          ?.description,
+    ).toBe('from another device');
+    await animationsDone(page);
     await page.keyboard.type('456');
     await expect(editor(page).innerText()).resolves.toBe('abc123456');
     await poll(
@@ -419,9 +438,12 @@ describe('snippet workspace', () => {
     );
     const { page, requests, consoleLines } = opened;
     const pythonChunks = () => requests.filter((url) => /\/assets\/lang-python-/.test(url));
-    await page.waitForTimeout(1000);
-    expect(pythonChunks()).toEqual([]);
-    expect(requests.some((url) => /\/assets\/lang-/.test(url))).toBe(false);
+    await editor(page).waitFor();
+    // Nothing asks for a language while the plain fragment is shown; no event says so.
+    await expectNothingWithin(1000, async () => {
+      expect(pythonChunks()).toEqual([]);
+      expect(requests.some((url) => /\/assets\/lang-/.test(url))).toBe(false);
+    });
     await page.getByTestId('fragment-tab').nth(1).click();
     await poll(() => pythonChunks().length).toBe(1);
     // Highlighted once loaded: the keyword gets a token class of its own.
@@ -429,8 +451,12 @@ describe('snippet workspace', () => {
       0,
     );
     await page.getByTestId('fragment-tab').nth(0).click();
+    await poll(() => page.locator('.cm-content span', { hasText: 'def' }).count()).toBe(0);
     await page.getByTestId('fragment-tab').nth(1).click();
-    await page.waitForTimeout(300);
+    // Highlighted again, so its language is in: a second load would have been asked for by now.
+    await poll(() => page.locator('.cm-content span', { hasText: 'def' }).count()).toBeGreaterThan(
+      0,
+    );
     expect(pythonChunks()).toHaveLength(1);
 
     // The full-screen editor shows the fragment under its title and writes a language change.
@@ -486,10 +512,12 @@ describe('snippet workspace', () => {
       .evaluateAll((links) => links.map((a) => a.getAttribute('href')));
     expect(hrefs).toEqual([null, 'https://example.com/docs']);
     await preview.getByText('click me').click();
-    await page.waitForTimeout(300);
-    await expect(
-      page.evaluate(() => (window as { __hostile?: unknown }).__hostile),
-    ).resolves.toBeUndefined();
+    // A script behind the link would run without a trace to wait for.
+    await expectNothingWithin(300, () =>
+      expect(
+        page.evaluate(() => (window as { __hostile?: unknown }).__hostile),
+      ).resolves.toBeUndefined(),
+    );
     await page.screenshot({ path: `${ARTIFACTS}/markdown.png` });
   });
 
@@ -576,8 +604,8 @@ describe('snippet workspace', () => {
     await page.locator('.cm-content span', { hasText: 'export' }).first().waitFor();
     await page.screenshot({ path: `${ARTIFACTS}/workspace-${width}-${theme}.png` });
     await page.getByTestId('fragment-tab').nth(1).click();
-    await page.getByTestId('fragment-pane').waitFor();
-    await page.waitForTimeout(300);
+    await page.getByTestId('fragment-pane').getByText('Retry').first().waitFor();
+    await animationsDone(page);
     await page.screenshot({ path: `${ARTIFACTS}/workspace-${width}-${theme}-markdown.png` });
   });
 });

@@ -257,17 +257,34 @@ describe('local store against the stand-in backend', () => {
         globalThis as unknown as {
           __TAVRIN_TEST_HOOKS__: {
             connector: { currentSession: unknown; updateSession(s: unknown): void };
+            database: {
+              registerListener(l: { statusChanged(s: { connected: boolean }): void }): void;
+            };
           };
+          __reconnected?: boolean;
         }
       ).__TAVRIN_TEST_HOOKS__;
+      // Each report reconnects: the page is settled once it was down and is up again.
+      let wasDown = false;
+      hooks.database.registerListener({
+        statusChanged: (status) => {
+          if (!status.connected) wasDown = true;
+          else if (wasDown) (globalThis as { __reconnected?: boolean }).__reconnected = true;
+        },
+      });
       const session = hooks.connector.currentSession;
       hooks.connector.updateSession(session);
       hooks.connector.updateSession(session);
     });
-    await new Promise((resolve) => setTimeout(resolve, 3000));
+    await expect
+      .poll(() => page.evaluate(() => (globalThis as { __reconnected?: boolean }).__reconnected), {
+        timeout: 30_000,
+      })
+      .toBe(true);
+    // The stream that was replaced is gone once the stand-in has seen it close.
     const streams = await eventually(
       () => standIn.syncStreams(),
-      (s) => s.length > 0,
+      (s) => s.length > 0 && s.every((stream) => stream.count === 1),
     );
     expect(streams, JSON.stringify(streams)).toEqual([{ userId: seeded.user.id, count: 1 }]);
   });

@@ -1,32 +1,21 @@
 import { describe, expect, inject, it } from 'vitest';
+import { openInDesktopHost } from './support/desktopHost';
 import { browserForSuite } from './support/suiteBrowser';
 
 const baseUrl = inject('baseUrl');
-
-/** A desktop host that offers an update whose download never ends. */
-function fakeHostWithUpdate() {
-  const scope = window as unknown as Record<string, unknown>;
-  let next = 1;
-  scope.__TAVRIN_DESKTOP__ = true;
-  scope.__TAVRIN_IPC__ = {
-    invoke: async (cmd: string) => {
-      if (cmd === 'plugin:updater|check')
-        return { rid: 7, currentVersion: '0.1.4', version: '0.2.0', rawJson: {} };
-      if (cmd === 'plugin:updater|download_and_install') return new Promise(() => {});
-      if (cmd === 'plugin:event|listen') return next++;
-      return null;
-    },
-    registerCallback: () => next++,
-    unregisterCallback: () => {},
-  };
-}
 
 describe('the update dialog and the keyboard', () => {
   const suite = browserForSuite();
 
   it('the first Escape closes the dialog even while a notice stands over it', async () => {
     const context = await suite.browser.newContext({ viewport: { width: 1280, height: 800 } });
-    await context.addInitScript(fakeHostWithUpdate);
+    // A host that offers an update whose download never ends.
+    await openInDesktopHost(context, {
+      answers: {
+        'plugin:updater|check': { rid: 7, currentVersion: '0.1.4', version: '0.2.0', rawJson: {} },
+      },
+      pending: ['plugin:updater|download_and_install'],
+    });
     const page = await context.newPage();
     await page.goto(`${baseUrl}/auth`);
     const dialog = page.getByRole('dialog');

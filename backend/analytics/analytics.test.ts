@@ -4,7 +4,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import vm from 'node:vm';
 import type { BrowserContext } from 'playwright-core';
-import { launchChromiumWithProfile } from '../../web/test/chromium';
+import { launchChromiumWithProfile } from '../../web/testSupport/chromium';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
   eventually,

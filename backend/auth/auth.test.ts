@@ -115,7 +115,10 @@ describe('sign-in service with the real backend client', () => {
 
   it('answers a sign-up with a confirmed address exactly like a fresh unconfirmed sign-up', async () => {
     const seeded = await seedUser(backend, { email: 'cy@example.com', first_name: 'Cy' });
-    await new Promise((resolve) => setTimeout(resolve, 5));
+    // The answer's times must be told apart from the seeded account's: the clock moves on first.
+    const seededBy = new Date().toISOString();
+    while (new Date().toISOString() === seededBy)
+      await new Promise((resolve) => setImmediate(resolve));
     const before = new Date().toISOString();
     const signUp = (email: string) =>
       backend.api('/auth/v1/signup', {

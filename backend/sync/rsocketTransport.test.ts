@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { seedUser, startTestBackend, type TestBackend } from '../testSupport/harness';
+import { eventually, seedUser, startTestBackend, type TestBackend } from '../testSupport/harness';
 import { connectRSocketSync, type RSocketSyncConnection } from '../testSupport/rsocketClient';
 
 describe('web-socket sync stream', () => {
@@ -45,8 +45,7 @@ describe('web-socket sync stream', () => {
     const { session } = await seedUser(backend, { email: 'bea@example.com' });
     connection = await connectRSocketSync(backend.url, session.access_token);
     const dropped = connection.stream({ buckets: [], client_id: 'c1', raw_data: true });
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    expect(await openStreams()).toHaveLength(1);
+    await eventually(openStreams, (streams) => streams.length === 1);
     expect(await backend.controls.dropSync()).toEqual({ closed: 1 });
     expect((await dropped).error).toBeNull();
     expect(await openStreams()).toEqual([]);

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { seedUser, startTestBackend, type TestBackend } from '../testSupport/harness';
+import { eventually, seedUser, startTestBackend, type TestBackend } from '../testSupport/harness';
 
 type Line = Record<string, Record<string, unknown> | number>;
 
@@ -126,7 +126,11 @@ describe('sync protocol', () => {
       { token: session.access_token, body: { buckets: [], client_id: 'client-a' } },
       (lines) => lines.some((line) => 'checkpoint_diff' in line),
     );
-    await new Promise((resolve) => setTimeout(resolve, 150));
+    // The diff goes to the streams open at the write checkpoint: this one must be among them.
+    await eventually(
+      () => backend.controls.syncStreams(),
+      (streams) => streams.length === 1,
+    );
     const first = await backend.api('/write-checkpoint2.json?client_id=client-a', {
       headers: { Authorization: `Token ${session.access_token}` },
     });

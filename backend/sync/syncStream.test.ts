@@ -165,12 +165,15 @@ describe.each(methods)('sync stream over %s', (_name, method) => {
 
   it('ends the server side of a stream the client leaves, also when it reconnects at once', async () => {
     const { seeded, client } = await signedInClient('gil@example.com');
-    void client.connect(method);
-    void client.connect(method);
+    await Promise.all([client.connect(method), client.connect(method)]);
+    await eventually(() => client.db.currentStatus.connected, Boolean);
     const open = () => backend.controls.syncStreams();
-    await eventually(open, (streams) => streams.length === 1);
-    await new Promise((resolve) => setTimeout(resolve, 1500));
-    expect(await open()).toEqual([{ userId: seeded.user.id, count: 1 }]);
+    // The client is up on its last stream; the one it left is gone once the server saw it close.
+    const streams = await eventually(
+      open,
+      (found) => found.length === 1 && found.every((stream) => stream.count === 1),
+    );
+    expect(streams).toEqual([{ userId: seeded.user.id, count: 1 }]);
     await client.db.disconnect();
     await eventually(open, (streams) => streams.length === 0);
   });

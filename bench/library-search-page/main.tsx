@@ -17,7 +17,8 @@ import {
 import type { Snippet, SnippetStatementRow } from '@/data/snippetTypes';
 import { SidebarProvider } from '@/kit/SidebarProvider';
 import { SnippetListPanel } from '@/library/SnippetListPanel';
-import { searchSnippets, SnippetSearch } from '@/library/snippetSearch';
+import { SnippetSearch } from '@/library/snippetSearch';
+import { searchSnippets } from '@/library/testSupport/referenceSearch';
 import { createQueryClient } from '@/app/queryClient';
 import { PowerSyncContext } from '@/store/powerSyncContext';
 import { toSnippet } from '@/data/toSnippet';

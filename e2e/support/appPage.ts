@@ -10,6 +10,7 @@ interface TestHooks {
     disconnectAndClear(): Promise<void>;
   };
   connector: { updateSession(session: unknown): void; currentSession: unknown };
+  queryClient: { getQueryData(queryKey: unknown[]): unknown };
   openSettings(tab?: 'account' | 'editor' | 'data'): void;
 }
 
@@ -69,4 +70,14 @@ export async function openSettingsByHook(
     if (!hooks) throw new Error('test hooks missing');
     hooks.openSettings(which);
   }, tab);
+}
+
+/** What the page's query cache holds under a key: what its screens draw from. */
+export async function cachedQueryData<T>(page: Page, queryKey: unknown[]): Promise<T | undefined> {
+  return (await page.evaluate((key) => {
+    const hooks = (globalThis as unknown as { __TAVRIN_TEST_HOOKS__?: TestHooks })
+      .__TAVRIN_TEST_HOOKS__;
+    if (!hooks) throw new Error('test hooks missing');
+    return hooks.queryClient.getQueryData(key);
+  }, queryKey)) as T | undefined;
 }

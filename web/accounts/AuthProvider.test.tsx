@@ -5,7 +5,7 @@ import { defaultLanguageAtom, selectedSnippetIdAtom, selectedSnippetIdsAtom } fr
 import { getToasts, resetToastStoreForTests } from '@/kit/toastStore';
 import { useAuth } from './authContext';
 import { fakeAuthBackend, makeSession, makeUser } from './testSupport/fakeAuthBackend';
-import { installFakeHostBridge, removeHostBridge } from './testSupport/fakeHostBridge';
+import { installFakeHostBridge, removeHostBridge } from '@/shell/bridge/testSupport/fakeHostBridge';
 import { renderAuthProvider } from './testSupport/renderAuthProvider';
 
 const NOW = Date.parse('2026-03-01T12:00:00.000Z');

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Toaster } from '@/kit/Toaster';
 import { getToasts, resetToastStoreForTests } from '@/kit/toastStore';
 import { fakeAuthBackend, makeSession } from './testSupport/fakeAuthBackend';
-import { installFakeHostBridge, removeHostBridge } from './testSupport/fakeHostBridge';
+import { installFakeHostBridge, removeHostBridge } from '@/shell/bridge/testSupport/fakeHostBridge';
 import { renderAuthProvider } from './testSupport/renderAuthProvider';
 
 const SIGN_IN_URL = 'http://127.0.0.1:54321/auth/v1/authorize?provider=google&code_challenge=abc';

@@ -4,7 +4,7 @@ import { MemoryRouter, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getToasts, resetToastStoreForTests } from '@/kit/toastStore';
 import { asAuthBackend, fakeAuthBackend, makeSession } from './testSupport/fakeAuthBackend';
-import { installFakeHostBridge, removeHostBridge } from './testSupport/fakeHostBridge';
+import { installFakeHostBridge, removeHostBridge } from '@/shell/bridge/testSupport/fakeHostBridge';
 import { DEEP_LINK_EVENT, useDeepLinkAuth } from './useDeepLinkAuth';
 
 const location = { path: '' };

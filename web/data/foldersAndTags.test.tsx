@@ -8,13 +8,13 @@ import {
   openLibraryHarness,
   OWNER_ID,
   type LibraryHarness,
-} from './libraryTestHarness';
+} from './testSupport/libraryHarness';
 import { TAG_COLORS } from './tagColors';
 import { useFolders } from './useFolders';
 import { useSnippets } from './useSnippets';
 import { useTags } from './useTags';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 
 type Outcome<R> = { result: R } | { error: unknown };
 

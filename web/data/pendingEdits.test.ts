@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { openTestDatabase, type TestDatabase } from '@/test/nodeDatabase';
+import { openTestDatabase, type TestDatabase } from '@/testSupport/nodeDatabase';
 import {
   clearPendingEdits,
   hasPendingEdits,

@@ -11,14 +11,5 @@ export const snippetQueryKeys = {
   one: (id: string) => ['snippet', id] as const,
 };
 
-export type SnippetQueryKey =
-  | typeof snippetQueryKeys.all
-  | ReturnType<typeof snippetQueryKeys.byStatus>
-  | ReturnType<typeof snippetQueryKeys.byFolder>
-  | ReturnType<typeof snippetQueryKeys.byTags>
-  | typeof snippetQueryKeys.favorites
-  | typeof snippetQueryKeys.shared
-  | ReturnType<typeof snippetQueryKeys.one>;
-
 export const folderQueryKey = ['folders'] as const;
 export const tagQueryKey = ['tags'] as const;

@@ -3,7 +3,7 @@
 import { act } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { hasFragmentContent } from './fragmentContent';
-import { openLibraryHarness, type LibraryHarness } from './libraryTestHarness';
+import { openLibraryHarness, type LibraryHarness } from './testSupport/libraryHarness';
 import { compareStoredText } from './mergeSnippetRows';
 import { FULL_READ_ABOVE, snippetChangeFeed } from './snippetChangeFeed';
 import {
@@ -20,7 +20,7 @@ import type { Snippet, SnippetStatementRow } from './snippetTypes';
 import { toSnippet } from './toSnippet';
 import { useSnippets } from './useSnippets';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 
 const FOLDERS = ['f1', 'f2', 'f3'];
 // '7' is also stored as the number 7 in some id arrays, which names no tag.

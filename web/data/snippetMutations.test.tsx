@@ -9,11 +9,11 @@ import {
   openLibraryHarness,
   OWNER_ID,
   type LibraryHarness,
-} from './libraryTestHarness';
+} from './testSupport/libraryHarness';
 import { updateRemoteSnippet } from './remoteSnippets';
 import { useSnippets } from './useSnippets';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 vi.mock('./remoteSnippets', () => ({ updateRemoteSnippet: vi.fn() }));
 
 const ISO_UTC_MS = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;

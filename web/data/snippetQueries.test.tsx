@@ -1,7 +1,7 @@
 import { act, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { hasFragmentContent } from './fragmentContent';
-import { insertRow, openLibraryHarness, type LibraryHarness } from './libraryTestHarness';
+import { insertRow, openLibraryHarness, type LibraryHarness } from './testSupport/libraryHarness';
 import {
   FAVORITES_FILTER,
   FAVORITES_SQL,
@@ -14,7 +14,7 @@ import {
 import type { Snippet } from './snippetTypes';
 import { useSnippets } from './useSnippets';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 
 const QUOTED_TAG = `it's "quoted"`;
 
@@ -211,6 +211,11 @@ describe('snippet queries on a real database', () => {
         folder: library.getSnippetsByFolder(''),
         tags: library.getSnippetsByTags([]),
         one: library.getSnippetById(''),
+        listed: [
+          library.snippets,
+          library.getFavoriteSnippets.data,
+          library.getSharedSnippets.data,
+        ],
       };
     });
     const statements = () =>
@@ -224,9 +229,14 @@ describe('snippet queries on a real database', () => {
       SHARED_SQL,
       ...[MAIN_LIST_FILTER, FAVORITES_FILTER, SHARED_FILTER].map(recordsStatement),
     ]);
-    // Those reads take their time on a busy machine; wait for them, then for a moment longer.
+    // Those reads take their time on a busy machine. Once the three lists have their rows, every
+    // read the hook starts, at its first render or on a result, has started.
     await vi.waitFor(() => expect(new Set(statements())).toEqual(expected), { timeout: 30_000 });
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    await waitFor(() =>
+      expect(result.current.listed.every((rows) => rows !== undefined && rows.length > 0)).toBe(
+        true,
+      ),
+    );
     expect(new Set(statements())).toEqual(expected);
     expect(result.current.status.data).toBeUndefined();
     expect(result.current.folder.data).toBeUndefined();
@@ -252,9 +262,10 @@ describe('snippet queries on a real database', () => {
   });
 
   it('redraws when the sync stream changes a fragment', async () => {
+    const listens = vi.spyOn(h.db.database, 'onChange');
     const { result } = h.render(() => useSnippets());
     await waitFor(() => expect(result.current.snippets).toHaveLength(4));
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    await waitFor(() => expect(listens).toHaveBeenCalled());
     await act(async () => {
       await h.db.database.execute('UPDATE fragments SET content = ? WHERE id = ?', [
         'changed',

@@ -1,7 +1,7 @@
 // The sorted lists order their snippet rows before adding the fragments' text; on real SQLite the
 // rows and their order, ties included, must be those of the plain statement sorting everything.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { openTestDatabase, type TestDatabase } from '@/test/nodeDatabase';
+import { openTestDatabase, type TestDatabase } from '@/testSupport/nodeDatabase';
 import {
   BY_FOLDER_FILTER,
   BY_ID_FILTER,

@@ -22,7 +22,3 @@ export async function loadLanguageExtension(
   const description = findLanguageDescription(value);
   return description ? description.load() : undefined;
 }
-
-export function loadMarkdownExtension(): Promise<LanguageSupport | undefined> {
-  return loadLanguageExtension('markdown');
-}

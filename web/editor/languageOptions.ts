@@ -37,11 +37,6 @@ export const languageOptionList: readonly LanguageOption[] = [...LANGUAGE_OPTION
   .map(({ label, value, aliases }) => ({ label, value, aliases }))
   .sort((a, b) => a.label.localeCompare(b.label));
 
-/** The label of a stored value, or none when the value is not in the table. */
-export function languageLabel(value: string | null | undefined): string | undefined {
-  return LANGUAGE_OPTIONS.find((option) => option.value === value)?.label;
-}
-
 /** The language value a name stands for (value, label or alias, without regard to case). */
 export function resolveLanguage(name: string | null | undefined): string | undefined {
   if (name == null) return undefined;

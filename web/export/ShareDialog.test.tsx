@@ -7,7 +7,7 @@ import { InternetContext } from '@/shell/connectivity/internetContext';
 import { siteConfig } from '@/store/buildSettings';
 import { ShareDialog } from './ShareDialog';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 
 function renderDialog(isShared: boolean, isOnline = true) {
   const onToggleSharing = vi.fn();

@@ -8,7 +8,7 @@ import type { Fragment } from '@/data/snippetTypes';
 import { notify } from '@/kit/notify';
 import { SharedSnippetPage } from './SharedSnippetPage';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 vi.mock('@/data/remoteSnippets', () => ({ fetchRemoteSnippet: vi.fn() }));
 vi.mock('@/editor/CodeEditor', () => ({
   CodeEditor: (props: {

@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 import type { BrowserContext, Page } from 'playwright-core';
 import { createServer, type ViteDevServer } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromiumWithProfile } from '@/test/chromium';
+import { launchChromiumWithProfile } from '@/testSupport/chromium';
 
 const projectRoot = fileURLToPath(new URL('../..', import.meta.url));
 const artifactsDir = join(projectRoot, 'test-artifacts', 'export');

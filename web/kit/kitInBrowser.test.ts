@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { BrowserContext, Page } from 'playwright-core';
-import { launchChromiumWithProfile } from '@/test/chromium';
+import { launchChromiumWithProfile } from '@/testSupport/chromium';
 import { createServer, type ViteDevServer } from 'vite';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
@@ -30,7 +30,7 @@ beforeAll(async () => {
     server: { host: '127.0.0.1', port, strictPort: false, hmr: false },
   });
   await server.listen();
-  previewUrl = new URL('test/kitPreview.html', server.resolvedUrls?.local[0]).href;
+  previewUrl = new URL('testSupport/kitPreview.html', server.resolvedUrls?.local[0]).href;
   userDataDir = mkdtempSync(join(tmpdir(), 'tavrin-kit-chromium-'));
   context = await launchChromiumWithProfile(userDataDir, {
     viewport: { width: 1280, height: 800 },
@@ -119,7 +119,18 @@ describe('theme and accent on the page', { timeout: browserTestTimeout }, () => 
     await openPreview({ theme: '"system"', accentColor: '"teal"' }, 'light');
     expect(await rootClasses()).toEqual(['accent-teal', 'light']);
     await page.emulateMedia({ colorScheme: 'dark' });
-    await page.waitForTimeout(100);
+    // The page has been told once its media query reads dark and a frame has passed: change
+    // events are sent in a frame's update.
+    await page.evaluate(
+      () =>
+        new Promise<void>((resolve) => {
+          const query = matchMedia('(prefers-color-scheme: dark)');
+          const afterFrame = () =>
+            requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
+          if (query.matches) afterFrame();
+          else query.addEventListener('change', afterFrame, { once: true });
+        }),
+    );
     expect(await rootClasses()).toEqual(['accent-teal', 'light']);
 
     // Another page of the same storage changes the accent: this page follows and re-resolves.
@@ -135,8 +146,14 @@ describe('theme and accent on the page', { timeout: browserTestTimeout }, () => 
     expect(await rootClasses()).toEqual(['accent-grey', 'dark']);
   });
 
-  it('light screenshot of the kit', async () => {
-    await openPreview({ theme: '"light"', accentColor: '"purple"' });
+  it('theme "light" with accent "purple" wins over a dark system: purple primary, white text, white page', async () => {
+    await openPreview({ theme: '"light"', accentColor: '"purple"' }, 'dark');
+    expect(await rootClasses()).toEqual(['accent-purple', 'light']);
+    await expectStyle('primary-button', 'background-color', 'hsl(262 83% 61%)');
+    await expectStyle('primary-button', 'color', '#ffffff');
+    expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe(
+      await colourOf('hsl(0 0% 100%)'),
+    );
     await page.screenshot({ path: join(artifactsDir, 'kit-light-purple.png') });
   });
 });

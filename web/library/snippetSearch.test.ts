@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { Fragment, Snippet } from '@/data/snippetTypes';
-import { searchSnippets, SnippetSearch, type SnippetListEntry } from './snippetSearch';
-import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
+import { SnippetSearch, type SnippetListEntry } from './snippetSearch';
+import { searchSnippets } from './testSupport/referenceSearch';
+import { buildFragment, buildSnippet } from '@/testSupport/snippetFixtures';
 
 function fragment(content: string | null, title = 'Part'): Fragment {
   return buildFragment({ id: `f-${Math.random()}`, title, content });

@@ -14,7 +14,7 @@ export interface SnippetListEntry {
 /** Fragment excerpts are cut by lines; this length only applies to the other fields. */
 const FRAGMENT_EXCERPT_LENGTH = 200;
 
-interface Hit {
+export interface Hit {
   matchedIn: MatchedIn;
   /** Index into the snippet's fragments for a fragment hit. */
   fragment: number;
@@ -34,7 +34,7 @@ function sourceText(snippet: Snippet, hit: Hit): string {
   }
 }
 
-function entryFor(snippet: Snippet, hit: Hit, query: string): SnippetListEntry {
+export function entryFor(snippet: Snippet, hit: Hit, query: string): SnippetListEntry {
   const text = sourceText(snippet, hit);
   if (hit.matchedIn !== 'fragment') {
     return { snippet, matchedIn: hit.matchedIn, matchedText: matchExcerpt(text, query) };
@@ -71,30 +71,6 @@ class LazyEntry implements SnippetListEntry {
   get matchedFragment(): SnippetListEntry['matchedFragment'] {
     return this.full.matchedFragment;
   }
-}
-
-// ---- The plain algorithm: each field lower-cased and tested in order; the first hit decides.
-
-function plainHit(snippet: Snippet, lowerQuery: string): Hit | null {
-  const has = (text: string | null | undefined) => (text ?? '').toLowerCase().includes(lowerQuery);
-  if (has(snippet.title)) return { matchedIn: 'title', fragment: -1 };
-  if (has(snippet.description)) return { matchedIn: 'description', fragment: -1 };
-  const fragment = snippet.fragments.findIndex((f) => has(f.content));
-  if (fragment !== -1) return { matchedIn: 'fragment', fragment };
-  if (has(snippet.context)) return { matchedIn: 'context', fragment: -1 };
-  return null;
-}
-
-/** The search exactly as written: a linear pass with every field lower-cased anew. */
-export function searchSnippets(list: readonly Snippet[], query: string): SnippetListEntry[] {
-  if (!query) return list.map((snippet) => ({ snippet }));
-  const lowerQuery = query.toLowerCase();
-  const entries: SnippetListEntry[] = [];
-  for (const snippet of list) {
-    const hit = plainHit(snippet, lowerQuery);
-    if (hit) entries.push(entryFor(snippet, hit, query));
-  }
-  return entries;
 }
 
 // ---- The same search with each snippet's lower-cased text kept between keystrokes.

@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { markWithoutFragments } from '@/data/fragmentContent';
 import type { Snippet } from '@/data/snippetTypes';
 import { useSnippetSearch } from './useSnippetSearch';
-import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
+import { buildFragment, buildSnippet } from '@/testSupport/snippetFixtures';
 
 function snippet(id: string, title: string, content: string | null): Snippet {
   return buildSnippet({

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { notify } from '@/kit/notify';
 import { AUTH_ACCOUNT_WARNING, deleteAccount, type DeleteAccountDeps } from './deleteAccount';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 
 interface Script {
   rpc?: { data: unknown; error: unknown } | Error;

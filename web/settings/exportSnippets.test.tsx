@@ -1,12 +1,16 @@
 import { act, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHostBridge, removeHostBridge } from '@/accounts/testSupport/fakeHostBridge';
-import { insertRow, openLibraryHarness, type LibraryHarness } from '@/data/libraryTestHarness';
+import { installFakeHostBridge, removeHostBridge } from '@/shell/bridge/testSupport/fakeHostBridge';
+import {
+  insertRow,
+  openLibraryHarness,
+  type LibraryHarness,
+} from '@/data/testSupport/libraryHarness';
 import { notify } from '@/kit/notify';
 import { exportFileName } from './exportedSnippet';
 import { useExportSnippets } from './useExportSnippets';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 vi.setConfig({ testTimeout: 60_000, hookTimeout: 60_000 });
 
 let harness: LibraryHarness;

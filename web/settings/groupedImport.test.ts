@@ -3,7 +3,7 @@
 import type { AbstractPowerSyncDatabase } from '@powersync/common';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { groupedWrites } from '@/store/groupedWrites';
-import { openTestDatabase, type TestDatabase } from '@/test/nodeDatabase';
+import { openTestDatabase, type TestDatabase } from '@/testSupport/nodeDatabase';
 import { readImportFile } from './importRecords';
 import { importLanguageRules as rules } from './importLanguageRules';
 import { IMPORT_CANCELLED_MESSAGE, runImport, type ImportProgress } from './runImport';

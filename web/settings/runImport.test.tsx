@@ -6,7 +6,7 @@ import {
   openLibraryHarness,
   OWNER_ID,
   type LibraryHarness,
-} from '@/data/libraryTestHarness';
+} from '@/data/testSupport/libraryHarness';
 import { useSnippets } from '@/data/useSnippets';
 import { useFolders } from '@/data/useFolders';
 import { notify } from '@/kit/notify';
@@ -16,7 +16,7 @@ import { runImport, type ImportProgress } from './runImport';
 import { importLanguageRules as rules } from './importLanguageRules';
 import { useImportSnippets } from './useImportSnippets';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 // Opening databases and driving the dialog slow down a lot on a loaded machine.
 vi.setConfig({ testTimeout: 60_000, hookTimeout: 60_000 });
 

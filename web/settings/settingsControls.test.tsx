@@ -7,7 +7,7 @@ import { MemoryRouter, Route, Routes } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AuthContext, type AuthContextValue } from '@/accounts';
 import { fakeAuthValue } from '@/accounts/testSupport/fakeAuthValue';
-import { installFakeHostBridge, removeHostBridge } from '@/accounts/testSupport/fakeHostBridge';
+import { installFakeHostBridge, removeHostBridge } from '@/shell/bridge/testSupport/fakeHostBridge';
 import { settingsOpenAtom } from '@/data/atoms';
 import { notify } from '@/kit/notify';
 import { TooltipProvider } from '@/kit/Tooltip';
@@ -18,7 +18,7 @@ import { ProfileForm } from './ProfileForm';
 import { SignOutButton } from './SignOutButton';
 import { useStartAtLogin } from './useStartAtLogin';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 vi.mock('@/kit/useToast', () => ({ toast: vi.fn() }));
 
 let store: ReturnType<typeof createStore>;

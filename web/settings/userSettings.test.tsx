@@ -13,7 +13,7 @@ import { toast } from '@/kit/useToast';
 import { useSettingWriters } from './useSettingWriters';
 import { useUserSettings } from './useUserSettings';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 vi.mock('@/kit/useToast', () => ({ toast: vi.fn() }));
 
 const backend = vi.hoisted(() => ({
@@ -165,8 +165,9 @@ describe('setting writers', () => {
 
   it('without a user changes the page only: no write, no notice', async () => {
     const { result } = renderHook(() => useSettingWriters(null), { wrapper });
-    act(() => result.current.saveCodeFontSize(19));
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    // A save asks the backend at once and tells its notice as soon as the in-memory answer is
+    // in: both would be seen once the pending promises have run.
+    await act(async () => result.current.saveCodeFontSize(19));
     expect(store.get(codeFontSizeAtom)).toBe(19);
     expect(backend.upserts).toEqual([]);
     expect(notify.success).not.toHaveBeenCalled();

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { openTestDatabase, type TestDatabase } from '@/test/nodeDatabase';
+import { openTestDatabase, type TestDatabase } from '@/testSupport/nodeDatabase';
 
 describe('appSchema on a real database', () => {
   let db: TestDatabase;

@@ -1,7 +1,7 @@
 import type { Session, SupabaseClient } from '@supabase/supabase-js';
 import { SyncStreamConnectionMethod } from '@powersync/common';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { openTestDatabase, type TestDatabase } from '@/test/nodeDatabase';
+import { openTestDatabase, type TestDatabase } from '@/testSupport/nodeDatabase';
 import { BackendConnector } from './BackendConnector';
 
 const session = {

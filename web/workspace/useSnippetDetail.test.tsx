@@ -6,10 +6,10 @@ import {
   insertRow,
   openLibraryHarness,
   type LibraryHarness,
-} from '@/data/libraryTestHarness';
+} from '@/data/testSupport/libraryHarness';
 import { useSnippetDetail } from './useSnippetDetail';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 
 const TIME = '2025-01-01T00:00:00.000Z';
 

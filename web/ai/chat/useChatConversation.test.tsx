@@ -2,7 +2,7 @@ import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CHAT_MESSAGES_KEY } from './chatHistory';
 import { useChatConversation } from './useChatConversation';
-import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
+import { buildFragment, buildSnippet } from '@/testSupport/snippetFixtures';
 
 const auth = vi.hoisted(() => ({
   getUser: vi.fn(),

@@ -1,5 +1,5 @@
 import { renderHook } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import type { Snippet } from '@/data/snippetTypes';
 import { chatSaveDate, useCodeBlockActions } from './useCodeBlockActions';
 
@@ -33,6 +33,9 @@ describe('useCodeBlockActions', () => {
   afterEach(() => toast.mockReset());
 
   it('saves a block without language or title as plaintext named by the date', () => {
+    // The clock stands still, so the name cannot pass a minute between the test and the hook.
+    vi.useFakeTimers({ toFake: ['Date'], now: new Date(2026, 11, 17, 8, 23, 59, 999) });
+    onTestFinished(() => void vi.useRealTimers());
     const fakes = mutations();
     const { result } = renderHook(() => useCodeBlockActions(fakes as never, null));
     const date = chatSaveDate();

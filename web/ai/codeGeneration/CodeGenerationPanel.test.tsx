@@ -6,9 +6,9 @@ import type { Snippet } from '@/data/snippetTypes';
 import { notify } from '@/kit/notify';
 import { InternetContext } from '@/shell/connectivity/internetContext';
 import { CodeGenerationPanel } from './CodeGenerationPanel';
-import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
+import { buildFragment, buildSnippet } from '@/testSupport/snippetFixtures';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 
 const invoke = vi.fn();
 const getUser = vi.fn();

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Fragment } from '@/data/snippetTypes';
 import { notify } from '@/kit/notify';
-import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
+import { buildFragment, buildSnippet } from '@/testSupport/snippetFixtures';
 import { RunMarks } from '../runMarks';
 import type { ProviderModel } from '../providerModels';
 import {
@@ -10,7 +10,7 @@ import {
   type MetadataRunInput,
 } from './runMetadataGeneration';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 
 function fragment(id: string, index: number, extra: Partial<Fragment> = {}): Fragment {
   return buildFragment({

@@ -3,13 +3,13 @@ import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { notify } from '@/kit/notify';
-import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
+import { buildFragment, buildSnippet } from '@/testSupport/snippetFixtures';
 import { ExportPdfDialog } from '../ExportPdfDialog';
 import { exportSnippetPdf, loadPdfWriter } from './exportSnippetPdf';
 import { PdfExportForm } from './PdfExportForm';
 import { DEFAULT_PDF_EXPORT_OPTIONS } from './pdfExportOptions';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 vi.mock('./exportSnippetPdf', () => ({
   exportSnippetPdf: vi.fn(() => Promise.resolve()),
   loadPdfWriter: vi.fn(() => Promise.resolve()),

@@ -5,7 +5,7 @@ import { normalizePdfLanguage, PDF_CODE_TEXT_COLOR, PDF_TOKEN_COLORS_LIGHT } fro
 import { codeLines, linesFromTokens, tokensFromMarkup } from './pdfCodeTokens';
 import type { PdfCodeTheme } from './pdfExportOptions';
 import { PdfLayout } from './pdfLayout';
-import { readPdfPages } from './testing/readPdfPages';
+import { readPdfPages } from '../testSupport/readPdfPages';
 
 const BLACK = [0, 0, 0] as const;
 

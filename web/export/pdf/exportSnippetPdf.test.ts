@@ -3,9 +3,9 @@ import { notify } from '@/kit/notify';
 import { exportSnippetPdf } from './exportSnippetPdf';
 import { DEFAULT_PDF_EXPORT_OPTIONS } from './pdfExportOptions';
 import { savePdf } from './savePdf';
-import { buildFragment, buildSnippet } from '@/test/snippetFixtures';
+import { buildFragment, buildSnippet } from '@/testSupport/snippetFixtures';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 vi.mock('./savePdf', () => ({ savePdf: vi.fn() }));
 
 const snippet = buildSnippet({

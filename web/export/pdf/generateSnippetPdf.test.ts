@@ -3,7 +3,7 @@ import type { Fragment } from '@/data/snippetTypes';
 import { siteConfig } from '@/store/buildSettings';
 import { drawSnippetPdf, generateSnippetPdf, type PdfSnippet } from './generateSnippetPdf';
 import { DEFAULT_PDF_EXPORT_OPTIONS, type PdfExportOptions } from './pdfExportOptions';
-import { readPdfPages, type DrawnText } from './testing/readPdfPages';
+import { readPdfPages, type DrawnText } from '../testSupport/readPdfPages';
 
 function fragment(id: string, order: number, changes: Partial<Fragment> = {}): Fragment {
   return {

@@ -1,10 +1,9 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { savePdf } from './savePdf';
-import { fakeHost } from '../testSupport/fakeHost';
+import { installFakeHostBridge, removeHostBridge } from '@/shell/bridge/testSupport/fakeHostBridge';
 
 afterEach(() => {
-  globalThis.__TAVRIN_DESKTOP__ = undefined;
-  globalThis.__TAVRIN_IPC__ = undefined;
+  removeHostBridge();
   vi.restoreAllMocks();
 });
 
@@ -12,7 +11,7 @@ const bytes = new Uint8Array([37, 80, 68, 70]);
 
 describe('savePdf', () => {
   it('in the desktop shell asks for a path and writes the bytes there', async () => {
-    const invoke = fakeHost({
+    const { invoke } = installFakeHostBridge({
       'plugin:dialog|save': '/home/u/My File.pdf',
       'plugin:fs|write_file': null,
     });
@@ -35,13 +34,15 @@ describe('savePdf', () => {
   });
 
   it('answers false and writes nothing when the dialog is cancelled', async () => {
-    const invoke = fakeHost({ 'plugin:dialog|save': null });
+    const { invoke } = installFakeHostBridge({ 'plugin:dialog|save': null });
     await expect(savePdf(bytes, 'a.pdf')).resolves.toBe(false);
     expect(invoke).toHaveBeenCalledTimes(1);
   });
 
   it('passes on the host refusing the command', async () => {
-    fakeHost({ 'plugin:dialog|save': new Error('Command plugin:dialog|save not supported') });
+    installFakeHostBridge({
+      'plugin:dialog|save': new Error('Command plugin:dialog|save not supported'),
+    });
     const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
     await expect(savePdf(bytes, 'a.pdf')).rejects.toThrow('not supported');
     expect(logged).toHaveBeenCalledWith('Error saving PDF:', expect.any(Error));

@@ -3,9 +3,9 @@ import { notify } from '@/kit/notify';
 import { renderScreenshotPng } from './renderScreenshotPng';
 import { saveScreenshot } from './saveScreenshot';
 import { downloadBytes } from '@/shell/save/downloadBytes';
-import { fakeHost } from '../testSupport/fakeHost';
+import { installFakeHostBridge, removeHostBridge } from '@/shell/bridge/testSupport/fakeHostBridge';
 
-vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
+vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 vi.mock('./renderScreenshotPng', () => ({ renderScreenshotPng: vi.fn() }));
 vi.mock('@/shell/save/downloadBytes', () => ({ downloadBytes: vi.fn() }));
 
@@ -18,8 +18,7 @@ beforeEach(() => {
   vi.mocked(renderScreenshotPng).mockResolvedValue(png);
 });
 afterEach(() => {
-  globalThis.__TAVRIN_DESKTOP__ = undefined;
-  globalThis.__TAVRIN_IPC__ = undefined;
+  removeHostBridge();
   vi.restoreAllMocks();
 });
 
@@ -43,7 +42,7 @@ describe('saveScreenshot', () => {
   });
 
   it('in the desktop shell writes to the chosen path', async () => {
-    const invoke = fakeHost({
+    const { invoke } = installFakeHostBridge({
       'plugin:dialog|save': 'C:\\pics\\a.png',
       'plugin:fs|write_file': null,
     });
@@ -67,7 +66,7 @@ describe('saveScreenshot', () => {
   });
 
   it('shows no notice at all when the save dialog is cancelled', async () => {
-    fakeHost({ 'plugin:dialog|save': null });
+    installFakeHostBridge({ 'plugin:dialog|save': null });
     await saveScreenshot(node, 'x');
     expect(notify.dismiss).toHaveBeenCalledWith('loading-1');
     expect(notify.success).not.toHaveBeenCalled();
@@ -76,7 +75,9 @@ describe('saveScreenshot', () => {
 
   it("shows the host's refusal as a failed desktop save", async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    fakeHost({ 'plugin:dialog|save': new Error('Command plugin:dialog|save not supported') });
+    installFakeHostBridge({
+      'plugin:dialog|save': new Error('Command plugin:dialog|save not supported'),
+    });
     await saveScreenshot(node, 'x');
     expect(notify.error).toHaveBeenCalledWith(
       'Failed to save the screenshot through the desktop app',

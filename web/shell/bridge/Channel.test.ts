@@ -2,30 +2,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Channel } from './Channel';
 import { invokeHost, isDesktopShell } from './hostBridge';
 import { listenHost } from './hostEvents';
-
-/** A host double: keeps registered callbacks so a test can play the host's messages. */
-function installFakeHost() {
-  const callbacks = new Map<number, (message: unknown) => void>();
-  let nextId = 1;
-  const ipc = {
-    invoke: vi.fn(async (_cmd: string, _args?: unknown) => null as unknown),
-    registerCallback: vi.fn((fn: (message: unknown) => void) => {
-      const id = nextId++;
-      callbacks.set(id, fn);
-      return id;
-    }),
-    unregisterCallback: vi.fn((id: number) => void callbacks.delete(id)),
-  };
-  globalThis.__TAVRIN_IPC__ = ipc;
-  globalThis.__TAVRIN_DESKTOP__ = true;
-  return { ipc, callbacks, send: (id: number, message: unknown) => callbacks.get(id)?.(message) };
-}
+import {
+  installFakeHostBridge,
+  removeHostBridge,
+  type FakeHostBridge,
+} from './testSupport/fakeHostBridge';
 
 describe('host bridge', () => {
-  afterEach(() => {
-    delete globalThis.__TAVRIN_IPC__;
-    delete globalThis.__TAVRIN_DESKTOP__;
-  });
+  afterEach(() => removeHostBridge());
 
   it('is absent in a browser: no desktop shell, and calls fail', async () => {
     expect(isDesktopShell()).toBe(false);
@@ -35,19 +19,19 @@ describe('host bridge', () => {
   });
 
   describe('in the desktop shell', () => {
-    let host: ReturnType<typeof installFakeHost>;
+    let host: FakeHostBridge;
     beforeEach(() => {
-      host = installFakeHost();
+      host = installFakeHostBridge();
     });
 
     it('passes records, raw bytes and headers through and rejects with the host error', async () => {
       expect(isDesktopShell()).toBe(true);
       const bytes = new Uint8Array([1, 2, 3]);
       await invokeHost('plugin:fs|write_file', bytes, { headers: { path: '%2Ftmp%2Fa' } });
-      expect(host.ipc.invoke).toHaveBeenCalledWith('plugin:fs|write_file', bytes, {
+      expect(host.invoke).toHaveBeenCalledWith('plugin:fs|write_file', bytes, {
         headers: { path: '%2Ftmp%2Fa' },
       });
-      host.ipc.invoke.mockRejectedValueOnce('Command plugin:dialog|open not allowed by ACL');
+      host.invoke.mockRejectedValueOnce('Command plugin:dialog|open not allowed by ACL');
       await expect(invokeHost('plugin:dialog|open')).rejects.toBe(
         'Command plugin:dialog|open not allowed by ACL',
       );
@@ -76,12 +60,12 @@ describe('host bridge', () => {
     });
 
     it('listens to an event on any target and unlistens with the event id', async () => {
-      host.ipc.invoke.mockResolvedValueOnce(7);
+      host.invoke.mockResolvedValueOnce(7);
       const payloads: unknown[] = [];
       const unlisten = await listenHost<string[]>('deep-link://new-url', (e) =>
         payloads.push(e.payload),
       );
-      const [, listenArgs] = host.ipc.invoke.mock.calls[0]!;
+      const [, listenArgs] = host.invoke.mock.calls[0]!;
       expect(listenArgs).toEqual({
         event: 'deep-link://new-url',
         target: { kind: 'Any' },
@@ -94,7 +78,7 @@ describe('host bridge', () => {
       });
       expect(payloads).toEqual([['tavrin://auth/callback?code=x']]);
       await unlisten();
-      expect(host.ipc.invoke).toHaveBeenLastCalledWith(
+      expect(host.invoke).toHaveBeenLastCalledWith(
         'plugin:event|unlisten',
         { event: 'deep-link://new-url', eventId: 7 },
         undefined,

@@ -1,10 +1,9 @@
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installFakeHostBridge, removeHostBridge } from '@/shell/bridge/testSupport/fakeHostBridge';
 import { ExternalLink } from './ExternalLink';
-
-const invoke = vi.fn();
 
 function Where() {
   const location = useLocation();
@@ -29,23 +28,10 @@ function renderAt(element: React.ReactNode) {
   );
 }
 
-beforeEach(() => {
-  invoke.mockReset();
-});
 afterEach(() => {
-  delete globalThis.__TAVRIN_DESKTOP__;
-  delete globalThis.__TAVRIN_IPC__;
+  removeHostBridge();
   vi.restoreAllMocks();
 });
-
-function enterDesktopShell() {
-  globalThis.__TAVRIN_DESKTOP__ = true;
-  globalThis.__TAVRIN_IPC__ = {
-    invoke,
-    registerCallback: () => 0,
-    unregisterCallback: () => undefined,
-  };
-}
 
 describe('ExternalLink', () => {
   it('renders a link to href with a pointer cursor and the caller’s classes and attributes', () => {
@@ -64,8 +50,7 @@ describe('ExternalLink', () => {
   });
 
   it('in the desktop shell asks the host to open externalUrl (else href) and stays on the route', async () => {
-    enterDesktopShell();
-    invoke.mockResolvedValue(undefined);
+    const { invoke } = installFakeHostBridge();
     const onClick = vi.fn();
     const user = userEvent.setup();
     renderAt(
@@ -146,9 +131,8 @@ describe('ExternalLink', () => {
   });
 
   it('when the host fails, writes "Error handling link click:" and falls back to the browser road', async () => {
-    enterDesktopShell();
     const failure = new Error('Command plugin:opener|open_url not allowed by ACL');
-    invoke.mockRejectedValue(failure);
+    installFakeHostBridge({ 'plugin:opener|open_url': failure });
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const user = userEvent.setup();
     renderAt(<ExternalLink href="/auth?mode=login">Sign in</ExternalLink>);

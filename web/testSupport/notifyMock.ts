@@ -1,4 +1,4 @@
-// Stands in for the stacked notices in tests: vi.mock('@/kit/notify', () => import('@/test/notifyMock')).
+// Stands in for the stacked notices in tests: vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock')).
 import { vi } from 'vitest';
 
 export const notify = {

@@ -6,7 +6,7 @@ import { createStore, Provider as AtomProvider } from 'jotai';
 import type { ReactNode } from 'react';
 import type { BackendConnector } from '@/store/BackendConnector';
 import { BackendConnectorContext, PowerSyncContext } from '@/store/powerSyncContext';
-import { openTestDatabase, type TestDatabase } from '@/test/nodeDatabase';
+import { openTestDatabase, type TestDatabase } from '@/testSupport/nodeDatabase';
 
 export const OWNER_ID = 'user-1';
 
