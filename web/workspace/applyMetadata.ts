@@ -1,4 +1,4 @@
-import type { UpdateFragmentInput, UpdateSnippetInput } from '@/data/snippetMutations';
+import type { UpdateFragmentInput, UpdateSnippetInput } from '@/data/snippetWrites';
 import type { Fragment } from '@/data/snippetTypes';
 import type { Folder } from '@/data/useFolders';
 import type { CreatedTag, Tag } from '@/data/useTags';
