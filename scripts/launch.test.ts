@@ -245,7 +245,7 @@ describe('the run command builds only what changed', () => {
       expect(await startAndStop(copy, data)).toContain(
         'The web application (dist/): up to date, nothing to build.',
       );
-      const main = path.join(copy, 'web/main.tsx');
+      const main = path.join(copy, 'web/app/main.tsx');
       fs.appendFileSync(main, '\n// One more line.\n');
       const rebuilt = await startAndStop(copy, data);
       expect(rebuilt).toMatch(/The web application \(dist\/\): building\.\.\. built in/);

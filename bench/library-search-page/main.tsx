@@ -18,7 +18,7 @@ import type { Snippet, SnippetStatementRow } from '@/data/snippetTypes';
 import { SidebarProvider } from '@/kit/SidebarProvider';
 import { SnippetListPanel } from '@/library/SnippetListPanel';
 import { searchSnippets, SnippetSearch } from '@/library/snippetSearch';
-import { createQueryClient } from '@/shell/queryClient';
+import { createQueryClient } from '@/app/queryClient';
 import { PowerSyncContext } from '@/store/powerSyncContext';
 import { toSnippet } from '@/data/toSnippet';
 import './page.css';

@@ -9,7 +9,7 @@ import { MAIN_LIST_SQL } from '@/data/snippetStatement';
 import type { Snippet, SnippetStatementRow } from '@/data/snippetTypes';
 import { toSnippet } from '@/data/toSnippet';
 import { useSnippets, type UseSnippetsResult } from '@/data/useSnippets';
-import { createQueryClient } from '@/shell/queryClient';
+import { createQueryClient } from '@/app/queryClient';
 import { createLocalDatabase } from '@/store/localDatabase';
 import { PowerSyncContext } from '@/store/powerSyncContext';
 import { watchMainThread } from '../support/mainThreadWatch';

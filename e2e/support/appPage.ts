@@ -1,7 +1,7 @@
 import type { Page } from 'playwright-core';
 import type { SeededUser } from './standIn';
 
-/** What an end-to-end build hands the test driver (see web/shell/testHooks.ts). */
+/** What an end-to-end build hands the test driver (see web/app/testHooks.ts). */
 interface TestHooks {
   database: {
     waitForReady(): Promise<void>;

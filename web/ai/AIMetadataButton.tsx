@@ -5,8 +5,8 @@ import type { Snippet } from '@/data/snippetTypes';
 import { useFolders } from '@/data/useFolders';
 import { useTags } from '@/data/useTags';
 import type { ButtonProps } from '@/kit/Button';
-import type { MetadataUpdate } from '@/workspace/metadataUpdate';
-import { TooltipButton } from '@/workspace/TooltipButton';
+import type { MetadataUpdate } from '@/data/metadataUpdate';
+import { TooltipButton } from '@/kit/TooltipButton';
 import { useMetadataGeneration } from './metadata/useMetadataGeneration';
 import { useProviderModels } from './useProviderModels';
 

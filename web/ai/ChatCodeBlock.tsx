@@ -2,8 +2,8 @@ import { Check, Copy, FilePlus, Save } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { Button } from '@/kit/Button';
 import { toast } from '@/kit/useToast';
-import { useLanguageSupport } from '@/workspace/useLanguageSupport';
-import { TooltipButton } from '@/workspace/TooltipButton';
+import { useLanguageSupport } from '@/editor/useLanguageSupport';
+import { TooltipButton } from '@/kit/TooltipButton';
 import { ChatCodeView } from './chat/ChatCodeView';
 
 export interface ChatCodeBlockProps {

@@ -9,7 +9,7 @@ import { CodeScreenshotDialog } from './CodeScreenshotDialog';
 import { saveScreenshot } from './screenshot/saveScreenshot';
 
 vi.mock('./screenshot/saveScreenshot', () => ({ saveScreenshot: vi.fn() }));
-vi.mock('@/workspace/CodeEditor', () => ({
+vi.mock('@/editor/CodeEditor', () => ({
   CodeEditor: (props: {
     value: string;
     language: string;

@@ -10,7 +10,7 @@ import { SharedSnippetPage } from './SharedSnippetPage';
 
 vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
 vi.mock('@/data/remoteSnippets', () => ({ fetchRemoteSnippet: vi.fn() }));
-vi.mock('@/workspace/CodeEditor', () => ({
+vi.mock('@/editor/CodeEditor', () => ({
   CodeEditor: (props: {
     value: string;
     language: string;

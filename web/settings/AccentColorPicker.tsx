@@ -1,7 +1,7 @@
 import { useAtom } from 'jotai';
 import { mergeClassNames } from '@/kit/mergeClassNames';
 import { Tooltip, TooltipContent, TooltipTrigger } from '@/kit/Tooltip';
-import { ACCENT_COLORS, accentColorAtom } from './accentColors';
+import { ACCENT_COLORS, accentColorAtom } from '@/shell/theme/accentColors';
 
 export function AccentColorPicker() {
   const [accentColor, setAccentColor] = useAtom(accentColorAtom);

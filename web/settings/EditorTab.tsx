@@ -12,7 +12,7 @@ import { Label } from '@/kit/Label';
 import { Separator } from '@/kit/Separator';
 import { Slider } from '@/kit/Slider';
 import { Switch } from '@/kit/Switch';
-import { LanguageSelect } from '@/workspace/LanguageSelect';
+import { LanguageSelect } from '@/editor/LanguageSelect';
 import { AccentColorPicker } from './AccentColorPicker';
 import { ThemePicker } from './ThemePicker';
 import type { StartAtLogin } from './useStartAtLogin';

@@ -4,7 +4,7 @@ import { useNavigate } from 'react-router';
 import { useAuth } from '@/accounts/authContext';
 import { closeSettingsAtom } from '@/data/atoms';
 import { Button } from '@/kit/Button';
-import { accentColorAtom } from './accentColors';
+import { accentColorAtom } from '@/shell/theme/accentColors';
 
 /** Signs out and always ends on "/auth" with the accent colour back to grey. */
 export function SignOutButton() {

@@ -1,4 +1,4 @@
-import { lexerToLanguage, resolveLanguage } from '@/workspace/languageOptions';
+import { lexerToLanguage, resolveLanguage } from '@/editor/languageOptions';
 import type { LanguageRules } from './importRecords';
 
 /** The language table's lookups, as the import applies them. */

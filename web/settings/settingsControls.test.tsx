@@ -12,7 +12,7 @@ import { settingsOpenAtom } from '@/data/atoms';
 import { notify } from '@/kit/notify';
 import { TooltipProvider } from '@/kit/Tooltip';
 import { toast } from '@/kit/useToast';
-import { accentColorAtom } from './accentColors';
+import { accentColorAtom } from '@/shell/theme/accentColors';
 import { AccentColorPicker } from './AccentColorPicker';
 import { ProfileForm } from './ProfileForm';
 import { SignOutButton } from './SignOutButton';

@@ -22,7 +22,7 @@ describe('page shell', () => {
       '<meta property="og:image" content="/tavrin-ai-social-cover.png" />',
       '<meta name="twitter:card" content="summary_large_image" />',
       '<meta name="twitter:image" content="/tavrin-ai-social-cover.png" />',
-      '<script type="module" src="/main.tsx"></script>',
+      '<script type="module" src="/app/main.tsx"></script>',
       '</head>',
       '<div id="root"></div>',
     ];

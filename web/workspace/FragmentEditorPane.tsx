@@ -3,9 +3,12 @@ import { CodeGenerationPanel } from '@/ai/codeGeneration/CodeGenerationPanel';
 import { errorMessage } from '@/data/libraryMutation';
 import type { Fragment } from '@/data/snippetTypes';
 import { notify } from '@/kit/notify';
-import { CodeEditor } from './CodeEditor';
+import { CodeEditor } from '@/editor/CodeEditor';
 import { FragmentToolbar } from './FragmentToolbar';
-import { readMarkdownPreviewVisible, writeMarkdownPreviewVisible } from './markdownPreviewSetting';
+import {
+  readMarkdownPreviewVisible,
+  writeMarkdownPreviewVisible,
+} from '@/editor/markdownPreviewSetting';
 
 interface FragmentEditorPaneProps {
   fragment: Fragment;

@@ -17,7 +17,7 @@ import type { Fragment } from '@/data/snippetTypes';
 import { Tabs, TabsContent, TabsList } from '@/kit/Tabs';
 import { FragmentEditorPane } from './FragmentEditorPane';
 import { SortableFragmentTab } from './SortableFragmentTab';
-import { TooltipButton } from './TooltipButton';
+import { TooltipButton } from '@/kit/TooltipButton';
 
 export interface FragmentTabsProps {
   fragments: readonly Fragment[];

@@ -1,7 +1,7 @@
 import { Copy, Eye, EyeOff, Sparkles, Trash2 } from 'lucide-react';
 import { mergeClassNames } from '@/kit/mergeClassNames';
-import { LanguageSelect } from './LanguageSelect';
-import { TooltipButton } from './TooltipButton';
+import { LanguageSelect } from '@/editor/LanguageSelect';
+import { TooltipButton } from '@/kit/TooltipButton';
 
 interface FragmentToolbarProps {
   language: string | null;

@@ -10,10 +10,10 @@ import { ShareDialog } from '@/export/ShareDialog';
 import { Dialog, DialogContent } from '@/kit/Dialog';
 import { mergeClassNames } from '@/kit/mergeClassNames';
 import { SidebarTrigger } from '@/kit/SidebarTrigger';
-import type { MetadataUpdate } from './metadataUpdate';
+import type { MetadataUpdate } from '@/data/metadataUpdate';
 import { SnippetContextDialog } from './SnippetContextDialog';
 import { titleFocusRequestAtom } from './titleFocusAtom';
-import { TooltipButton } from './TooltipButton';
+import { TooltipButton } from '@/kit/TooltipButton';
 
 export interface SnippetHeaderProps {
   snippet: Snippet;

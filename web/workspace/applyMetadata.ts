@@ -2,7 +2,7 @@ import type { UpdateFragmentInput, UpdateSnippetInput } from '@/data/snippetWrit
 import type { StoredFragment } from '@/data/storedFragments';
 import type { Folder } from '@/data/useFolders';
 import type { CreatedTag, Tag } from '@/data/useTags';
-import type { MetadataUpdate } from './metadataUpdate';
+import type { MetadataUpdate } from '@/data/metadataUpdate';
 
 export interface MetadataTarget {
   snippetId: string;

@@ -7,7 +7,7 @@ import type { Folder } from '@/data/useFolders';
 import type { CreatedTag, Tag } from '@/data/useTags';
 import { applyMetadata } from './applyMetadata';
 import { FieldDraft } from './fieldDraft';
-import type { MetadataUpdate } from './metadataUpdate';
+import type { MetadataUpdate } from '@/data/metadataUpdate';
 import { refuseOversizedContent } from './refuseOversizedContent';
 
 const NEW_FRAGMENT_TITLE = 'New Fragment';

@@ -9,7 +9,7 @@ import type { UpdateSnippetInput } from '@/data/snippetWrites';
 import { notify } from '@/kit/notify';
 import { useInternet } from '@/shell/connectivity/internetContext';
 import { backendClient } from '@/store/backendClient';
-import { languageOptionList } from '@/workspace/languageOptions';
+import { languageOptionList } from '@/editor/languageOptions';
 import { RunMarks } from '../runMarks';
 import { codeGenerationContext } from './codeGenerationContext';
 import { generateCode, type GenerateCodeResponse } from './generateCode';

@@ -1,8 +1,8 @@
 import type { Fragment, Snippet } from '@/data/snippetTypes';
 import type { Folder } from '@/data/useFolders';
 import type { Tag } from '@/data/useTags';
-import { languageOptionList } from '@/workspace/languageOptions';
-import type { MetadataUpdate } from '@/workspace/metadataUpdate';
+import { languageOptionList } from '@/editor/languageOptions';
+import type { MetadataUpdate } from '@/data/metadataUpdate';
 import type { ProviderModel } from '../providerModels';
 
 export const FALLBACK_METADATA_MODEL = 'gpt-4o-mini';

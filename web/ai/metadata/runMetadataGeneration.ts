@@ -4,7 +4,7 @@ import type { Folder } from '@/data/useFolders';
 import type { Tag } from '@/data/useTags';
 import { notify } from '@/kit/notify';
 import type { BackendClient } from '@/store/backendClient';
-import type { MetadataUpdate } from '@/workspace/metadataUpdate';
+import type { MetadataUpdate } from '@/data/metadataUpdate';
 import type { ProviderModel } from '../providerModels';
 import type { RunMark } from '../runMarks';
 import {

@@ -3,7 +3,7 @@ import { Input } from '@/kit/Input';
 import { Label } from '@/kit/Label';
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/kit/Select';
 import { Slider } from '@/kit/Slider';
-import { LanguageSelect } from '@/workspace/LanguageSelect';
+import { LanguageSelect } from '@/editor/LanguageSelect';
 import { SCREENSHOT_BACKGROUNDS } from './screenshotBackgrounds';
 import { SCREENSHOT_PADDING, type ScreenshotOptions } from './screenshotOptions';
 import { ScreenshotSwitch } from './ScreenshotSwitch';

@@ -1,7 +1,7 @@
 import type { Ref } from 'react';
 import { mergeClassNames } from '@/kit/mergeClassNames';
 import { siteConfig } from '@/store/buildSettings';
-import { CodeEditor } from '@/workspace/CodeEditor';
+import { CodeEditor } from '@/editor/CodeEditor';
 import { screenshotBackground } from './screenshotBackgrounds';
 import type { ScreenshotOptions } from './screenshotOptions';
 

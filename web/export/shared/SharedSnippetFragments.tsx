@@ -5,7 +5,7 @@ import { Button } from '@/kit/Button';
 import { Card } from '@/kit/Card';
 import { notify } from '@/kit/notify';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '@/kit/Tabs';
-import { CodeEditor } from '@/workspace/CodeEditor';
+import { CodeEditor } from '@/editor/CodeEditor';
 
 export function SharedSnippetFragments({ fragments }: { fragments: Fragment[] }) {
   const [shownId, setShownId] = useState(fragments[0]?.id ?? '');

@@ -2,7 +2,7 @@ import { setPrefersDark } from '@/kit/testSupport/jsdomShims';
 import { act, render } from '@testing-library/react';
 import { createStore, Provider } from 'jotai';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { accentColorAtom } from '@/settings/accentColors';
+import { accentColorAtom } from './accentColors';
 import { ThemeRoot } from './ThemeRoot';
 import { themeAtom } from './themeAtom';
 

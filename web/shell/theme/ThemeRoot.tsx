@@ -1,6 +1,6 @@
 import { useAtomValue } from 'jotai';
 import { useLayoutEffect, type ReactNode } from 'react';
-import { ACCENT_COLORS, accentColorAtom } from '@/settings/accentColors';
+import { ACCENT_COLORS, accentColorAtom } from './accentColors';
 import { applyThemeClass } from './applyThemeClass';
 import { themeAtom } from './themeAtom';
 

@@ -2,7 +2,7 @@
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
-import { ACCENT_COLORS } from '@/settings/accentColors';
+import { ACCENT_COLORS } from './accentColors';
 
 const styleSheet = readFileSync(fileURLToPath(new URL('../../index.css', import.meta.url)), 'utf8');
 

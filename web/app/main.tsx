@@ -1,12 +1,12 @@
 import { createRoot } from 'react-dom/client';
-import './index.css';
-import { App } from '@/shell/App';
-import { createQueryClient } from '@/shell/queryClient';
+import '../index.css';
+import { App } from '@/app/App';
+import { createQueryClient } from '@/app/queryClient';
 import { isDevelopment } from '@/store/buildSettings';
 import { backendClient } from '@/store/backendClient';
 import { BackendConnector } from '@/store/BackendConnector';
 import { createLocalDatabase } from '@/store/localDatabase';
-import { exposeTestHooks } from '@/shell/testHooks';
+import { exposeTestHooks } from '@/app/testHooks';
 import { isDesktopShell } from '@/shell/bridge/hostBridge';
 
 console.log('App initialization - Development mode:', isDevelopment, 'ENV:', 'production');

@@ -5,11 +5,11 @@ import { MemoryRouter, useLocation, useNavigationType } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AuthContext, type AuthContextValue } from '@/accounts/authContext';
 import { fakeAuthValue } from '@/accounts/testSupport/fakeAuthValue';
-import { AIChatMount } from '@/shell/AIChatMount';
+import { AIChatMount } from '@/app/AIChatMount';
 import { AppRoutes } from './AppRoutes';
 
 // The workspace itself needs the local store; here only its place in the route table matters.
-vi.mock('@/shell/layout/AppLayout', () => ({ AppLayout: () => <main data-testid="workspace" /> }));
+vi.mock('@/app/layout/AppLayout', () => ({ AppLayout: () => <main data-testid="workspace" /> }));
 // It waits for the local database; here the database is taken as open.
 vi.mock('@/store/DatabaseReady', () => ({
   DatabaseReady: ({ children }: { children: ReactNode }) => children,

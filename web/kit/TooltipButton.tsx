@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
-import { Button, type ButtonProps } from '@/kit/Button';
-import { Tooltip, TooltipContent, TooltipTrigger } from '@/kit/Tooltip';
+import { Button, type ButtonProps } from './Button';
+import { Tooltip, TooltipContent, TooltipTrigger } from './Tooltip';
 
 interface TooltipButtonProps extends ButtonProps {
   tooltip: ReactNode;

@@ -1,4 +1,4 @@
-import { persistedChoiceAtom } from '@/shell/theme/persistedChoiceAtom';
+import { persistedChoiceAtom } from './persistedChoiceAtom';
 
 export const ACCENT_COLORS = [
   { name: 'grey', label: 'Grey', swatchClass: 'bg-slate-500' },

@@ -10,13 +10,17 @@ import { UpdateDialog } from '@/settings/UpdateDialog';
 import type { BackendConnector } from '@/store/BackendConnector';
 import { PowerSyncProvider } from '@/store/PowerSyncProvider';
 import { AIChatMount } from './AIChatMount';
-import { AnalyticsProvider } from './analytics/AnalyticsProvider';
-import { InternetProvider } from './connectivity/InternetProvider';
+import { AnalyticsProvider } from '@/shell/analytics/AnalyticsProvider';
+import { InternetProvider } from '@/shell/connectivity/InternetProvider';
 import { AppRoutes } from './routes/AppRoutes';
-import { ThemeRoot } from './theme/ThemeRoot';
-import { checkForUpdate } from './updates/checkForUpdate';
-import { downloadAndInstall } from './updates/downloadAndInstall';
-import { initialUpdateProgress, type UpdateInfo, type UpdateProgress } from './updates/updateTypes';
+import { ThemeRoot } from '@/shell/theme/ThemeRoot';
+import { checkForUpdate } from '@/shell/updates/checkForUpdate';
+import { downloadAndInstall } from '@/shell/updates/downloadAndInstall';
+import {
+  initialUpdateProgress,
+  type UpdateInfo,
+  type UpdateProgress,
+} from '@/shell/updates/updateTypes';
 
 interface AppProps {
   queryClient: QueryClient;

@@ -2,14 +2,14 @@ import { lazy, Suspense, useEffect } from 'react';
 import { Route, Routes } from 'react-router';
 import { AuthPage } from '@/accounts/AuthPage';
 import { AuthSuccessPage } from '@/accounts/AuthSuccessPage';
-import { NotFoundPage } from '@/shell/NotFoundPage';
+import { NotFoundPage } from '@/app/NotFoundPage';
 import { FullScreenSpinner } from '@/store/FullScreenSpinner';
 import { IndexRedirect } from './IndexRedirect';
 import { ProtectedRoute } from './ProtectedRoute';
 
 // The workspace (lists, editors, drag and drop) is a script of its own, so the sign-in screen, the
 // first screen of a visitor, does not wait for it to load.
-const loadWorkspace = () => import('@/shell/layout/AppLayout');
+const loadWorkspace = () => import('@/app/layout/AppLayout');
 const AppLayout = lazy(() => loadWorkspace().then((module) => ({ default: module.AppLayout })));
 
 // The public snippet page (the read-only editor) likewise.

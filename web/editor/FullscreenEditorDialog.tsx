@@ -8,7 +8,7 @@ import { CodeEditor } from './CodeEditor';
 import { LanguageSelect } from './LanguageSelect';
 import { MarkdownEditor } from './MarkdownEditor';
 import { readMarkdownPreviewVisible, writeMarkdownPreviewVisible } from './markdownPreviewSetting';
-import { TooltipButton } from './TooltipButton';
+import { TooltipButton } from '@/kit/TooltipButton';
 import { useEditorDark } from './useEditorDark';
 
 export interface FullscreenEditorDialogProps {
