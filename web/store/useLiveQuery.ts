@@ -8,7 +8,6 @@ import {
 } from '@tanstack/react-query';
 import { useEffect, useMemo } from 'react';
 import { usePowerSync } from './powerSyncContext';
-import { tableChangesAcrossTabs } from './tableChangesAcrossTabs';
 
 /** Change notifications of the tables a query reads are collected this long, then refresh it once. */
 export const LIVE_QUERY_THROTTLE_MS = 30;
@@ -45,7 +44,6 @@ class KeyWatch {
   private refresh: ReturnType<typeof setTimeout> | null = null;
   private lastChangeAt = 0;
   private readonly removeSchemaListener: () => void;
-  private readonly removeTabListener: () => void;
 
   constructor(
     private readonly database: Database,
@@ -61,15 +59,11 @@ class KeyWatch {
         void this.invalidate();
       },
     });
-    this.removeTabListener = tableChangesAcrossTabs(database).listen((tables) => {
-      if (this.tables?.some((table) => tables.includes(table))) this.changed();
-    });
   }
 
   stop(): void {
     this.active = false;
     this.removeSchemaListener();
-    this.removeTabListener();
     this.removeChangeListener?.();
     // A change already seen must not be lost with the listener.
     if (this.refresh) {
@@ -101,20 +95,15 @@ class KeyWatch {
     this.removeChangeListener = this.database.onChange(
       {
         onChange: () => {
-          this.changed();
-          tableChangesAcrossTabs(this.database).tell(tables);
+          this.lastChangeAt = performance.now();
+          this.refresh ??= setTimeout(() => {
+            this.refresh = null;
+            this.refreshAfterChange();
+          }, LIVE_QUERY_THROTTLE_MS);
         },
       },
       { tables, throttleMs: 0 },
     );
-  }
-
-  private changed(): void {
-    this.lastChangeAt = performance.now();
-    this.refresh ??= setTimeout(() => {
-      this.refresh = null;
-      this.refreshAfterChange();
-    }, LIVE_QUERY_THROTTLE_MS);
   }
 
   private refreshAfterChange(): void {
