@@ -275,6 +275,9 @@ describe('text being typed', () => {
     const folderNamed = (page: Page, name: string) =>
       folders(page).getByText(name, { exact: true });
     await folderNamed(second, 'Work').waitFor({ timeout: 60_000 });
+    // The first tab's writes stay on the device, so the second cannot learn of them through the
+    // backend and its own sync stream: only the tabs' own signal can tell it.
+    await first.route('**/rest/v1/folders**', (route) => route.abort());
 
     await folders(first).getByRole('button', { name: 'Create new folder' }).click();
     await folders(first).getByRole('textbox').click();
@@ -288,5 +291,6 @@ describe('text being typed', () => {
     await first.keyboard.press('Enter');
     await folderNamed(second, 'Office').waitFor({ timeout: 20_000 });
     expect(await folderNamed(second, 'Work').count()).toBe(0);
+    expect((await standIn.rows<Row>('folders')).map((folder) => folder.name)).toEqual(['Work']);
   });
 });
