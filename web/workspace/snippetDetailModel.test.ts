@@ -16,6 +16,9 @@ vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
 
 const TIME = '2025-01-01T00:00:00.000Z';
 
+// A busy machine takes seconds for a write; what is waited for is the stored row.
+const eventually = (check: () => Promise<void> | void) => vi.waitFor(check, { timeout: 30_000 });
+
 /** The writes as a screen starts them: at once, each with its own callbacks. */
 function detailWrites(writes: SnippetWrites): DetailWrites {
   const start = <I, R>(write: (input: I) => Promise<R>) => ({
@@ -144,7 +147,7 @@ describe('the detail view model', () => {
     await clearQueue(harness);
     model.setTitle('Renamed');
     model.handleTitleBlur();
-    await vi.waitFor(async () => expect((await stored()).title).toBe('Renamed'));
+    await eventually(async () => expect((await stored()).title).toBe('Renamed'));
     // The rename is the only write: the blurs of unedited fields wrote nothing before it.
     const queue = await harness.queue();
     expect(queue).toHaveLength(1);
@@ -168,7 +171,7 @@ describe('the detail view model', () => {
     expect(model.snapshot().title).toBe('My tit');
 
     model.handleDescriptionBlur();
-    await vi.waitFor(async () => expect((await stored()).description).toBe('typed so f'));
+    await eventually(async () => expect((await stored()).description).toBe('typed so f'));
     expect((await stored()).title).toBe('Stored');
     expect(model.snapshot().title).toBe('My tit');
     // Another snippet opens with its own stored text.
@@ -180,7 +183,7 @@ describe('the detail view model', () => {
     await open(await seedSnippet(harness));
     const tag = (id: string) => ({ id, name: id, color: null });
     model.onTagsChange([tag('x'), tag('y'), tag('x')]);
-    await vi.waitFor(async () => expect((await stored()).tags).toBe('["x","y"]'));
+    await eventually(async () => expect((await stored()).tags).toBe('["x","y"]'));
   });
 
   it.each([
@@ -190,7 +193,7 @@ describe('the detail view model', () => {
     harness.store.set(defaultLanguageAtom, 'python');
     await open(await seedSnippet(harness, 'active', fragmentIds));
     model.handleAddFragment();
-    await vi.waitFor(async () => expect(await fragmentRows()).toHaveLength(fragmentIds.length + 1));
+    await eventually(async () => expect(await fragmentRows()).toHaveLength(fragmentIds.length + 1));
     const added = (await fragmentRows()).at(-1)!;
     expect(added).toMatchObject({ title: 'New Fragment', language, order_index: orderIndex });
     expect(harness.store.get(selectedFragmentIdAtom)).toBe(added.id);
@@ -212,7 +215,7 @@ describe('the detail view model', () => {
     expect(harness.store.get(selectedFragmentIdAtom)).toBe('b');
     model.handleDeleteFragment('b');
     expect(harness.store.get(selectedFragmentIdAtom)).toBe('a');
-    await vi.waitFor(async () => expect(await fragmentRows()).toHaveLength(1));
+    await eventually(async () => expect(await fragmentRows()).toHaveLength(1));
   });
 
   it('writes no content while a tab title is being edited', async () => {
@@ -221,7 +224,7 @@ describe('the detail view model', () => {
     model.handleUpdateFragmentContent('a', 'typed');
     model.handleUpdateFragmentTitle('a', 'Renamed');
     model.handleUpdateFragmentContent('a', 'after');
-    await vi.waitFor(async () => expect((await fragmentRows())[0]!.content).toBe('after'));
+    await eventually(async () => expect((await fragmentRows())[0]!.content).toBe('after'));
     expect((await harness.queue()).map((entry) => entry.data)).toEqual([
       { title: 'Renamed' },
       { content: 'after' },
@@ -238,7 +241,7 @@ describe('the detail view model', () => {
     await expect(model.handleUpdatedMetadata({ title: 'AI' })).rejects.toThrow();
     model.confirmDelete();
     expect(harness.store.get(selectedSnippetIdAtom)).toBeNull();
-    await vi.waitFor(async () =>
+    await eventually(async () =>
       expect(await harness.db.database.getAll('SELECT id FROM snippets')).toEqual([]),
     );
     // The deletion is all that was written.
