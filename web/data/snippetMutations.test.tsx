@@ -13,6 +13,9 @@ import { useSnippets } from './useSnippets';
 
 vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
 
+// A busy machine takes seconds for a write and its refresh; what is waited for is the fact.
+const eventually = <T,>(check: () => T) => waitFor(check, { timeout: 30_000 });
+
 type Outcome<R> = { result: R } | { error: unknown };
 
 /** Starts a mutation the way screens do and waits for its per-call callback. */
@@ -49,7 +52,7 @@ describe('snippet and fragment mutations', () => {
     await clearQueue(h);
     const { result } = h.render(() => useSnippets());
     library = () => result.current;
-    await waitFor(() => expect(result.current.isLoading).toBe(false));
+    await eventually(() => expect(result.current.isLoading).toBe(false));
   });
   afterEach(async () => {
     await h.close();
@@ -65,7 +68,9 @@ describe('snippet and fragment mutations', () => {
     });
     if (!('result' in outcome)) throw new Error('the snippet was not created');
     expect(seenAtCallback).toEqual(['Snippet created successfully', outcome.result.id]);
-    await waitFor(() => expect(library().snippets.map((s) => s.id)).toContain(outcome.result.id));
+    await eventually(() =>
+      expect(library().snippets.map((s) => s.id)).toContain(outcome.result.id),
+    );
   });
 
   it('hands every overlapping call its own callback', async () => {
@@ -80,15 +85,15 @@ describe('snippet and fragment mutations', () => {
       { status: 'trash' },
       { is_favorite: 0 },
     ]);
-    await waitFor(() => expect(library().snippets).toEqual([]));
+    await eventually(() => expect(library().snippets).toEqual([]));
   });
 
   it('lists a changed fragment, and a snippet whose last fragments are gone', async () => {
     await run(library().updateFragment, { id: 'f0', snippetId: 's1', content: 'new code' });
-    await waitFor(() => expect(library().snippets[0]!.fragments[0]!.content).toBe('new code'));
+    await eventually(() => expect(library().snippets[0]!.fragments[0]!.content).toBe('new code'));
     await run(library().deleteFragment, { id: 'f0', snippetId: 's1' });
     await run(library().deleteFragment, { id: 'f5', snippetId: 's1' });
-    await waitFor(() =>
+    await eventually(() =>
       expect(library().snippets.map((s) => [s.id, s.fragments])).toEqual([['s1', []]]),
     );
   });

@@ -11,6 +11,9 @@ import { useSnippetDetail } from './useSnippetDetail';
 
 vi.mock('@/kit/notify', () => import('@/test/notifyMock'));
 
+// A busy machine takes seconds for a write and its refresh; what is waited for is the fact.
+const eventually = <T,>(check: () => T) => waitFor(check, { timeout: 30_000 });
+
 const TIME = '2025-01-01T00:00:00.000Z';
 
 async function seedSnippet(
@@ -56,7 +59,7 @@ describe('the detail view hook', () => {
   async function openDetail() {
     harness.store.set(selectedSnippetIdAtom, 's-1');
     const view = harness.render(() => useSnippetDetail());
-    await waitFor(() => expect(view.result.current.record).not.toBeNull());
+    await eventually(() => expect(view.result.current.record).not.toBeNull());
     return view;
   }
   const stored = async () =>
@@ -69,17 +72,17 @@ describe('the detail view hook', () => {
     await harness.db.database.execute(
       "UPDATE snippets SET title = 'From elsewhere', description = 'Stale', updated_at = 'x'",
     );
-    await waitFor(() => expect(view.result.current.title).toBe('From elsewhere'));
+    await eventually(() => expect(view.result.current.title).toBe('From elsewhere'));
     expect(view.result.current.description).toBe('typed so f');
 
     // A record whose fields stayed the same resets nothing either.
     act(() => view.result.current.setTitle('My tit'));
     await harness.db.database.execute("UPDATE snippets SET updated_at = 'y', is_favorite = 1");
-    await waitFor(() => expect(view.result.current.record!.isFavorite).toBe(true));
+    await eventually(() => expect(view.result.current.record!.isFavorite).toBe(true));
     expect(view.result.current.title).toBe('My tit');
 
     act(() => view.result.current.handleDescriptionBlur());
-    await waitFor(async () => expect((await stored()).description).toBe('typed so f'));
+    await eventually(async () => expect((await stored()).description).toBe('typed so f'));
     expect((await stored()).title).toBe('From elsewhere');
     expect(view.result.current.title).toBe('My tit');
   });
@@ -89,7 +92,7 @@ describe('the detail view hook', () => {
     harness.store.set(defaultLanguageAtom, 'python');
     const view = await openDetail();
     act(() => view.result.current.handleAddFragment());
-    await waitFor(() => expect(view.result.current.record!.fragments).toHaveLength(4));
+    await eventually(() => expect(view.result.current.record!.fragments).toHaveLength(4));
     const added = view.result.current.record!.fragments[3]!;
     expect(added).toMatchObject({ title: 'New Fragment', language: 'rust', orderIndex: 7 });
     expect(harness.store.get(selectedFragmentIdAtom)).toBe(added.id);
@@ -100,7 +103,7 @@ describe('the detail view hook', () => {
     const view = await openDetail();
     act(() => view.result.current.setActiveFragmentId('b'));
     act(() => view.result.current.handleDeleteFragment('c'));
-    await waitFor(() => expect(view.result.current.record!.fragments).toHaveLength(2));
+    await eventually(() => expect(view.result.current.record!.fragments).toHaveLength(2));
     expect(harness.store.get(selectedFragmentIdAtom)).toBe('b');
     act(() => view.result.current.handleDeleteFragment('b'));
     expect(harness.store.get(selectedFragmentIdAtom)).toBe('a');
