@@ -2,9 +2,14 @@
 // Chromium against a production build of the app and the local stand-in backend.
 //
 //   npx tsx bench/snippet-typing.ts [--sizes=1000,10000] [--chars=200] [--lines=5000] [--delay=60]
-//                                   [--profile] [--drain-seconds=300]
+//                                   [--profile] [--drain-seconds=300] [--baseline=cb0df32]
+//                                   [--variants=baseline,current]
 //
-// For each library size it seeds the stand-in with that many snippets plus one whose fragment
+// The baseline is the web sources before the journal of unsaved edits and the field drafts, built
+// beside the current ones; both are measured in one run, one after the other per size, so the
+// cost of keeping every keystroke across a reload shows against the same machine load.
+//
+// For each library size and variant it seeds the stand-in with that many snippets plus one whose fragment
 // has `lines` lines, waits until the page has synced them, types `chars` characters into that
 // fragment and prints the keystroke-to-paint latency (median, 95th percentile, worst), the
 // longest main-thread block while typing, and the upload queue's length right after the burst
@@ -13,9 +18,12 @@
 import { loadavg } from 'node:os';
 import { chromium, type Page } from 'playwright-core';
 import { chromiumLaunchOptions } from '../web/testSupport/chromium';
-import { buildWebApp, startStandInOnAnyPort, stopStandIn } from '../e2e/support/standInServer';
+import { join } from 'node:path';
+import { startStandInOnAnyPort, stopStandIn } from '../e2e/support/standInServer';
 import { StandIn } from '../e2e/support/standIn';
+import { baselineTree, repoRoot } from './baselineSources';
 import { benchArgs, round1 } from './support/benchArgs';
+import { buildApp } from './support/buildApp';
 
 const args = benchArgs();
 const sizes = (args.get('sizes') ?? '1000,10000').split(',').map(Number);
@@ -25,7 +33,9 @@ const lines = Number(args.get('lines') ?? 5000);
 const delay = Number(args.get('delay') ?? 60);
 const profile = args.has('profile');
 const drainSeconds = Number(args.get('drain-seconds') ?? 300);
-const OUT_DIR = 'build/bench-typing-web';
+// The parent of the first change that made typing durable.
+const baselineCommit = args.get('baseline') ?? 'cb0df32';
+const variantNames = (args.get('variants') ?? 'baseline,current').split(',');
 const NOW = '2025-01-31T09:05:07.123Z';
 const TARGET = 'bench-target';
 
@@ -264,16 +274,57 @@ async function measure(baseUrl: string, size: number) {
   }
 }
 
+const FIGURES: [label: string, key: keyof Awaited<ReturnType<typeof measure>>][] = [
+  ['load average while typing', 'loadAverageWhileTyping'],
+  ['keystroke to paint, median ms', 'medianMs'],
+  ['keystroke to paint, 95th percentile ms', 'p95Ms'],
+  ['keystroke to paint, worst ms', 'worstMs'],
+  ['longest main-thread block, ms', 'longestBlockMs'],
+  ['keystrokes measured', 'keystrokes'],
+  ['upload queue right after the burst', 'queueAfterBurst'],
+  ['upload queue drained after, s', 'queueDrainSeconds'],
+  ['stored fragment length', 'storedContentLength'],
+  ['first sync, s', 'syncSeconds'],
+];
+
 async function main() {
-  const { server: standIn, baseUrl } = await startStandInOnAnyPort(OUT_DIR);
+  const variants: { name: string; baseUrl: string }[] = [];
+  const servers = [];
   try {
-    await buildWebApp(OUT_DIR, baseUrl);
+    for (const name of variantNames) {
+      const root = name === 'baseline' ? baselineTree(baselineCommit) : repoRoot;
+      const outDir = join(repoRoot, 'build', `bench-typing-web-${name}`);
+      const { server, baseUrl } = await startStandInOnAnyPort(outDir);
+      servers.push(server);
+      await buildApp(root, outDir, baseUrl);
+      variants.push({ name, baseUrl });
+    }
     console.log(
-      `Typing ${chars} characters, ${delay} ms apart, at the end of a ${lines}-line fragment`,
+      `Typing ${chars} characters, ${delay} ms apart, at the end of a ${lines}-line fragment; baseline ${baselineCommit}`,
     );
-    for (const size of sizes) console.log(JSON.stringify(await measure(baseUrl, size)));
+    for (const size of sizes) {
+      const measured: Record<string, Awaited<ReturnType<typeof measure>>> = {};
+      for (const variant of variants) {
+        measured[variant.name] = await measure(variant.baseUrl, size);
+        console.log(`${variant.name}:`, JSON.stringify(measured[variant.name]));
+      }
+      console.table(
+        FIGURES.map(([label, key]) => ({
+          [`${size} snippets`]: label,
+          ...Object.fromEntries(Object.entries(measured).map(([name, row]) => [name, row[key]])),
+        })),
+      );
+      const { baseline, current } = measured;
+      if (baseline && current) {
+        const extra = (key: 'medianMs' | 'p95Ms') =>
+          `${round1(((current[key] - baseline[key]) / baseline[key]) * 100)} %`;
+        console.log(
+          `${size} snippets: current against baseline, median ${extra('medianMs')}, 95th percentile ${extra('p95Ms')}`,
+        );
+      }
+    }
   } finally {
-    await stopStandIn(standIn);
+    for (const server of servers) await stopStandIn(server);
   }
 }
 

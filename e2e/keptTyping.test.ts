@@ -29,6 +29,11 @@ async function localSnippet(page: Page, id: string): Promise<Row> {
   return (await pageSql<Row>(page, 'SELECT * FROM snippets WHERE id = ?', [id]))[0]!;
 }
 
+async function localContent(page: Page, fragmentId: string): Promise<unknown> {
+  return (await pageSql<Row>(page, 'SELECT content FROM fragments WHERE id = ?', [fragmentId]))[0]
+    ?.content;
+}
+
 async function backendRow(table: string, id: string): Promise<Row | undefined> {
   return (await standIn.rows<Row>(table)).find((row) => row.id === id);
 }
@@ -74,11 +79,7 @@ describe('text being typed', () => {
 
     await other.update('fragments', 'f-1', { content: 'echo from afar' });
     // The fragment's new record arrives (the editor keeps its own text by design).
-    await poll(
-      async () =>
-        (await pageSql<Row>(page, 'SELECT content FROM fragments WHERE id = ?', ['f-1']))[0]
-          ?.content,
-    ).toBe('echo from afar');
+    await poll(() => localContent(page, 'f-1')).toBe('echo from afar');
     await typeSlowly(page, 'more words, ');
     await other.update('snippets', 's-1', { title: 'Renamed elsewhere' });
     // The title is not being edited: it follows.
@@ -118,6 +119,69 @@ describe('text being typed', () => {
     const local = await pageSql<Row>(page, "SELECT title FROM snippets WHERE id <> 's-1'");
     expect(local).toEqual([{ title: 'Deploy script number one' }]);
   });
+
+  const generatedRows = {
+    snippets: [snippetRow('s-1', 'New Snippet')],
+    fragments: [fragmentRow('f-1', 's-1', 'New Fragment', 0, { language: 'python' })],
+  };
+
+  it.each([
+    { field: 'title', commit: (page: Page) => page.keyboard.press('Enter') },
+    { field: 'description', commit: (page: Page) => descriptionField(page).blur() },
+  ])(
+    'keeps the $field typed while code generation writes the snippet',
+    async ({ field, commit }) => {
+      const { page } = await openSnippetWorkspace(
+        suite.browser,
+        standIn,
+        baseUrl,
+        generatedRows,
+        's-1',
+      );
+      // The answer waits until the person is typing; then it writes the fragment, the placeholder
+      // title and the description.
+      let held = false;
+      let release!: () => void;
+      const released = new Promise<void>((resolve) => (release = resolve));
+      await page.route('**/functions/v1/generate-code', async (route) => {
+        held = true;
+        await released;
+        await route.continue();
+      });
+      await page.getByTestId('fragment-toolbar').getByRole('button', { name: 'Generate' }).click();
+      const panel = page.getByTestId('code-generation-panel');
+      await panel.getByLabel('Code prompt').click();
+      await typeSlowly(page, 'function that sorts numbers descending');
+      await panel.getByRole('button', { name: 'Generate' }).click();
+      await poll(() => held).toBe(true);
+
+      const input = field === 'title' ? titleField(page) : descriptionField(page);
+      if (field === 'description') await page.getByText('Description & Tags').click();
+      await input.click();
+      await page.keyboard.press('ControlOrMeta+A');
+      await typeSlowly(page, 'Typed before the answer, ');
+      release();
+      await typeSlowly(page, 'while it lands, ');
+      // The generation's writes are stored and their record has arrived.
+      await poll(async () => String((await localSnippet(page, 's-1'))[field])).not.toBe(
+        field === 'title' ? 'New Snippet' : '',
+      );
+      await poll(async () => String(await localContent(page, 'f-1'))).toContain(
+        'def sorts_numbers_descending(value):',
+      );
+      await typeSlowly(page, 'and after it.');
+      const typed = 'Typed before the answer, while it lands, and after it.';
+      expect(await input.inputValue()).toBe(typed);
+      await commit(page);
+
+      await poll(async () => (await backendRow('snippets', 's-1'))?.[field]).toBe(typed);
+      expect((await localSnippet(page, 's-1'))[field]).toBe(typed);
+      expect(await input.inputValue()).toBe(typed);
+      expect(String((await backendRow('fragments', 'f-1'))?.content)).toContain(
+        'def sorts_numbers_descending(value):',
+      );
+    },
+  );
 
   const editor = (page: Page) => page.locator('[data-testid="fragment-pane"] .cm-content').first();
   const backendContent = async () => (await backendRow('fragments', 'f-1'))?.content;
@@ -191,5 +255,42 @@ describe('text being typed', () => {
     );
     expect((await backendRow('snippets', 's-1'))?.description).toBe('Written in the first tab');
     await poll(() => titleField(first).inputValue()).toBe('Renamed in the second');
+  });
+
+  it('a folder created or renamed in one tab shows in the other', async () => {
+    const opened = await openSnippetWorkspace(
+      suite.browser,
+      standIn,
+      baseUrl,
+      { ...rows, folders: [{ id: 'fo-1', name: 'Work', icon: null, parent_id: null }] },
+      's-1',
+    );
+    const first = opened.page;
+    const second = await first.context().newPage();
+    await second.goto(`${baseUrl}/app`);
+    const folders = (page: Page) =>
+      page.locator('[data-sidebar="group"]', {
+        has: page.locator('[data-sidebar="group-label"]', { hasText: 'Folders' }),
+      });
+    const folderNamed = (page: Page, name: string) =>
+      folders(page).getByText(name, { exact: true });
+    await folderNamed(second, 'Work').waitFor({ timeout: 60_000 });
+    // The first tab's writes stay on the device, so the second cannot learn of them through the
+    // backend and its own sync stream: only the tabs' own signal can tell it.
+    await first.route('**/rest/v1/folders**', (route) => route.abort());
+
+    await folders(first).getByRole('button', { name: 'Create new folder' }).click();
+    await folders(first).getByRole('textbox').click();
+    await typeSlowly(first, 'Scripts');
+    await first.keyboard.press('Enter');
+    await folderNamed(second, 'Scripts').waitFor({ timeout: 20_000 });
+
+    await folderNamed(first, 'Work').dblclick();
+    await first.keyboard.press('ControlOrMeta+A');
+    await typeSlowly(first, 'Office');
+    await first.keyboard.press('Enter');
+    await folderNamed(second, 'Office').waitFor({ timeout: 20_000 });
+    expect(await folderNamed(second, 'Work').count()).toBe(0);
+    expect((await standIn.rows<Row>('folders')).map((folder) => folder.name)).toEqual(['Work']);
   });
 });

@@ -33,7 +33,7 @@ interface LibraryMutationOptions<TInput, TResult> {
   /** The hook's own success step; runs before the caller's `onSuccess`. */
   onSuccess?: (result: TResult, input: TInput) => void;
   /** The hook's own failure step (its notice); runs before the caller's `onError`. */
-  onError: (error: unknown, input: TInput) => void;
+  onError?: (error: unknown, input: TInput) => void;
   /**
    * Called synchronously as the write starts, to keep it across the page going away; what it
    * returns is called once the write is stored.
@@ -48,7 +48,7 @@ export function useLibraryMutation<TInput, TResult>(
     mutationFn: options.run,
     retry: false,
     onSuccess: (result, input) => options.onSuccess?.(result, input),
-    onError: (error, input) => options.onError(error, input),
+    onError: (error, input) => options.onError?.(error, input),
   });
   const { mutateAsync: startWrite, isPending, error, reset } = mutation;
   const journal = useRef(options.journal);

@@ -45,6 +45,22 @@ describe('the journal of unsaved edits', () => {
     expect(hasPendingEdits(USER)).toBe(false);
   });
 
+  it('leaves the storage alone for a note a later one replaced, and another tab’s note in place', () => {
+    const first = notePendingEdit(USER, 'fragments', 'f-1', { content: 'a'.repeat(100_000) });
+    const second = notePendingEdit(USER, 'fragments', 'f-1', { content: 'b'.repeat(100_000) });
+    const setItem = vi.spyOn(Storage.prototype, 'setItem');
+    first();
+    expect(setItem).not.toHaveBeenCalled();
+    setItem.mockRestore();
+
+    // Another tab noted the same field meanwhile: this tab's write being stored keeps that note.
+    const journal = JSON.parse(localStorage.getItem(KEY)!) as Record<string, { mark: number }>;
+    journal['fragments:f-1:content']!.mark += 1;
+    localStorage.setItem(KEY, JSON.stringify(journal));
+    second();
+    expect(hasPendingEdits(USER)).toBe(true);
+  });
+
   it('writes what is left once at the next start, drops what has no row, and empties itself', async () => {
     notePendingEdit(USER, 'snippets', 's-1', { title: 'Typed', tags: '["t-1"]' });
     notePendingEdit(USER, 'fragments', 'f-1', { content: 'typed text' });

@@ -32,6 +32,10 @@ const keyOf = (userId: string) => `${KEY_PREFIX}${userId}`;
 const entryKey = (table: string, id: string, column: string) => `${table}:${id}:${column}`;
 // Marks grow across page loads too, so a note left by an earlier page is never taken for a new one.
 let lastMark = Date.now() * 1000;
+// The newest mark this page gave each field of each account. A write whose note a later one of
+// this page replaced leaves the storage alone: rewriting the journal costs as much as the text
+// it holds (a large fragment), and the later write removes the note in its turn.
+const newestMarks = new Map<string, number>();
 
 function isEntry(value: unknown): value is JournalEntry {
   if (typeof value !== 'object' || value === null) return false;
@@ -97,12 +101,17 @@ export function notePendingEdit(
   const keys = Object.entries(values).map(([column, value]) => {
     const key = entryKey(table, id, column);
     journal[key] = { table, id, column, value, mark };
+    newestMarks.set(`${userId}\n${key}`, mark);
     return key;
   });
   writeJournal(userId, journal);
   return () => {
+    const own = keys.filter((key) => newestMarks.get(`${userId}\n${key}`) === mark);
+    if (own.length === 0) return;
+    for (const key of own) newestMarks.delete(`${userId}\n${key}`);
+    // Another tab may have noted the same field since: only this note's own entries go.
     const current = readJournal(userId);
-    for (const key of keys) if (current[key]?.mark === mark) delete current[key];
+    for (const key of own) if (current[key]?.mark === mark) delete current[key];
     writeJournal(userId, current);
   };
 }

@@ -1,10 +1,8 @@
-import type { UpdateFragmentInput, UpdateSnippetInput } from '@/data/snippetMutations';
-import type { Fragment } from '@/data/snippetTypes';
+import type { UpdateFragmentInput, UpdateSnippetInput } from '@/data/snippetWrites';
+import type { StoredFragment } from '@/data/storedFragments';
 import type { Folder } from '@/data/useFolders';
 import type { CreatedTag, Tag } from '@/data/useTags';
 import type { MetadataUpdate } from '@/data/metadataUpdate';
-
-export type StoredFragment = Pick<Fragment, 'id' | 'title' | 'language'>;
 
 export interface MetadataTarget {
   snippetId: string;
