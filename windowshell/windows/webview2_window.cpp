@@ -1,284 +1,22 @@
 // Window `main` on Windows: a Win32 top-level window with a WebView2 web view. The
-// application-private scheme is served through the web-resource-request hook; WebView2 knows
-// only http(s) there, so the page's origin "http://app.localhost" stands for "app://localhost",
-// translated at this boundary so the shell's origin check sees the same addresses as on Linux.
+// application-private scheme is served through the web-resource-request hook.
 #include "windows_services.hpp"
 
-#include <commctrl.h>
-#include <shellapi.h>
 #include <shlwapi.h>
 
-#include <atomic>
 #include <deque>
 
 #include "tavrin/windowshell/error.hpp"
-#include "webview2_interfaces.hpp"
+#include "webview2_com.hpp"
+#include "webview2_request.hpp"
+#include "webview2_runtime.hpp"
 #include "webview2_window.hpp"
+#include "window_icon_windows.hpp"
 
 namespace tavrin::shell::windows_desktop {
 namespace {
 
-namespace wv = webview2;
-
-constexpr std::string_view kShellOrigin = "app://localhost";
-constexpr std::wstring_view kViewOrigin = L"http://app.localhost";
 constexpr const wchar_t* kWindowClass = L"TavrinShellWindow";
-constexpr const wchar_t* kBrowserArguments = L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection";
-constexpr const wchar_t* kRuntimeDownload = L"https://developer.microsoft.com/en-us/microsoft-edge/webview2/";
-
-// "app://localhost/x" <-> "http://app.localhost/x"; other addresses unchanged.
-std::wstring to_view_uri(std::string_view uri) {
-    if (uri.starts_with(kShellOrigin)) return std::wstring(kViewOrigin) + widen(uri.substr(kShellOrigin.size()));
-    return widen(uri);
-}
-std::string to_shell_uri(std::wstring_view uri) {
-    if (is_app_view_uri(uri)) return std::string(kShellOrigin) + narrow(uri.substr(kViewOrigin.size()));
-    return narrow(uri);
-}
-
-// A string the web view allocated.
-struct CoString {
-    LPWSTR text = nullptr;
-    ~CoString() { CoTaskMemFree(text); }
-    std::wstring value() const { return text ? std::wstring(text) : std::wstring(); }
-};
-
-template <class T>
-struct ComRef {
-    T* ptr = nullptr;
-    ComRef() = default;
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    ~ComRef() { reset(); }
-    void reset(T* value = nullptr) {
-        if (ptr) ptr->Release();
-        ptr = value;
-    }
-    T** out() {
-        reset();
-        return &ptr;
-    }
-    T* operator->() const { return ptr; }
-    explicit operator bool() const { return ptr != nullptr; }
-};
-
-// A completion or event handler around a function.
-template <class Interface, const IID& Id, class... Args>
-class Handler final : public Interface {
-public:
-    explicit Handler(std::function<HRESULT(Args...)> body) : body_(std::move(body)) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, Id)) {
-            *out = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return body_ ? body_(args...) : S_OK; }
-
-private:
-    std::atomic<ULONG> references_{1};
-    std::function<HRESULT(Args...)> body_;
-};
-
-using EnvironmentCompleted = Handler<wv::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-                                     wv::kIidEnvironmentCompleted, HRESULT, wv::ICoreWebView2Environment*>;
-using ControllerCompleted = Handler<wv::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-                                    wv::kIidControllerCompleted, HRESULT, wv::ICoreWebView2Controller*>;
-using ScriptCompleted =
-    Handler<wv::ICoreWebView2ExecuteScriptCompletedHandler, wv::kIidExecuteScriptCompleted, HRESULT, LPCWSTR>;
-using AddScriptCompleted = Handler<wv::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
-                                   wv::kIidAddScriptCompleted, HRESULT, LPCWSTR>;
-using ResourceRequested = Handler<wv::ICoreWebView2WebResourceRequestedEventHandler, wv::kIidWebResourceRequested,
-                                  wv::ICoreWebView2*, wv::ICoreWebView2WebResourceRequestedEventArgs*>;
-using NavigationStarting = Handler<wv::ICoreWebView2NavigationStartingEventHandler, wv::kIidNavigationStarting,
-                                   wv::ICoreWebView2*, wv::ICoreWebView2NavigationStartingEventArgs*>;
-using NewWindowRequested = Handler<wv::ICoreWebView2NewWindowRequestedEventHandler, wv::kIidNewWindowRequested,
-                                   wv::ICoreWebView2*, wv::ICoreWebView2NewWindowRequestedEventArgs*>;
-
-HRESULT copy_out(const std::wstring& text, LPWSTR* value) {
-    if (!value) return E_POINTER;
-    *value = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
-    if (!*value) return E_OUTOFMEMORY;
-    std::copy(text.c_str(), text.c_str() + text.size() + 1, *value);
-    return S_OK;
-}
-
-// The browser arguments and the user's interface language.
-class EnvironmentOptions final : public wv::ICoreWebView2EnvironmentOptions {
-public:
-    EnvironmentOptions() {
-        wchar_t locale[LOCALE_NAME_MAX_LENGTH] = {};
-        if (GetUserDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH) > 0) language_ = locale;
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, wv::kIidEnvironmentOptions)) {
-            *out = static_cast<wv::ICoreWebView2EnvironmentOptions*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
-        return copy_out(kBrowserArguments, value);
-    }
-    HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return copy_out(language_, value); }
-    HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
-        return copy_out(L"86.0.616.0", value);  // the oldest runtime with every interface used here
-    }
-    HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* value) override {
-        if (!value) return E_POINTER;
-        *value = FALSE;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override { return E_NOTIMPL; }
-
-private:
-    std::atomic<ULONG> references_{1};
-    std::wstring language_;
-};
-
-struct Loader {
-    HMODULE module = nullptr;
-    wv::CreateEnvironmentWithOptions create = nullptr;
-    wv::GetAvailableBrowserVersionString version = nullptr;
-};
-
-// The loader DLL beside the program, and an installed runtime.
-std::optional<Loader> load_webview2() {
-    Loader loader;
-    loader.module = LoadLibraryW(L"WebView2Loader.dll");
-    if (!loader.module) return std::nullopt;
-    loader.create = reinterpret_cast<wv::CreateEnvironmentWithOptions>(
-        reinterpret_cast<void*>(GetProcAddress(loader.module, "CreateCoreWebView2EnvironmentWithOptions")));
-    loader.version = reinterpret_cast<wv::GetAvailableBrowserVersionString>(
-        reinterpret_cast<void*>(GetProcAddress(loader.module, "GetAvailableCoreWebView2BrowserVersionString")));
-    if (!loader.create || !loader.version) return std::nullopt;
-    CoString version;
-    if (FAILED(loader.version(nullptr, &version.text)) || !version.text) return std::nullopt;
-    return loader;
-}
-
-void show_runtime_missing() {
-    TASKDIALOGCONFIG dialog{};
-    dialog.cbSize = sizeof dialog;
-    dialog.dwFlags = TDF_ENABLE_HYPERLINKS | TDF_SIZE_TO_CONTENT;
-    dialog.dwCommonButtons = TDCBF_OK_BUTTON;
-    dialog.pszWindowTitle = L"Tavrin AI";
-    dialog.pszMainIcon = TD_ERROR_ICON;
-    dialog.pszMainInstruction = L"The WebView2 Runtime is missing";
-    const std::wstring content =
-        std::wstring(L"Tavrin AI needs the Microsoft Edge WebView2 Runtime. Install it from <a href=\"") +
-        kRuntimeDownload + L"\">the download page</a> and start the application again.";
-    dialog.pszContent = content.c_str();
-    dialog.pfCallback = [](HWND, UINT notification, WPARAM, LPARAM lparam, LONG_PTR) -> HRESULT {
-        if (notification == TDN_HYPERLINK_CLICKED) {
-            ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(lparam), nullptr, nullptr, SW_SHOWNORMAL);
-        }
-        return S_OK;
-    };
-    TaskDialogIndirect(&dialog, nullptr, nullptr, nullptr);
-}
-
-HICON make_icon(const config::WindowIcon& icon) {
-    if (!icon.rgba || icon.width == 0 || icon.height == 0) return nullptr;
-    BITMAPV5HEADER header{};
-    header.bV5Size = sizeof header;
-    header.bV5Width = static_cast<LONG>(icon.width);
-    header.bV5Height = -static_cast<LONG>(icon.height);  // top-down rows
-    header.bV5Planes = 1;
-    header.bV5BitCount = 32;
-    header.bV5Compression = BI_BITFIELDS;
-    header.bV5RedMask = 0x00FF0000;
-    header.bV5GreenMask = 0x0000FF00;
-    header.bV5BlueMask = 0x000000FF;
-    header.bV5AlphaMask = 0xFF000000;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    if (!color) return nullptr;
-    auto* out = static_cast<std::uint8_t*>(bits);
-    for (std::size_t i = 0; i < std::size_t{icon.width} * icon.height; ++i) {
-        out[i * 4 + 0] = icon.rgba[i * 4 + 2];
-        out[i * 4 + 1] = icon.rgba[i * 4 + 1];
-        out[i * 4 + 2] = icon.rgba[i * 4 + 0];
-        out[i * 4 + 3] = icon.rgba[i * 4 + 3];
-    }
-    HBITMAP mask = CreateBitmap(static_cast<int>(icon.width), static_cast<int>(icon.height), 1, 1, nullptr);
-    ICONINFO info{};
-    info.fIcon = TRUE;
-    info.hbmColor = color;
-    info.hbmMask = mask;
-    HICON handle = CreateIconIndirect(&info);
-    DeleteObject(color);
-    DeleteObject(mask);
-    return handle;
-}
-
-std::vector<std::uint8_t> read_stream(IStream* stream, std::optional<std::string>& error) {
-    std::vector<std::uint8_t> body;
-    if (!stream) return body;
-    std::uint8_t buffer[64 * 1024];
-    for (;;) {
-        ULONG read = 0;
-        const HRESULT result = stream->Read(buffer, sizeof buffer, &read);
-        if (FAILED(result)) {
-            error = "the request body could not be read: " + describe_error(static_cast<DWORD>(result));
-            return {};
-        }
-        if (read == 0) return body;
-        if (body.size() + read > kMaxRequestBody) {
-            error = "the request body is larger than " + std::to_string(kMaxRequestBody / (1024 * 1024)) + " MiB";
-            return {};
-        }
-        body.insert(body.end(), buffer, buffer + read);
-        if (result == S_FALSE) return body;
-    }
-}
-
-std::map<std::string, std::string> read_headers(wv::ICoreWebView2HttpRequestHeaders* headers) {
-    std::map<std::string, std::string> out;
-    ComRef<wv::ICoreWebView2HttpHeadersCollectionIterator> iterator;
-    if (!headers || FAILED(headers->GetIterator(iterator.out())) || !iterator) return out;
-    BOOL has = FALSE;
-    while (SUCCEEDED(iterator->get_HasCurrentHeader(&has)) && has) {
-        CoString name;
-        CoString value;
-        if (SUCCEEDED(iterator->GetCurrentHeader(&name.text, &value.text))) {
-            std::string key = narrow(name.value());
-            for (char& c : key)
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            std::string text = narrow(value.value());
-            // The page's origin as the shell knows it.
-            if (key == "origin" && text == narrow(kViewOrigin)) text = std::string(kShellOrigin);
-            out[key] = text;
-        }
-        BOOL next = FALSE;
-        if (FAILED(iterator->MoveNext(&next)) || !next) break;
-    }
-    return out;
-}
 
 class WebViewWindow final : public NativeWindow {
 public:
@@ -318,7 +56,7 @@ public:
         }
         std::error_code ignored;
         std::filesystem::create_directories(spec.cache_directory, ignored);
-        auto* options = new EnvironmentOptions();
+        auto* options = new_environment_options();
         auto* completed = new EnvironmentCompleted(
             [this, alive = std::weak_ptr<int>(alive_)](HRESULT result, wv::ICoreWebView2Environment* environment) {
                 return alive.expired() ? S_OK : on_environment(result, environment);
@@ -604,12 +342,6 @@ private:
 };
 
 }  // namespace
-
-bool is_app_view_uri(std::wstring_view uri) {
-    return uri.starts_with(kViewOrigin) &&
-           (uri.size() == kViewOrigin.size() ||
-            std::wstring_view(L"/?#").find(uri[kViewOrigin.size()]) != std::wstring_view::npos);
-}
 
 std::unique_ptr<NativeWindow> create_webview_window(const WindowSpec& spec, WindowHandlers handlers) {
     auto loader = load_webview2();
