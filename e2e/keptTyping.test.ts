@@ -275,9 +275,10 @@ describe('text being typed', () => {
     const folderNamed = (page: Page, name: string) =>
       folders(page).getByText(name, { exact: true });
     await folderNamed(second, 'Work').waitFor({ timeout: 60_000 });
-    // The first tab's writes stay on the device, so the second cannot learn of them through the
-    // backend and its own sync stream: only the tabs' own signal can tell it.
-    await first.route('**/rest/v1/folders**', (route) => route.abort());
+    // The writes stay on the device, so the second tab cannot learn of them through the backend and
+    // its own sync stream: only the tabs' own signal can tell it. Either tab may run the shared upload
+    // queue, so both are cut off.
+    await first.context().route('**/rest/v1/folders**', (route) => route.abort());
 
     await folders(first).getByRole('button', { name: 'Create new folder' }).click();
     await folders(first).getByRole('textbox').click();
