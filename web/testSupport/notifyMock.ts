@@ -1,4 +1,5 @@
-// Stands in for the stacked notices in tests: vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock')).
+// Spies in place of the stacked notices, so tests can assert what was announced:
+// vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock')).
 import { vi } from 'vitest';
 
 export const notify = {
