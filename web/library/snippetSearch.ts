@@ -189,8 +189,12 @@ export function prepareSearchText(snippet: Snippet): void {
  * Fields lie in `joined` in the order the search tests them, so the field holding the earliest
  * occurrence that lies wholly inside one field is the first field that contains the query.
  */
-function indexedHit(snippet: Snippet, lowerQuery: string, bits: readonly number[]): Hit | null {
-  const { joined, ends, grams } = searchTextOf(snippet);
+function indexedHit(
+  snippet: Snippet,
+  { joined, ends, grams }: SearchText,
+  lowerQuery: string,
+  bits: readonly number[],
+): Hit | null {
   if (!mayHold(grams, bits)) return null;
   let field = 0;
   for (let at = joined.indexOf(lowerQuery); at !== -1; at = joined.indexOf(lowerQuery, at + 1)) {
@@ -229,8 +233,9 @@ export class SnippetSearch {
     for (const snippet of this.candidates(lowerQuery)) {
       // A text not prepared yet (a list just arrived) is searched as it stands: preparing it
       // costs more than one search, and the preparation in the background catches up.
-      const hit = searchTexts.has(snippet)
-        ? indexedHit(snippet, lowerQuery, bits)
+      const text = searchTexts.get(snippet);
+      const hit = text
+        ? indexedHit(snippet, text, lowerQuery, bits)
         : plainHit(snippet, lowerQuery);
       if (!hit) continue;
       hits.push(snippet);
