@@ -41,8 +41,6 @@ const entryKey = (table: string, id: string, column: string) => `${table}:${id}:
 const fieldOf = (userId: string, key: string) => `${userId}\n${key}`;
 // Marks grow across page loads too, so a note left by an earlier page is never taken for a new one.
 let lastMark = Date.now() * 1000;
-// The newest mark this page gave each field of each account.
-const newestMarks = new Map<string, number>();
 // The mark of the entry this page last put in storage, per field of each account: once a write
 // as new as that one is stored, the entry is out of date and goes.
 const storedMarks = new Map<string, number>();
@@ -126,7 +124,8 @@ const isLarge = (value: StoredValue) =>
 
 /**
  * Notes a write of `values` (column to stored value) into the row `id` of `table`, synchronously.
- * Returns what to call once the database has it: it removes the notes no later write replaced.
+ * Returns what to call once the database has it: it drops this note and the older ones of the same
+ * fields this page stored; later notes stay.
  */
 export function notePendingEdit(
   userId: string,
@@ -145,7 +144,6 @@ export function notePendingEdit(
       delete notes[key];
       small[key] = entry;
     }
-    newestMarks.set(fieldOf(userId, key), mark);
     return key;
   });
   if (Object.keys(notes).length > 0) {
@@ -164,11 +162,9 @@ export function notePendingEdit(
     const notes = held.get(userId);
     const outdated: [key: string, mark: number][] = [];
     for (const key of keys) {
+      // A later note of the field held since stays.
+      if (notes?.[key]?.mark === mark) delete notes[key];
       const field = fieldOf(userId, key);
-      if (newestMarks.get(field) === mark) {
-        newestMarks.delete(field);
-        if (notes?.[key]?.mark === mark) delete notes[key];
-      }
       const storedMark = storedMarks.get(field);
       if (storedMark !== undefined && storedMark <= mark) {
         storedMarks.delete(field);
