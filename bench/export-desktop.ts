@@ -24,11 +24,16 @@ const runs = Number(args.get('runs') ?? 3);
 const baselineCommit = args.get('baseline') || 'c18ea4b';
 const PREVIEW = 'export/testSupport/exportPreview.html';
 
+// In the page: the preview shows the code coloured, once its language has loaded, as a person
+// sees it before the click.
+const PREVIEW_COLOURED = `
+  while (!document.querySelector('[data-testid="screenshot-preview"] .cm-line span'))
+    await new Promise((resolve) => setTimeout(resolve, 50));
+`;
+
 // In the page: keeps the downloaded file instead of saving it, clicks the button and waits for
 // the success notice; answers the time taken and the file's bytes (base64).
 const CLICK_AND_WAIT = `
-  while (!document.querySelector('[data-testid="screenshot-preview"] .cm-content'))
-    await new Promise((resolve) => setTimeout(resolve, 50));
   let kept = null;
   const createObjectURL = URL.createObjectURL;
   URL.createObjectURL = (blob) => ((kept = blob), createObjectURL(blob));
@@ -64,6 +69,7 @@ async function buildPreview(root: string, outDir: string): Promise<void> {
 
 async function pictureOnce(webkit: WebKitSession, origin: string, outDir: string) {
   await webkit.navigate(`${origin}/${PREVIEW}?lines=${pngLines}`);
+  await webkit.run(PREVIEW_COLOURED);
   const cpuBefore = treeCpuSeconds(webkit.browserPid);
   const { ms, png } = await webkit.run<{ ms: number; png: string }>(CLICK_AND_WAIT);
   const cpuMs = (treeCpuSeconds(webkit.browserPid) - cpuBefore) * 1000;
