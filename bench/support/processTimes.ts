@@ -22,18 +22,24 @@ function processes(): [number, number, number][] {
   return rows;
 }
 
-/** Seconds of processor time used so far by `rootPid` and its descendants that still run. */
-export function treeCpuSeconds(rootPid: number): number {
-  const rows = processes();
+/** `rootPid` and its descendants among `rows` of [pid, parent pid, …]. */
+export function processFamily(rootPid: number, rows: readonly (readonly number[])[]): Set<number> {
   const family = new Set([rootPid]);
   for (let grew = true; grew;) {
     grew = false;
     for (const [pid, ppid] of rows)
-      if (family.has(ppid) && !family.has(pid)) {
-        family.add(pid);
+      if (family.has(ppid!) && !family.has(pid!)) {
+        family.add(pid!);
         grew = true;
       }
   }
+  return family;
+}
+
+/** Seconds of processor time used so far by `rootPid` and its descendants that still run. */
+export function treeCpuSeconds(rootPid: number): number {
+  const rows = processes();
+  const family = processFamily(rootPid, rows);
   return (
     rows.reduce((sum, [pid, , ticks]) => sum + (family.has(pid) ? ticks : 0), 0) /
     CLOCK_TICKS_PER_SECOND
