@@ -289,8 +289,8 @@ describe('snippet queries on a real database', () => {
     });
     expect(attempts).toHaveLength(3);
     const gaps = [attempts[1]! - attempts[0]!, attempts[2]! - attempts[1]!];
+    // A loaded machine can only make the gaps longer; the delays asked for are checked exactly below.
     expect(gaps[0]).toBeGreaterThanOrEqual(990);
-    expect(gaps[0]).toBeLessThan(1900);
     expect(gaps[1]).toBeGreaterThanOrEqual(1990);
     // The rows read before the fragments stay, marked as lacking them: nothing reads them as whole.
     expect(hasFragmentContent(result.current.snippets)).toBe(false);
