@@ -1,6 +1,7 @@
 import type {
   AbstractPowerSyncDatabase,
   CrudEntry,
+  CrudTransaction,
   PowerSyncBackendConnector,
   PowerSyncCredentials,
 } from '@powersync/common';
@@ -33,8 +34,16 @@ interface BackendError {
 
 type UploadDatabase = Pick<
   AbstractPowerSyncDatabase,
-  'getNextCrudTransaction' | 'getOptional' | 'execute'
+  'getCrudTransactions' | 'getOptional' | 'execute'
 >;
+
+/**
+ * Each completed upload is a commit of the local database (tens of milliseconds here), so the
+ * transactions sent within this long are taken off the queue together; each still reaches the
+ * backend by itself, in order. A page closed before that sends them again, which changes nothing
+ * there: every upload is an upsert, an update or a delete by id.
+ */
+export const UPLOAD_COMPLETE_WINDOW_MS = 1000;
 
 // How a row of each table is named to a person: its column, read by a fixed statement.
 const ROW_NAMES: Record<string, { column: string; sql: string }> = {
@@ -46,7 +55,7 @@ const ROW_NAMES: Record<string, { column: string; sql: string }> = {
 
 /**
  * Links the backend client to the sync client: follows the sign-in state, hands out the sync
- * service credentials and uploads queued local changes, one local transaction at a time.
+ * service credentials and uploads queued local changes, one local transaction after another.
  */
 export class BackendConnector implements PowerSyncBackendConnector {
   readonly client: SupabaseClient;
@@ -110,23 +119,32 @@ export class BackendConnector implements PowerSyncBackendConnector {
   }
 
   async uploadData(database: UploadDatabase): Promise<void> {
-    const transaction = await database.getNextCrudTransaction();
-    if (!transaction) return;
-
+    const startedAt = performance.now();
+    // The last transaction sent whole, and the one being sent.
+    let sent: CrudTransaction | null = null;
+    let current: CrudTransaction | null = null;
     let currentEntry: CrudEntry | undefined;
     try {
-      for (const entry of transaction.crud) {
-        currentEntry = entry;
-        await this.uploadEntry(entry);
+      for await (const transaction of database.getCrudTransactions()) {
+        current = transaction;
+        for (const entry of transaction.crud) {
+          currentEntry = entry;
+          await this.uploadEntry(entry);
+        }
+        sent = transaction;
+        if (performance.now() - startedAt >= UPLOAD_COMPLETE_WINDOW_MS) break;
       }
-      await transaction.complete();
+      await sent?.complete();
     } catch (error) {
       console.debug(error);
-      if (isFatalUploadError(error)) {
+      if (current && current !== sent && isFatalUploadError(error)) {
         console.error('Data upload error - discarding:', currentEntry, error);
-        await transaction.complete();
+        // Takes the refused transaction off the queue with those sent before it.
+        await current.complete();
         if (currentEntry) await this.afterRefusal(database, currentEntry, error as BackendError);
       } else {
+        // What reached the backend is not sent again; the rest is retried.
+        await sent?.complete();
         throw error;
       }
     }
