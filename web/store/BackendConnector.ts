@@ -1,7 +1,6 @@
 import type {
   AbstractPowerSyncDatabase,
   CrudEntry,
-  CrudTransaction,
   PowerSyncBackendConnector,
   PowerSyncCredentials,
 } from '@powersync/common';
@@ -34,8 +33,29 @@ interface BackendError {
 
 type UploadDatabase = Pick<
   AbstractPowerSyncDatabase,
-  'getCrudTransactions' | 'getOptional' | 'execute'
+  'getCrudBatch' | 'getNextCrudTransaction' | 'getOptional' | 'execute'
 >;
+
+// Queue entries read at once: hundreds of the import's one-row transactions in one read, where
+// each read of its own costs this storage a lock and a round trip.
+const UPLOAD_READ_ENTRIES = 500;
+
+/** The queue's first transactions read whole, in order; one alone when it is larger than a read. */
+async function queuedTransactions(database: UploadDatabase): Promise<CrudEntry[][]> {
+  const batch = await database.getCrudBatch(UPLOAD_READ_ENTRIES);
+  if (!batch) return [];
+  const transactions: CrudEntry[][] = [];
+  for (const entry of batch.crud) {
+    const last = transactions.at(-1);
+    if (last && last[0]!.transactionId === entry.transactionId) last.push(entry);
+    else transactions.push([entry]);
+  }
+  // The last may go on past what was read.
+  if (batch.haveMore) transactions.pop();
+  if (transactions.length > 0) return transactions;
+  const whole = await database.getNextCrudTransaction();
+  return whole ? [whole.crud] : [];
+}
 
 /**
  * Each completed upload is a commit of the local database (tens of milliseconds here), so the
@@ -119,32 +139,37 @@ export class BackendConnector implements PowerSyncBackendConnector {
   }
 
   async uploadData(database: UploadDatabase): Promise<void> {
+    const transactions = await queuedTransactions(database);
     const startedAt = performance.now();
-    // The last transaction sent whole, and the one being sent.
-    let sent: CrudTransaction | null = null;
-    let current: CrudTransaction | null = null;
+    // The entries of the transactions sent whole so far, and the transaction being sent.
+    let sentEntries = 0;
+    let current: CrudEntry[] = [];
     let currentEntry: CrudEntry | undefined;
+    const completeFirst = async (entries: number) => {
+      if (entries > 0) await (await database.getCrudBatch(entries))?.complete();
+    };
     try {
-      for await (const transaction of database.getCrudTransactions()) {
-        current = transaction;
-        for (const entry of transaction.crud) {
+      for (const crud of transactions) {
+        current = crud;
+        for (const entry of crud) {
           currentEntry = entry;
           await this.uploadEntry(entry);
         }
-        sent = transaction;
+        sentEntries += crud.length;
+        current = [];
         if (performance.now() - startedAt >= UPLOAD_COMPLETE_WINDOW_MS) break;
       }
-      await sent?.complete();
+      await completeFirst(sentEntries);
     } catch (error) {
       console.debug(error);
-      if (current && current !== sent && isFatalUploadError(error)) {
+      if (current.length > 0 && isFatalUploadError(error)) {
         console.error('Data upload error - discarding:', currentEntry, error);
         // Takes the refused transaction off the queue with those sent before it.
-        await current.complete();
+        await completeFirst(sentEntries + current.length);
         if (currentEntry) await this.afterRefusal(database, currentEntry, error as BackendError);
       } else {
         // What reached the backend is not sent again; the rest is retried.
-        await sent?.complete();
+        await completeFirst(sentEntries);
         throw error;
       }
     }

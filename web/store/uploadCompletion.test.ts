@@ -61,3 +61,19 @@ it('a failure keeps the failing transaction and those after it queued, not those
   // The two-tag transaction is retried whole.
   expect(await queued()).toEqual(['t2', 't3']);
 });
+
+it('sends a transaction larger than one read of the queue whole', async () => {
+  const ids = Array.from({ length: 600 }, (_, index) => `big-${index}`);
+  await db.database.execute(
+    `INSERT INTO tags (id, name) VALUES ${ids.map(() => '(?, ?)').join(', ')}`,
+    ids.flatMap((id) => [id, id]),
+  );
+  const { client, sent } = upsertOnlyClient();
+  const connector = new BackendConnector(client);
+  // The three small transactions first, then the large one by itself.
+  await connector.uploadData(db.database);
+  expect(await queued()).toHaveLength(600);
+  await connector.uploadData(db.database);
+  expect(sent.slice(4)).toEqual(ids.map((id) => `tags ${id}`));
+  expect(await queued()).toEqual([]);
+});
