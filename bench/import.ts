@@ -107,12 +107,14 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
   await page.evaluate(() => {
     const record = globalThis as unknown as {
       progressTimes: number[];
+      progressTexts: string[];
       longTasks: number[];
       lastProgress: string;
       succeededAt: number;
       failed: boolean;
     };
     record.progressTimes = [];
+    record.progressTexts = [];
     record.longTasks = [];
     record.lastProgress = '';
     record.succeededAt = 0;
@@ -126,6 +128,7 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
       if (value && value !== record.lastProgress) {
         record.lastProgress = value;
         record.progressTimes.push(performance.now());
+        record.progressTexts.push(value);
       }
       // The notice shows for a few seconds only.
       const notices = document.querySelector('[data-sonner-toaster]')?.textContent ?? '';
@@ -175,9 +178,17 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
   }
   const imported = await storageCounts();
   // Read at the notice: the upload that follows has long tasks of its own.
-  const { progressTimes, longTasks } = await page.evaluate(() => {
-    const record = globalThis as unknown as { progressTimes: number[]; longTasks: number[] };
-    return { progressTimes: [...record.progressTimes], longTasks: [...record.longTasks] };
+  const { progressTimes, progressTexts, longTasks } = await page.evaluate(() => {
+    const record = globalThis as unknown as {
+      progressTimes: number[];
+      progressTexts: string[];
+      longTasks: number[];
+    };
+    return {
+      progressTimes: [...record.progressTimes],
+      progressTexts: [...record.progressTexts],
+      longTasks: [...record.longTasks],
+    };
   });
   rmSync(file);
   // The rows reach the backend once the upload queue is empty: one request and commit per
@@ -192,6 +203,9 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
   }
   const marks = [chosen, ...progressTimes, finished];
   const gaps = marks.slice(1).map((time, index) => time - marks[index]!);
+  const longestGap = gaps.indexOf(Math.max(...gaps));
+  // The count shown when the longest gap began ("chosen" before the first).
+  const gapFrom = longestGap === 0 ? 'chosen' : (progressTexts[longestGap - 1] ?? '');
   const [fragments] = await pageSql<{ n: number }>(page, 'SELECT count(*) AS n FROM fragments');
   await page.context().close();
   const perSnippet = (counts: StorageCounts | null) => ({
@@ -206,6 +220,7 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
     'file chosen -> upload queue empty, s': (uploaded - chosen) / 1000,
     'progress updates shown': progressTimes.length,
     'longest gap between progress updates, ms': Math.max(...gaps),
+    'longest gap began at': gapFrom,
     'long tasks (> 50 ms) while importing': longTasks.length,
     'longest main-thread block, ms': Math.max(0, ...longTasks),
     'storage commits per snippet, importing': whileImporting.commits,
