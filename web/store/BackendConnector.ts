@@ -145,8 +145,12 @@ export class BackendConnector implements PowerSyncBackendConnector {
     let sentEntries = 0;
     let current: CrudEntry[] = [];
     let currentEntry: CrudEntry | undefined;
-    const completeFirst = async (entries: number) => {
-      if (entries > 0) await (await database.getCrudBatch(entries))?.complete();
+    const entries = transactions.flat();
+    const completeFirst = async (count: number) => {
+      if (count === 0) return;
+      const sent = await database.getCrudBatch(count);
+      // A queue cleared meanwhile (a sign-out) holds nothing of this round to take off.
+      if (sent?.crud.at(-1)?.clientId === entries[count - 1]!.clientId) await sent.complete();
     };
     try {
       for (const crud of transactions) {
