@@ -31,7 +31,7 @@ export const SNIPPET_QUERY_META = { snippetStatement: true } as const;
  * this often: each refresh takes the lock the writer waits for, re-reads, merges and renders.
  * A change after a quiet spell still shows within the live queries' own delay.
  */
-export const BUSY_REFRESH_MS = 250;
+const BUSY_REFRESH_MS = 250;
 
 const CHANGE_LOG = 'tavrin_snippet_changes';
 // Log rows already read are deleted once this many have piled up.

@@ -63,7 +63,7 @@ async function queuedTransactions(database: UploadDatabase): Promise<CrudEntry[]
  * backend by itself, in order. A page closed before that sends them again, which changes nothing
  * there: every upload is an upsert, an update or a delete by id.
  */
-export const UPLOAD_COMPLETE_WINDOW_MS = 1000;
+const UPLOAD_COMPLETE_WINDOW_MS = 1000;
 
 // How a row of each table is named to a person: its column, read by a fixed statement.
 const ROW_NAMES: Record<string, { column: string; sql: string }> = {
