@@ -7,6 +7,12 @@
 //
 //   npx tsx bench/import.ts [--size=10000] [--fragment-bytes=2048] [--baseline=<commit>]
 //                           [--variants=before,after] [--locking=exclusive]
+//                           [--until-uploaded] [--profile=<file name start>]
+//
+// A variant other than "before" and "after" names a commit to build.
+// --until-uploaded also waits for the upload queue to empty (one request per statement: at 1,000
+// snippets that is many minutes); --profile writes each variant's CPU profile of the import
+// (<start>-<variant>.cpuprofile).
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
@@ -22,10 +28,13 @@ import { buildApp } from './support/buildApp';
 const args = benchArgs();
 const size = Number(args.get('size') ?? 10_000);
 const fragmentBytes = Number(args.get('fragment-bytes') ?? 2048);
-// The import as it stood before its snippets were committed in groups.
-const baselineCommit = args.get('baseline') || 'cb0df32';
+// The import as it stood before its uploads were completed together and its progress shown at a
+// steady rate (cb0df32: before its snippets were committed in groups).
+const baselineCommit = args.get('baseline') || 'c18ea4b';
 const variantNames = (args.get('variants') ?? 'before,after').split(',');
 const locking = args.get('locking');
+const profileFile = args.get('profile');
+const untilUploaded = args.has('until-uploaded');
 const load = () => loadavg()[0]!.toFixed(1);
 
 function importFile(): string {
@@ -83,7 +92,7 @@ function countStorageWrites() {
   };
 }
 
-async function measure(browser: Browser, baseUrl: string, text: string) {
+async function measure(browser: Browser, baseUrl: string, text: string, variant: string) {
   const standIn = new StandIn(baseUrl);
   await standIn.reset();
   const seeded = await standIn.seed({ email: 'bench-import@example.com', password: 'benchmark' });
@@ -98,12 +107,14 @@ async function measure(browser: Browser, baseUrl: string, text: string) {
   await page.evaluate(() => {
     const record = globalThis as unknown as {
       progressTimes: number[];
+      progressTexts: string[];
       longTasks: number[];
       lastProgress: string;
       succeededAt: number;
       failed: boolean;
     };
     record.progressTimes = [];
+    record.progressTexts = [];
     record.longTasks = [];
     record.lastProgress = '';
     record.succeededAt = 0;
@@ -117,6 +128,7 @@ async function measure(browser: Browser, baseUrl: string, text: string) {
       if (value && value !== record.lastProgress) {
         record.lastProgress = value;
         record.progressTimes.push(performance.now());
+        record.progressTexts.push(value);
       }
       // The notice shows for a few seconds only.
       const notices = document.querySelector('[data-sonner-toaster]')?.textContent ?? '';
@@ -131,6 +143,11 @@ async function measure(browser: Browser, baseUrl: string, text: string) {
     page.evaluate(() => ({
       ...(globalThis as unknown as { storageCounts: StorageCounts }).storageCounts,
     }));
+  const profiler = profileFile ? await page.context().newCDPSession(page) : null;
+  if (profiler) {
+    await profiler.send('Profiler.enable');
+    await profiler.send('Profiler.start');
+  }
   const before = await storageCounts();
   const chosen = await page.evaluate(() => performance.now());
   const startedAt = Date.now();
@@ -155,41 +172,63 @@ async function measure(browser: Browser, baseUrl: string, text: string) {
     await page.waitForTimeout(5000);
   }
   const finished = await succeededAt();
+  if (profiler) {
+    const { profile } = await profiler.send('Profiler.stop');
+    writeFileSync(`${profileFile}-${variant}.cpuprofile`, JSON.stringify(profile));
+  }
   const imported = await storageCounts();
-  rmSync(file);
-  // The rows reach the backend once the upload queue is empty.
-  while ((await pageSql<{ n: number }>(page, 'SELECT count(*) AS n FROM ps_crud'))[0]?.n)
-    await page.waitForTimeout(500);
-  const uploaded = await page.evaluate(() => performance.now());
-  const afterUpload = await storageCounts();
-  const { progressTimes, longTasks } = await page.evaluate(() => {
-    const record = globalThis as unknown as { progressTimes: number[]; longTasks: number[] };
-    return { progressTimes: record.progressTimes, longTasks: record.longTasks };
+  // Read at the notice: the upload that follows has long tasks of its own.
+  const { progressTimes, progressTexts, longTasks } = await page.evaluate(() => {
+    const record = globalThis as unknown as {
+      progressTimes: number[];
+      progressTexts: string[];
+      longTasks: number[];
+    };
+    return {
+      progressTimes: [...record.progressTimes],
+      progressTexts: [...record.progressTexts],
+      longTasks: [...record.longTasks],
+    };
   });
+  rmSync(file);
+  // The rows reach the backend once the upload queue is empty: one request and commit per
+  // statement, far slower than the import itself.
+  let uploaded = Number.NaN;
+  let afterUpload: StorageCounts | null = null;
+  if (untilUploaded) {
+    while ((await pageSql<{ n: number }>(page, 'SELECT count(*) AS n FROM ps_crud'))[0]?.n)
+      await page.waitForTimeout(500);
+    uploaded = await page.evaluate(() => performance.now());
+    afterUpload = await storageCounts();
+  }
   const marks = [chosen, ...progressTimes, finished];
   const gaps = marks.slice(1).map((time, index) => time - marks[index]!);
+  const longestGap = gaps.indexOf(Math.max(...gaps));
+  // The count shown when the longest gap began ("chosen" before the first).
+  const gapFrom = longestGap === 0 ? 'chosen' : (progressTexts[longestGap - 1] ?? '');
   const [fragments] = await pageSql<{ n: number }>(page, 'SELECT count(*) AS n FROM fragments');
   await page.context().close();
-  const perSnippet = (counts: StorageCounts) => ({
-    commits: (counts.commits - before.commits) / size,
-    pageWrites: (counts.pageWrites - before.pageWrites) / size,
-    kb: (counts.bytes - before.bytes) / 1024 / size,
+  const perSnippet = (counts: StorageCounts | null) => ({
+    commits: counts ? (counts.commits - before.commits) / size : Number.NaN,
+    pageWrites: counts ? (counts.pageWrites - before.pageWrites) / size : Number.NaN,
+    kb: counts ? (counts.bytes - before.bytes) / 1024 / size : Number.NaN,
   });
   const whileImporting = perSnippet(imported);
-  const untilUploaded = perSnippet(afterUpload);
+  const uploadedAll = perSnippet(afterUpload);
   return {
     'file chosen -> "Snippets imported successfully", s': (finished - chosen) / 1000,
     'file chosen -> upload queue empty, s': (uploaded - chosen) / 1000,
     'progress updates shown': progressTimes.length,
     'longest gap between progress updates, ms': Math.max(...gaps),
+    'longest gap began at': gapFrom,
     'long tasks (> 50 ms) while importing': longTasks.length,
     'longest main-thread block, ms': Math.max(0, ...longTasks),
     'storage commits per snippet, importing': whileImporting.commits,
     'page writes per snippet, importing': whileImporting.pageWrites,
     'KB written per snippet, importing': whileImporting.kb,
-    'storage commits per snippet, until uploaded': untilUploaded.commits,
-    'page writes per snippet, until uploaded': untilUploaded.pageWrites,
-    'KB written per snippet, until uploaded': untilUploaded.kb,
+    'storage commits per snippet, until uploaded': uploadedAll.commits,
+    'page writes per snippet, until uploaded': uploadedAll.pageWrites,
+    'KB written per snippet, until uploaded': uploadedAll.kb,
     'fragments in the local database': fragments?.n ?? 0,
     'load average at the start / end': `${startLoad} / ${load()}`,
   };
@@ -205,13 +244,15 @@ async function main() {
   const measured: Record<string, Awaited<ReturnType<typeof measure>>> = {};
   try {
     for (const name of variantNames) {
-      const root = name === 'before' ? baselineTree(baselineCommit) : repoRoot;
+      // "before" is the baseline, "after" the working tree, any other name a commit.
+      const root =
+        name === 'after' ? repoRoot : baselineTree(name === 'before' ? baselineCommit : name);
       const outDir = join(repoRoot, 'build', `bench-import-${name}`);
       const { server, baseUrl } = await startStandInOnAnyPort(outDir);
       try {
         await buildApp(root, outDir, baseUrl, locking ? { VITE_DATABASE_LOCKING: locking } : {});
         console.log(`${name}: importing (load ${load()})`);
-        measured[name] = await measure(browser, baseUrl, text);
+        measured[name] = await measure(browser, baseUrl, text, name);
       } finally {
         await stopStandIn(server);
       }

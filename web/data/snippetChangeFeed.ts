@@ -26,6 +26,13 @@ export const FULL_READ_ABOVE = 1000;
 /** Marks the query-cache entries whose fetch is a snippet statement kept current by the feed. */
 export const SNIPPET_QUERY_META = { snippetStatement: true } as const;
 
+/**
+ * While writes follow one another (an import, a sync checkpoint's rows) the lists refresh at most
+ * this often: each refresh takes the lock the writer waits for, re-reads, merges and renders.
+ * A change after a quiet spell still shows within the live queries' own delay.
+ */
+const BUSY_REFRESH_MS = 250;
+
 const CHANGE_LOG = 'tavrin_snippet_changes';
 // Log rows already read are deleted once this many have piled up.
 const PRUNE_AFTER_ROWS = 2000;
@@ -219,16 +226,21 @@ export class SnippetChangeFeed {
 
   private listen(): void {
     let pending: ReturnType<typeof setTimeout> | null = null;
+    let lastDrainAt = -Infinity;
     const removeChangeListener = this.database.onChange(
       {
         onChange: () => {
+          const sinceLast = performance.now() - lastDrainAt;
+          const delay =
+            sinceLast < BUSY_REFRESH_MS ? BUSY_REFRESH_MS - sinceLast : LIVE_QUERY_THROTTLE_MS;
           pending ??= setTimeout(() => {
             pending = null;
+            lastDrainAt = performance.now();
             this.drain().then(
               () => this.reconcile(),
               (error: unknown) => console.error('Failed to read the changed snippets:', error),
             );
-          }, LIVE_QUERY_THROTTLE_MS);
+          }, delay);
         },
       },
       { tables: ['snippets', 'fragments', 'tags'], throttleMs: 0 },

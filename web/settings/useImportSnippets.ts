@@ -20,6 +20,9 @@ export const MAX_IMPORT_BYTES = 100 * 1024 * 1024;
  */
 const IMPORT_COMMIT_WINDOW_MS = 40;
 
+// Each update renders the dialog over the workspace: a few a second read as steady progress.
+const PROGRESS_EVERY_MS = 100;
+
 export interface ImportState {
   running: boolean;
   done: number;
@@ -69,6 +72,7 @@ export function useImportSnippets(rules: LanguageRules) {
       try {
         const records = readImportFile(await readText(file), format, rules);
         const ownerId = requireOwnerId(connector);
+        let shown = { phase: '', at: -Infinity };
         await runImport({
           records,
           ownerId,
@@ -77,13 +81,17 @@ export function useImportSnippets(rules: LanguageRules) {
           execute: (sql, parameters) => database.execute(sql, parameters),
           openSnippetWrites: () => groupedWrites(database, IMPORT_COMMIT_WINDOW_MS),
           isCancelRequested: () => cancelRequested.current,
-          onProgress: ({ phase, done, total }) =>
+          onProgress: ({ phase, done, total }) => {
+            const now = performance.now();
+            if (phase === shown.phase && done < total && now - shown.at < PROGRESS_EVERY_MS) return;
+            shown = { phase, at: now };
             setState((current) => ({
               ...current,
               done,
               total,
               phase: current.cancelling ? current.phase : phase,
-            })),
+            }));
+          },
         });
         setState((current) => ({ ...current, phase: 'Finalizing...' }));
         await Promise.all([

@@ -33,8 +33,37 @@ interface BackendError {
 
 type UploadDatabase = Pick<
   AbstractPowerSyncDatabase,
-  'getNextCrudTransaction' | 'getOptional' | 'execute'
+  'getCrudBatch' | 'getNextCrudTransaction' | 'getOptional' | 'execute'
 >;
+
+// Queue entries read at once: hundreds of the import's one-row transactions in one read, where
+// each read of its own costs this storage a lock and a round trip.
+const UPLOAD_READ_ENTRIES = 500;
+
+/** The queue's first transactions read whole, in order; one alone when it is larger than a read. */
+async function queuedTransactions(database: UploadDatabase): Promise<CrudEntry[][]> {
+  const batch = await database.getCrudBatch(UPLOAD_READ_ENTRIES);
+  if (!batch) return [];
+  const transactions: CrudEntry[][] = [];
+  for (const entry of batch.crud) {
+    const last = transactions.at(-1);
+    if (last && last[0]!.transactionId === entry.transactionId) last.push(entry);
+    else transactions.push([entry]);
+  }
+  // The last may go on past what was read.
+  if (batch.haveMore) transactions.pop();
+  if (transactions.length > 0) return transactions;
+  const whole = await database.getNextCrudTransaction();
+  return whole ? [whole.crud] : [];
+}
+
+/**
+ * Each completed upload is a commit of the local database (tens of milliseconds here), so the
+ * transactions sent within this long are taken off the queue together; each still reaches the
+ * backend by itself, in order. A page closed before that sends them again, which changes nothing
+ * there: every upload is an upsert, an update or a delete by id.
+ */
+const UPLOAD_COMPLETE_WINDOW_MS = 1000;
 
 // How a row of each table is named to a person: its column, read by a fixed statement.
 const ROW_NAMES: Record<string, { column: string; sql: string }> = {
@@ -46,7 +75,7 @@ const ROW_NAMES: Record<string, { column: string; sql: string }> = {
 
 /**
  * Links the backend client to the sync client: follows the sign-in state, hands out the sync
- * service credentials and uploads queued local changes, one local transaction at a time.
+ * service credentials and uploads queued local changes, one local transaction after another.
  */
 export class BackendConnector implements PowerSyncBackendConnector {
   readonly client: SupabaseClient;
@@ -110,23 +139,41 @@ export class BackendConnector implements PowerSyncBackendConnector {
   }
 
   async uploadData(database: UploadDatabase): Promise<void> {
-    const transaction = await database.getNextCrudTransaction();
-    if (!transaction) return;
-
+    const transactions = await queuedTransactions(database);
+    const startedAt = performance.now();
+    // The entries of the transactions sent whole so far, and the transaction being sent.
+    let sentEntries = 0;
+    let current: CrudEntry[] = [];
     let currentEntry: CrudEntry | undefined;
+    const entries = transactions.flat();
+    const completeFirst = async (count: number) => {
+      if (count === 0) return;
+      const sent = await database.getCrudBatch(count);
+      // A queue cleared meanwhile (a sign-out) holds nothing of this round to take off.
+      if (sent?.crud.at(-1)?.clientId === entries[count - 1]!.clientId) await sent.complete();
+    };
     try {
-      for (const entry of transaction.crud) {
-        currentEntry = entry;
-        await this.uploadEntry(entry);
+      for (const crud of transactions) {
+        current = crud;
+        for (const entry of crud) {
+          currentEntry = entry;
+          await this.uploadEntry(entry);
+        }
+        sentEntries += crud.length;
+        current = [];
+        if (performance.now() - startedAt >= UPLOAD_COMPLETE_WINDOW_MS) break;
       }
-      await transaction.complete();
+      await completeFirst(sentEntries);
     } catch (error) {
       console.debug(error);
-      if (isFatalUploadError(error)) {
+      if (current.length > 0 && isFatalUploadError(error)) {
         console.error('Data upload error - discarding:', currentEntry, error);
-        await transaction.complete();
+        // Takes the refused transaction off the queue with those sent before it.
+        await completeFirst(sentEntries + current.length);
         if (currentEntry) await this.afterRefusal(database, currentEntry, error as BackendError);
       } else {
+        // What reached the backend is not sent again; the rest is retried.
+        await completeFirst(sentEntries);
         throw error;
       }
     }

@@ -68,21 +68,32 @@ function openGroup(database: AbstractPowerSyncDatabase): Promise<OpenGroup> {
   });
 }
 
+// However slow the storage, a group stays open no longer than this.
+const MAX_WINDOW_MS = 500;
+
 /**
- * Runs many single statements in local write transactions of about `windowMs` each: one commit,
- * not one per statement, while the upload queue still holds one transaction per statement, in
- * order. A page closed meanwhile loses the open group's rows, which were not uploaded yet.
+ * Runs many single statements in local write transactions of about `windowMs` each (longer while
+ * a commit takes longer, up to half a second): one commit, not one per statement, while the
+ * upload queue still holds one transaction per statement, in order. A page closed meanwhile loses
+ * the open group's rows, which were not uploaded yet.
  */
 export function groupedWrites(
   database: AbstractPowerSyncDatabase,
   windowMs: number,
 ): GroupedWrites {
   let current: Promise<OpenGroup> | null = null;
+  // How long the last commit took: a group runs at least that long, so commits take at most
+  // about half the time however slow the storage is at the moment.
+  let lastCommitMs = 0;
 
   const finish = async () => {
     const pending = current;
     current = null;
-    if (pending) await (await pending).commit();
+    if (!pending) return;
+    const group = await pending;
+    const startedAt = performance.now();
+    await group.commit();
+    lastCommitMs = performance.now() - startedAt;
   };
 
   return {
@@ -95,7 +106,8 @@ export function groupedWrites(
         group.firstTxId ??= end.tx_id;
         group.ends.push(end.id);
       }
-      if (performance.now() - group.openedAt >= windowMs) await finish();
+      const open = performance.now() - group.openedAt;
+      if (open >= Math.max(windowMs, Math.min(lastCommitMs, MAX_WINDOW_MS))) await finish();
     },
     finish,
   };
