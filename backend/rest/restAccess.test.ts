@@ -3,11 +3,12 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import {
   backendClient,
   seedUser,
+  signedInClient,
   startTestBackend,
   type SeededUser,
   type TestBackend,
 } from '../testSupport/harness';
-import { openRestTables, signedInClient } from './testSupport/restTables';
+import { openRestTables } from './testSupport/restTables';
 
 describe('REST tables with the real backend client', () => {
   let backend: TestBackend;

@@ -2,8 +2,8 @@
 // the errors the functions log kept.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import {
-  backendClient,
   seedUser,
+  signedInClient,
   startTestBackend,
   type SeededUser,
   type TestBackend,
@@ -21,10 +21,5 @@ export async function openFunctionsBackend(): Promise<{
     logError: (message) => loggedErrors.push(message),
   });
   const ada = await seedUser(backend, { email: 'ada@example.com' });
-  const client = backendClient(backend.url);
-  await client.auth.setSession({
-    access_token: ada.session.access_token,
-    refresh_token: ada.session.refresh_token,
-  });
-  return { backend, ada, client, loggedErrors };
+  return { backend, ada, client: await signedInClient(backend, ada), loggedErrors };
 }

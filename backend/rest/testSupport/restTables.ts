@@ -1,24 +1,12 @@
 // Test-only: a fresh stand-in with Ada signed in through the real backend client.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import {
-  backendClient,
   seedUser,
+  signedInClient,
   startTestBackend,
   type SeededUser,
   type TestBackend,
 } from '../../testSupport/harness';
-
-export async function signedInClient(
-  backend: TestBackend,
-  seeded: SeededUser,
-): Promise<SupabaseClient> {
-  const client = backendClient(backend.url);
-  await client.auth.setSession({
-    access_token: seeded.session.access_token,
-    refresh_token: seeded.session.refresh_token,
-  });
-  return client;
-}
 
 export async function openRestTables(): Promise<{
   backend: TestBackend;
