@@ -11,6 +11,7 @@ import {
 import { pageSql } from './support/appPage';
 import { eventually, StandIn } from './support/standIn';
 import { browserForSuite } from './support/suiteBrowser';
+import { snippetRow as seedSnippetRow } from './support/workspaceSession';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
@@ -23,21 +24,8 @@ function address(label: string): string {
   return `${label}-${counter}-${Date.now()}@example.com`;
 }
 
-function snippetRow(id: string, title: string) {
-  return {
-    id,
-    title,
-    description: '',
-    folder_id: null,
-    tags: [],
-    context: null,
-    created_at: NOW,
-    updated_at: NOW,
-    status: 'active',
-    is_favorite: 0,
-    is_shared: 0,
-  };
-}
+const snippetRow = (id: string, title: string) =>
+  seedSnippetRow(id, title, { created_at: NOW, updated_at: NOW });
 
 async function localCount(page: Page, table = 'snippets'): Promise<number> {
   const [row] = await pageSql<{ n: number }>(page, `SELECT count(*) AS n FROM ${table}`);

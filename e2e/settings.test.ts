@@ -5,6 +5,7 @@ import { cachedQueryData, openSettingsByHook, pageSql, signInByStorage } from '.
 import { openPage, type ConsoleRecord } from './support/browser';
 import { eventually, StandIn, type SeededUser } from './support/standIn';
 import { browserForSuite } from './support/suiteBrowser';
+import { snippetRow as seedSnippetRow } from './support/workspaceSession';
 
 const baseUrl = inject('baseUrl');
 const standIn = new StandIn(baseUrl);
@@ -13,22 +14,12 @@ const PASSWORD = 'correct horse battery';
 // Two accounts, syncs and uploads in one test: slow on a loaded machine.
 vi.setConfig({ testTimeout: 180_000 });
 
-function snippetRow(id: string, title: string, extra: Record<string, unknown> = {}) {
-  return {
-    id,
-    title,
-    description: '',
-    folder_id: null,
-    tags: [],
-    context: null,
+const snippetRow = (id: string, title: string, extra: Record<string, unknown> = {}) =>
+  seedSnippetRow(id, title, {
     created_at: '2025-01-01T10:00:00.000Z',
     updated_at: '2025-01-02T10:00:00.000Z',
-    status: 'active',
-    is_favorite: 0,
-    is_shared: 0,
     ...extra,
-  };
-}
+  });
 
 function fragmentRow(
   id: string,

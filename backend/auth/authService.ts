@@ -1,6 +1,6 @@
 import { AuthError } from './authError';
 import { readCodeChallenge, type FlowStates } from './flowStates';
-import type { Mailer } from './mailer';
+import type { Mailer, OneTimeTokenType } from './mailer';
 import { hashPassword, verifyPassword } from './passwords';
 import { acceptedRedirect, withFragment, withQuery, type RedirectPolicy } from './redirects';
 import type { SessionService, SignInMethod, TokenAnswer } from './sessions';
@@ -153,22 +153,41 @@ export class AuthService {
     const target = redirectTo
       ? acceptedRedirect(this.settings.redirects, redirectTo)
       : this.defaultConfirmationRedirect();
+    this.sendLink(
+      user,
+      'confirmation',
+      flowId,
+      target,
+      'Confirm your signup',
+      'confirm your account',
+    );
+    user.confirmation_sent_at = new Date().toISOString();
+    this.users.save(user);
+  }
+
+  /** Mails `user` a one-time link of `kind` that leads back to `target`. */
+  private sendLink(
+    user: UserRecord,
+    kind: OneTimeTokenType,
+    flowId: string | null,
+    target: string,
+    subject: string,
+    purpose: string,
+  ): void {
     const token = this.mailer.issueToken({
       user_id: user.id,
-      token_type: 'confirmation',
+      token_type: kind,
       flow_state_id: flowId,
       redirect_to: target,
     });
-    const link = this.mailLink(token, 'signup', target);
+    const link = this.mailLink(token, kind === 'confirmation' ? 'signup' : 'recovery', target);
     this.mailer.send({
       to: user.email,
-      subject: 'Confirm your signup',
-      body: `Follow this link to confirm your account:\n\n${link}\n`,
+      subject,
+      body: `Follow this link to ${purpose}:\n\n${link}\n`,
       links: [link],
-      kind: 'confirmation',
+      kind,
     });
-    user.confirmation_sent_at = new Date().toISOString();
-    this.users.save(user);
   }
 
   private mailLink(token: string, type: string, redirectTo: string): string {
@@ -230,20 +249,14 @@ export class AuthService {
     if (!user) return {};
     const target = acceptedRedirect(this.settings.redirects, redirectTo);
     const flowId = challenge ? this.flowFor(user, challenge, 'recovery', 'recovery') : null;
-    const token = this.mailer.issueToken({
-      user_id: user.id,
-      token_type: 'recovery',
-      flow_state_id: flowId,
-      redirect_to: target,
-    });
-    const link = this.mailLink(token, 'recovery', target);
-    this.mailer.send({
-      to: user.email,
-      subject: 'Reset your password',
-      body: `Follow this link to reset the password for your account:\n\n${link}\n`,
-      links: [link],
-      kind: 'recovery',
-    });
+    this.sendLink(
+      user,
+      'recovery',
+      flowId,
+      target,
+      'Reset your password',
+      'reset the password for your account',
+    );
     user.recovery_sent_at = new Date().toISOString();
     this.users.save(user);
     return {};

@@ -90,3 +90,16 @@ export function seedUser(
 ): Promise<SeededUser> {
   return backend.controls.seed({ password: 'correct horse', ...body });
 }
+
+/** The real backend client, signed in as `seeded`. */
+export async function signedInClient(
+  backend: TestBackend,
+  seeded: SeededUser,
+): Promise<SupabaseClient> {
+  const client = backendClient(backend.url);
+  await client.auth.setSession({
+    access_token: seeded.session.access_token,
+    refresh_token: seeded.session.refresh_token,
+  });
+  return client;
+}

@@ -1,5 +1,5 @@
-// The one way tests and benchmarks start the machine's Chromium: headless, no downloads, and none
-// of the background connections this machine's closed network would refuse.
+// The one way tests, benchmarks and the brand-image script start the machine's Chromium: headless,
+// no downloads, and none of the background connections this machine's closed network would refuse.
 import { chromium, type BrowserContext, type LaunchOptions } from 'playwright-core';
 
 export const CHROMIUM_EXECUTABLE = '/usr/bin/chromium';

@@ -1,6 +1,6 @@
 #pragma once
 // COM pieces the WebView2 window is built from: strings and references the web view hands out,
-// and completion and event handlers around a function.
+// the reference counting of objects handed to it, and completion and event handlers around a function.
 #include <atomic>
 #include <functional>
 #include <string>
@@ -37,11 +37,13 @@ struct ComRef {
     explicit operator bool() const { return ptr != nullptr; }
 };
 
-// A completion or event handler around a function.
-template <class Interface, const IID& Id, class... Args>
-class Handler final : public Interface {
+// The IUnknown part of an object this program hands to the web view: one interface, counted
+// references, deleted with the last one. `Self` is the final class, so no virtual destructor is needed.
+template <class Self, class Interface, const IID& Id>
+class ComObject : public Interface {
 public:
-    explicit Handler(std::function<HRESULT(Args...)> body) : body_(std::move(body)) {}
+    ComObject(const ComObject&) = delete;
+    ComObject& operator=(const ComObject&) = delete;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (!out) return E_POINTER;
         if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, Id)) {
@@ -55,13 +57,26 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
     ULONG STDMETHODCALLTYPE Release() override {
         const ULONG left = --references_;
-        if (left == 0) delete this;
+        if (left == 0) delete static_cast<Self*>(this);
         return left;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return body_ ? body_(args...) : S_OK; }
+
+protected:
+    ComObject() = default;
+    ~ComObject() = default;
 
 private:
     std::atomic<ULONG> references_{1};
+};
+
+// A completion or event handler around a function.
+template <class Interface, const IID& Id, class... Args>
+class Handler final : public ComObject<Handler<Interface, Id, Args...>, Interface, Id> {
+public:
+    explicit Handler(std::function<HRESULT(Args...)> body) : body_(std::move(body)) {}
+    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return body_ ? body_(args...) : S_OK; }
+
+private:
     std::function<HRESULT(Args...)> body_;
 };
 

@@ -4,7 +4,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 
 #include "webview2_com.hpp"
@@ -24,27 +23,12 @@ HRESULT copy_out(const std::wstring& text, LPWSTR* value) {
 }
 
 // The browser arguments and the user's interface language.
-class EnvironmentOptions final : public wv::ICoreWebView2EnvironmentOptions {
+class EnvironmentOptions final
+    : public ComObject<EnvironmentOptions, wv::ICoreWebView2EnvironmentOptions, wv::kIidEnvironmentOptions> {
 public:
     EnvironmentOptions() {
         wchar_t locale[LOCALE_NAME_MAX_LENGTH] = {};
         if (GetUserDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH) > 0) language_ = locale;
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, wv::kIidEnvironmentOptions)) {
-            *out = static_cast<wv::ICoreWebView2EnvironmentOptions*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
     }
     HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
         return copy_out(kBrowserArguments, value);
@@ -64,7 +48,6 @@ public:
     HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override { return E_NOTIMPL; }
 
 private:
-    std::atomic<ULONG> references_{1};
     std::wstring language_;
 };
 

@@ -1,10 +1,13 @@
 // The Windows back end's own logic, run under Wine: path forms, argument quoting, the hand-over
-// window procedure and the context thread's stack.
+// window procedure, the context thread's stack and the COM objects handed to the web view.
 #include "windows_services.hpp"
+#include "webview2_com.hpp"
 #include "webview2_window.hpp"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
+
+#include <memory>
 
 #include "tavrin/windowshell/thread.hpp"
 
@@ -185,6 +188,37 @@ TEST(ContextThread, HasAnEightMebibyteStack) {
     std::printf("context thread stack: %zu bytes\n", reserved);
     EXPECT_GE(reserved, std::size_t{8} << 20);
     EXPECT_LT(reserved, std::size_t{9} << 20);
+}
+
+TEST(ComObject, AnswersForItsOwnInterfaceOnlyAndGoesWithTheLastReference) {
+    auto alive = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = alive;
+    int calls = 0;
+    auto* handler = new wd::ScriptCompleted([alive = std::move(alive), &calls](HRESULT, LPCWSTR) {
+        ++calls;
+        return S_OK;
+    });
+    EXPECT_EQ(handler->Invoke(S_OK, L"1"), S_OK);
+    EXPECT_EQ(calls, 1);
+
+    void* out = nullptr;
+    ASSERT_EQ(handler->QueryInterface(IID_IUnknown, &out), S_OK);
+    EXPECT_EQ(out, static_cast<void*>(handler));
+    ASSERT_EQ(handler->QueryInterface(wd::wv::kIidExecuteScriptCompleted, &out), S_OK);
+    EXPECT_EQ(out, static_cast<void*>(handler));
+    out = handler;
+    EXPECT_EQ(handler->QueryInterface(wd::wv::kIidEnvironmentCompleted, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(handler->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+
+    // One reference from `new` and two from the answered queries.
+    EXPECT_EQ(handler->AddRef(), 4u);
+    EXPECT_EQ(handler->Release(), 3u);
+    EXPECT_EQ(handler->Release(), 2u);
+    EXPECT_EQ(handler->Release(), 1u);
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(handler->Release(), 0u);
+    EXPECT_TRUE(watch.expired());  // deleted as the handler it is, so its function went too
 }
 
 }  // namespace

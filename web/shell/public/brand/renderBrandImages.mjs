@@ -5,7 +5,8 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+// Node runs the TypeScript source as it stands (type stripping), so no build step comes first.
+import { launchChromiumWithProfile } from '../../../testSupport/chromium.ts';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const publicDir = join(here, '..', '..', '..', 'public');
@@ -42,21 +43,7 @@ function icoFromPngs(entries) {
 }
 
 const userDataDir = mkdtempSync(join(tmpdir(), 'tavrin-brand-'));
-const context = await chromium.launchPersistentContext(userDataDir, {
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  viewport: null,
-  args: [
-    '--headless',
-    '--no-sandbox',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
-});
+const context = await launchChromiumWithProfile(userDataDir, { viewport: null });
 try {
   const shoot = async (width, height, html, baseFile) => {
     const page = await context.newPage();
