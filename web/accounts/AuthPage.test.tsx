@@ -7,6 +7,7 @@ import { getToasts, resetToastStoreForTests } from '@/kit/toastStore';
 import { AuthContext } from './authContext';
 import { AuthForm } from './AuthForm';
 import { AuthPage } from './AuthPage';
+import { REDIRECT_AFTER_UPDATE_MS } from './SetNewPasswordDialog';
 import { fakeAuthBackend, makeSession } from './testSupport/fakeAuthBackend';
 import { fakeAuthValue } from './testSupport/fakeAuthValue';
 import { renderAuthProvider } from './testSupport/renderAuthProvider';
@@ -47,6 +48,7 @@ beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
 });
 afterEach(() => {
+  vi.useRealTimers();
   vi.restoreAllMocks();
   window.history.replaceState(null, '', '/');
 });
@@ -339,7 +341,7 @@ describe('SetNewPasswordDialog', () => {
     return { ...rendered, dialog };
   }
 
-  async function submit(dialog: HTMLElement, password: string, confirmation: string) {
+  async function fill(dialog: HTMLElement, password: string, confirmation: string) {
     const newPassword = within(dialog).getByLabelText('New Password');
     const confirm = within(dialog).getByLabelText('Confirm Password');
     for (const [field, value] of [
@@ -351,7 +353,11 @@ describe('SetNewPasswordDialog', () => {
     }
     // Past the browser's own checks, so the dialog's run as they do where those pass.
     newPassword.closest('form')!.noValidate = true;
-    await userEvent.click(within(dialog).getByRole('button', { name: 'Update Password' }));
+    return within(dialog).getByRole('button', { name: 'Update Password' });
+  }
+
+  async function submit(dialog: HTMLElement, password: string, confirmation: string) {
+    await userEvent.click(await fill(dialog, password, confirmation));
   }
 
   it.each([
@@ -389,7 +395,13 @@ describe('SetNewPasswordDialog', () => {
 
   it('after success the dialog cannot be closed and the app opens 2 seconds later', async () => {
     const { dialog, backend, path, analytics } = await openWithSession();
-    await submit(dialog, 'brand new', 'brand new');
+    const button = await fill(dialog, 'brand new', 'brand new');
+    // The redirect waits on a timer; a held clock shows it keeps the whole wait on any machine.
+    // (User events wait on that clock too, so the press is a plain click.)
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    await act(async () => {
+      fireEvent.click(button);
+    });
     expect(backend.updateUser).toHaveBeenCalledWith({ password: 'brand new' });
     expect(shownNotice()).toEqual({
       title: 'Password Updated',
@@ -400,8 +412,9 @@ describe('SetNewPasswordDialog', () => {
     expect(within(dialog).getByText('Redirecting you to the app...')).toBeInTheDocument();
     fireEvent.keyDown(within(dialog).getByText('Redirecting you to the app...'), { key: 'Escape' });
     expect(screen.getByRole('dialog', { name: 'Set New Password' })).toBeInTheDocument();
-    await act(() => new Promise((resolve) => setTimeout(resolve, 1000)));
+    act(() => vi.advanceTimersByTime(REDIRECT_AFTER_UPDATE_MS - 1));
     expect(path()).toMatch(/^\/auth/);
-    await waitFor(() => expect(path()).toBe('/app'), { timeout: 3000 });
+    act(() => vi.advanceTimersByTime(1));
+    expect(path()).toBe('/app');
   });
 });
