@@ -1,6 +1,6 @@
 // Cached snippet lists are refreshed by re-reading only what changed. Whatever happens to the
 // tables, every cached list must equal what its whole statement gives at that moment.
-import { act } from '@testing-library/react';
+import { act, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { hasFragmentContent } from './fragmentContent';
 import { openLibraryHarness, type LibraryHarness } from './testSupport/libraryHarness';
@@ -129,23 +129,36 @@ async function expectListsEqualStatements(h: LibraryHarness, lists: EveryList, s
   expect(lists.noFolder.data, `${step}: disabled folder query`).toBeUndefined();
 }
 
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+/** Lets the event loop run `count` times: timers due now, database answers, change notices. */
+async function turns(count: number) {
+  for (let turn = 0; turn < count; turn += 1)
+    await new Promise((resolve) => setTimeout(resolve, 0));
+}
 
+/**
+ * Waits until every cached snippet list has read up to the latest change and nothing is being
+ * read or written, and the hooks hold those results.
+ */
 async function settle(h: LibraryHarness) {
-  const quiet = async () => {
-    let quietSince = performance.now();
-    while (performance.now() - quietSince < 150) {
-      await sleep(10);
-      if (h.queryClient.isFetching() > 0) quietSince = performance.now();
-    }
-  };
+  const feed = snippetChangeFeed(h.db.database);
+  // A change notice may still be on its way on a busy machine: read the change log now, which
+  // asks every list behind it to refresh.
+  let version = 0;
   await act(async () => {
-    await quiet();
-    // A change notice may still be on its way on a busy machine: read the change log now, which
-    // refreshes every list behind it, and wait for those refreshes.
-    await snippetChangeFeed(h.db.database).changesSince(undefined);
-    await quiet();
+    ({ version } = await feed.changesSince(undefined));
   });
+  await waitFor(() => {
+    expect(h.queryClient.isFetching() + h.queryClient.isMutating()).toBe(0);
+    const behind = h.queryClient
+      .getQueryCache()
+      .findAll({ predicate: (query) => query.meta?.snippetStatement === true })
+      .filter(
+        ({ state }) => state.data !== undefined && (feed.versionOf(state.data) ?? -1) < version,
+      );
+    expect(behind.map(({ queryKey }) => queryKey)).toEqual([]);
+  });
+  // The query cache tells the hooks of its results on the next turn.
+  await act(() => turns(1));
 }
 
 // Each case drives a real database through hundreds of changes; a busy machine needs the room.
@@ -404,9 +417,12 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
             const [, run] = rng.pick(operations);
             await run();
           }
-          // Sometimes the next change comes within the same 30 ms, sometimes after a refresh.
-          await sleep(rng.pick([0, 0, 5, 40]));
         });
+        // The next change comes at once, a few turns later (a change notice or a refresh under
+        // way), or once every list has caught up.
+        const pause = rng.pick([0, 0, 5, 'caught up'] as const);
+        if (pause === 'caught up') await settle(h);
+        else await act(() => turns(pause));
         if (step % 10 === 0) {
           await settle(h);
           await expectListsEqualStatements(h, result.current, `seed ${seed} step ${step}`);
@@ -540,9 +556,7 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
     });
 
     const { result } = h.render(() => useSnippets());
-    await act(async () => {
-      while (result.current.snippets.length < 3) await sleep(10);
-    });
+    await waitFor(() => expect(result.current.snippets).toHaveLength(3));
     const first = result.current.snippets;
     expect(result.current.isLoading).toBe(false);
     expect(hasFragmentContent(first)).toBe(false);
@@ -550,16 +564,14 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
     expect(withoutFragments(first)).toEqual(withoutFragments(await full(MAIN_LIST_SQL)));
     expect(first.every((snippet) => snippet.fragments.length === 0)).toBe(true);
 
-    // A write through the hooks refetches the list while its full read is still out.
+    // A write through the hooks refetches the list while its full read is still out; the
+    // refetch waits for that read (the count of whole reads below shows it read nothing whole
+    // of its own), so the list stays as it was.
     await act(async () => {
       await result.current.updateSnippet.mutateAsync({ id: 'a', title: 'Renamed' });
-      await sleep(100);
     });
     expect(hasFragmentContent(result.current.snippets)).toBe(false);
-    await act(async () => {
-      release();
-      await sleep(0);
-    });
+    act(() => release());
     await settle(h);
     const settled = result.current.snippets;
     expect(hasFragmentContent(settled)).toBe(true);
