@@ -3,19 +3,19 @@ import { useStore } from 'jotai';
 import { useMemo } from 'react';
 import { useBackendConnector, usePowerSync } from '@/store/powerSyncContext';
 import { useLibraryMutation, type LibraryMutation } from './libraryMutation';
-import {
-  SnippetWrites,
-  type CreateFragmentInput,
-  type CreateFragmentResult,
-  type CreateSnippetInput,
-  type CreateSnippetResult,
-  type DeleteFragmentInput,
-  type FavoriteInput,
-  type FragmentsOrderInput,
-  type SharingInput,
-  type UpdateFragmentInput,
-  type UpdateSnippetInput,
-} from './snippetWrites';
+import type {
+  CreateFragmentInput,
+  CreateFragmentResult,
+  CreateSnippetInput,
+  CreateSnippetResult,
+  DeleteFragmentInput,
+  FavoriteInput,
+  FragmentsOrderInput,
+  SharingInput,
+  UpdateFragmentInput,
+  UpdateSnippetInput,
+} from './snippetWriteInputs';
+import { SnippetWrites } from './snippetWrites';
 
 export interface SnippetMutations {
   createSnippet: LibraryMutation<CreateSnippetInput, CreateSnippetResult>;

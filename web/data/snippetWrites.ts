@@ -1,186 +1,35 @@
-import type { AbstractPowerSyncDatabase } from '@powersync/common';
-import type { QueryClient } from '@tanstack/react-query';
-import type { createStore } from 'jotai';
 import { notify } from '@/kit/notify';
-import type { BackendConnector } from '@/store/BackendConnector';
 import { requireOwnerId } from '@/store/ownerId';
-import { defaultLanguageAtom, selectedFragmentIdAtom, selectedSnippetIdAtom } from './atoms';
+import { defaultLanguageAtom } from './atoms';
+import { FragmentWrites } from './fragmentWrites';
 import { newId } from './newId';
-import { notifyFailure } from './notices';
-import { JOURNALED_COLUMNS, notePendingEdit, type JournaledTable } from './pendingEdits';
+import { JOURNALED_COLUMNS } from './pendingEdits';
 import { nowIso } from './nowIso';
-import { snippetQueryKeys } from './queryKeys';
 import { updateRemoteSnippet } from './remoteSnippets';
+import type {
+  CreateSnippetInput,
+  CreateSnippetResult,
+  FavoriteInput,
+  NewFragmentRecord,
+  SharingInput,
+  UpdateSnippetInput,
+} from './snippetWriteInputs';
+import { storedValues } from './storedValues';
 
 /** The title of a new snippet's first fragment. */
 export const defaultFragmentTitle = 'New Fragment';
 
-export interface CreateSnippetInput {
-  title?: string;
-  description?: string;
-  folder_id?: string | null;
-  tags?: string[];
-  status?: string;
-}
-
-export interface NewFragmentRecord {
-  id: string;
-  snippetId: string;
-  title: string;
-  content: string;
-  language: string;
-  orderIndex: number;
-  user_id: string;
-  updated_at: string;
-  created_at: string;
-}
-
-export type CreateSnippetResult = CreateSnippetInput & {
-  id: string;
-  fragments: [NewFragmentRecord];
-};
-
-export interface UpdateSnippetInput {
-  id: string;
-  title?: string | null;
-  description?: string | null;
-  folder_id?: string | null;
-  tags?: string[] | null;
-  status?: string | null;
-  context?: string | null;
-}
-
-export interface FavoriteInput {
-  id: string;
-  isFavorite: boolean;
-}
-
-export interface SharingInput {
-  id: string;
-  isShared: boolean;
-}
-
-export interface CreateFragmentInput {
-  snippetId: string;
-  title: string;
-  content?: string;
-  language?: string;
-}
-
-export interface CreateFragmentResult {
-  id: string;
-  snippetId: string;
-  title: string;
-  content: string | undefined;
-  language: string | undefined;
-  orderIndex: number;
-}
-
-export interface UpdateFragmentInput {
-  id: string;
-  snippetId: string;
-  title?: string | null;
-  content?: string | null;
-  language?: string | null;
-}
-
-export interface DeleteFragmentInput {
-  id: string;
-  snippetId: string;
-}
-
-export interface FragmentsOrderInput {
-  snippetId: string;
-  fragmentIds: string[];
-}
-
 const SNIPPET_COLUMNS = JOURNALED_COLUMNS.snippets;
-const FRAGMENT_COLUMNS = JOURNALED_COLUMNS.fragments;
-
-// The device only ever stores a JSON array of tag ids.
-const storedValue = (column: string, value: unknown) =>
-  column === 'tags' ? JSON.stringify(value ?? []) : (value as string | number | null);
-
-/** The columns of `input` a write sets, as stored. */
-function storedValues(
-  columns: readonly string[],
-  input: object,
-): Record<string, string | number | null> {
-  const values: Record<string, string | number | null> = {};
-  for (const column of columns) {
-    const value = (input as Record<string, unknown>)[column];
-    if (value !== undefined) values[column] = storedValue(column, value);
-  }
-  return values;
-}
-
-export interface SnippetWritesContext {
-  database: AbstractPowerSyncDatabase;
-  connector: BackendConnector | null;
-  queryClient: QueryClient;
-  store: ReturnType<typeof createStore>;
-}
 
 /**
  * The snippet and fragment writes of the library. Each write stores its change, then refreshes
  * the lists and the open snippet and moves the selection where it must; a failure shows its
  * notice and is thrown on to the caller.
  */
-export class SnippetWrites {
-  constructor(private readonly context: SnippetWritesContext) {}
-
-  private get database() {
-    return this.context.database;
-  }
-
-  private invalidateLists(): void {
-    void this.context.queryClient.invalidateQueries({ queryKey: snippetQueryKeys.all });
-  }
-
-  private invalidateSnippet(id: string): void {
-    void this.context.queryClient.invalidateQueries({ queryKey: snippetQueryKeys.one(id) });
-  }
-
-  private selectSnippet(id: string | null): void {
-    this.context.store.set(selectedSnippetIdAtom, id);
-  }
-
-  private selectFragment(id: string | null): void {
-    this.context.store.set(selectedFragmentIdAtom, id);
-  }
-
-  private async write<TResult>(
-    failurePrefix: string,
-    run: () => Promise<TResult>,
-    stored: (result: TResult) => void,
-  ): Promise<TResult> {
-    let result: TResult;
-    try {
-      result = await run();
-    } catch (error) {
-      notifyFailure(failurePrefix, error);
-      throw error;
-    }
-    stored(result);
-    return result;
-  }
-
-  // A write of the open snippet survives a reload or a closed window the moment it starts.
-  private journal(table: JournaledTable, input: { id: string }): (() => void) | undefined {
-    const userId = this.context.connector?.currentSession?.user?.id;
-    const values = storedValues(JOURNALED_COLUMNS[table], input);
-    if (!userId || Object.keys(values).length === 0) return undefined;
-    return notePendingEdit(userId, table, input.id, values);
-  }
-
+export class SnippetWrites extends FragmentWrites {
   /** Notes a snippet write as it starts; what it returns is called once the write is stored. */
   journalSnippet(input: UpdateSnippetInput): (() => void) | undefined {
     return this.journal('snippets', input);
-  }
-
-  /** Notes a fragment write as it starts; what it returns is called once the write is stored. */
-  journalFragment(input: UpdateFragmentInput): (() => void) | undefined {
-    return this.journal('fragments', input);
   }
 
   createSnippet(input: CreateSnippetInput): Promise<CreateSnippetResult> {
@@ -352,106 +201,6 @@ export class SnippetWrites {
         notify.success(
           input.isShared ? 'Snippet is now publicly shared' : 'Snippet is no longer shared',
         );
-      },
-    );
-  }
-
-  createFragment(input: CreateFragmentInput): Promise<CreateFragmentResult> {
-    return this.write(
-      'Failed to add fragment: ',
-      async () => {
-        const id = newId();
-        const { max_order } = await this.database.get<{ max_order: number | null }>(
-          'SELECT MAX(order_index) as max_order FROM fragments WHERE snippet_id = ?',
-          [input.snippetId],
-        );
-        const ownerId = requireOwnerId(this.context.connector);
-        const orderIndex = max_order === null || max_order === undefined ? 0 : max_order + 1;
-        await this.database.execute(
-          'INSERT INTO fragments (id, snippet_id, title, content, language, order_index, user_id) VALUES (?, ?, ?, ?, ?, ?, ?)',
-          [
-            id,
-            input.snippetId,
-            input.title,
-            input.content ?? '',
-            input.language || 'plaintext',
-            orderIndex,
-            ownerId,
-          ],
-        );
-        return {
-          id,
-          snippetId: input.snippetId,
-          title: input.title,
-          content: input.content,
-          language: input.language,
-          orderIndex,
-        };
-      },
-      (result) => {
-        this.invalidateLists();
-        this.invalidateSnippet(result.snippetId);
-        this.selectFragment(result.id);
-      },
-    );
-  }
-
-  updateFragment(input: UpdateFragmentInput): Promise<UpdateFragmentInput> {
-    return this.write(
-      'Failed to update fragment: ',
-      async () => {
-        const values = storedValues(FRAGMENT_COLUMNS, input);
-        const assignments = Object.keys(values).map((column) => `${column} = ?`);
-        const parameters = Object.values(values);
-        // With nothing to set the statement is invalid and the database refuses it.
-        await this.database.execute(`UPDATE fragments SET ${assignments.join(', ')} WHERE id = ?`, [
-          ...parameters,
-          input.id,
-        ]);
-        return input;
-      },
-      () => {
-        this.invalidateLists();
-        this.invalidateSnippet(input.snippetId);
-      },
-    );
-  }
-
-  deleteFragment(input: DeleteFragmentInput): Promise<{ snippetId: string }> {
-    return this.write(
-      'Failed to delete fragment: ',
-      async () => {
-        await this.database.execute('DELETE FROM fragments WHERE id = ?', [input.id]);
-        return { snippetId: input.snippetId };
-      },
-      () => {
-        this.invalidateLists();
-        this.invalidateSnippet(input.snippetId);
-      },
-    );
-  }
-
-  updateFragmentsOrder(input: FragmentsOrderInput): Promise<FragmentsOrderInput> {
-    return this.write(
-      'Failed to update fragment order: ',
-      async () => {
-        // Issued together; the write lock runs them in list order. One failure stops none of the others.
-        const outcomes = await Promise.allSettled(
-          input.fragmentIds.map((id, position) =>
-            this.database.execute('UPDATE fragments SET order_index = ? WHERE id = ?', [
-              position,
-              id,
-            ]),
-          ),
-        );
-        const failure = outcomes.find((outcome) => outcome.status === 'rejected');
-        if (failure) throw failure.reason;
-        return input;
-      },
-      () => {
-        this.invalidateLists();
-        this.invalidateSnippet(input.snippetId);
-        notify.success('Fragment order updated');
       },
     );
   }

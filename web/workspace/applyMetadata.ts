@@ -1,4 +1,4 @@
-import type { UpdateFragmentInput, UpdateSnippetInput } from '@/data/snippetWrites';
+import type { UpdateFragmentInput, UpdateSnippetInput } from '@/data/snippetWriteInputs';
 import type { StoredFragment } from '@/data/storedFragments';
 import type { Folder } from '@/data/useFolders';
 import type { CreatedTag, Tag } from '@/data/useTags';

@@ -5,7 +5,7 @@ import { errorMessage } from '@/data/libraryMutation';
 import { isDefaultSnippetTitle } from '@/data/snippetTitles';
 import type { Snippet } from '@/data/snippetTypes';
 import type { UseSnippetsResult } from '@/data/useSnippets';
-import type { UpdateSnippetInput } from '@/data/snippetWrites';
+import type { UpdateSnippetInput } from '@/data/snippetWriteInputs';
 import { notify } from '@/kit/notify';
 import { useInternet } from '@/shell/connectivity/internetContext';
 import { backendClient } from '@/store/backendClient';
