@@ -8,7 +8,7 @@
 // Prints, for each, the median time from the click to the finished download, the processor time
 // the browser's processes spent on it, their peak memory (RSS) while it ran, and the load average.
 import { execFile, execFileSync } from 'node:child_process';
-import { readFileSync, statSync } from 'node:fs';
+import { statSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -17,6 +17,7 @@ import { build } from 'vite';
 import { chromiumLaunchOptions } from '../web/testSupport/chromium';
 import { baselineTree, repoRoot } from './baselineSources';
 import { benchArgs, median } from './support/benchArgs';
+import { processFamily, treeCpuSeconds } from './support/processTimes';
 import { serveStatic } from './support/staticServer';
 
 const args = benchArgs();
@@ -58,37 +59,8 @@ async function browserFamily(browserPid: number): Promise<[number, number, numbe
     .trim()
     .split('\n')
     .map((line) => line.trim().split(/\s+/).map(Number) as [number, number, number]);
-  const family = new Set([browserPid]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const [pid, ppid] of rows)
-      if (family.has(ppid) && !family.has(pid)) {
-        family.add(pid);
-        grew = true;
-      }
-  }
+  const family = processFamily(browserPid, rows);
   return rows.filter(([pid]) => family.has(pid));
-}
-
-const CLOCK_TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK']).toString());
-
-/**
- * Processor time the browser's processes have used so far, in seconds: on a loaded machine it
- * moves far less than the wall time does.
- */
-async function browserCpuSeconds(browserPid: number): Promise<number> {
-  let ticks = 0;
-  for (const [pid] of await browserFamily(browserPid)) {
-    try {
-      // The fields after the command's closing parenthesis; user and system time are 12th and 13th.
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      ticks += Number(fields[11]) + Number(fields[12]);
-    } catch {
-      // The process ended between the listing and the read.
-    }
-  }
-  return ticks / CLOCK_TICKS_PER_SECOND;
 }
 
 /** Samples the browser's memory every 100 ms until stopped; resolves to the peak. */
@@ -109,7 +81,7 @@ function sampleRss(browserPid: number) {
 }
 
 async function measure(page: Page, browserPid: number, click: () => Promise<void>, path: string) {
-  const cpuBefore = await browserCpuSeconds(browserPid);
+  const cpuBefore = treeCpuSeconds(browserPid);
   const stop = sampleRss(browserPid);
   const started = performance.now();
   const [download] = await Promise.all([
@@ -119,7 +91,7 @@ async function measure(page: Page, browserPid: number, click: () => Promise<void
   await download.saveAs(path);
   const ms = performance.now() - started;
   const peakMiB = await stop();
-  const cpuMs = ((await browserCpuSeconds(browserPid)) - cpuBefore) * 1000;
+  const cpuMs = (treeCpuSeconds(browserPid) - cpuBefore) * 1000;
   return { ms, cpuMs, peakMiB, fileKiB: Math.round(statSync(path).size / 1024) };
 }
 

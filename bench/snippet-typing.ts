@@ -3,11 +3,14 @@
 //
 //   npx tsx bench/snippet-typing.ts [--sizes=1000,10000] [--chars=200] [--lines=5000] [--delay=60]
 //                                   [--profile] [--drain-seconds=300] [--baseline=cb0df32]
-//                                   [--variants=baseline,current]
+//                                   [--variants=baseline,current,no-write]
 //
-// The baseline is the web sources before the journal of unsaved edits and the field drafts, built
-// beside the current ones; both are measured in one run, one after the other per size, so the
-// cost of keeping every keystroke across a reload shows against the same machine load.
+// Each variant is a build measured in the same run, one after the other per size, so they compare
+// against the same machine load: "current" is the working tree; "no-write" is the working tree
+// built with the fragment's content write left out (VITE_BENCH_NO_CONTENT_WRITE, set by nothing
+// but this benchmark), to show the write's share of a keystroke; "baseline" is the web sources
+// before the journal of unsaved edits and the field drafts (--baseline), and any other name is a
+// commit whose web sources are built the same way.
 //
 // For each library size and variant it seeds the stand-in with that many snippets plus one whose fragment
 // has `lines` lines, waits until the page has synced them, types `chars` characters into that
@@ -35,7 +38,7 @@ const profile = args.has('profile');
 const drainSeconds = Number(args.get('drain-seconds') ?? 300);
 // The parent of the first change that made typing durable.
 const baselineCommit = args.get('baseline') ?? 'cb0df32';
-const variantNames = (args.get('variants') ?? 'baseline,current').split(',');
+const variantNames = (args.get('variants') ?? 'baseline,current,no-write').split(',');
 const NOW = '2025-01-31T09:05:07.123Z';
 const TARGET = 'bench-target';
 
@@ -292,11 +295,14 @@ async function main() {
   const servers = [];
   try {
     for (const name of variantNames) {
-      const root = name === 'baseline' ? baselineTree(baselineCommit) : repoRoot;
+      const fromTree = name === 'current' || name === 'no-write';
+      const root = fromTree ? repoRoot : baselineTree(name === 'baseline' ? baselineCommit : name);
+      const settings: Record<string, string> =
+        name === 'no-write' ? { VITE_BENCH_NO_CONTENT_WRITE: 'true' } : {};
       const outDir = join(repoRoot, 'build', `bench-typing-web-${name}`);
       const { server, baseUrl } = await startStandInOnAnyPort(outDir);
       servers.push(server);
-      await buildApp(root, outDir, baseUrl);
+      await buildApp(root, outDir, baseUrl, settings);
       variants.push({ name, baseUrl });
     }
     console.log(
@@ -314,12 +320,18 @@ async function main() {
           ...Object.fromEntries(Object.entries(measured).map(([name, row]) => [name, row[key]])),
         })),
       );
-      const { baseline, current } = measured;
-      if (baseline && current) {
+      const { current, 'no-write': noWrite } = measured;
+      for (const [name, before] of Object.entries(measured)) {
+        if (!current || name === 'current' || name === 'no-write') continue;
         const extra = (key: 'medianMs' | 'p95Ms') =>
-          `${round1(((current[key] - baseline[key]) / baseline[key]) * 100)} %`;
+          `${round1(((current[key] - before[key]) / before[key]) * 100)} %`;
         console.log(
-          `${size} snippets: current against baseline, median ${extra('medianMs')}, 95th percentile ${extra('p95Ms')}`,
+          `${size} snippets: current against ${name}, median ${extra('medianMs')}, 95th percentile ${extra('p95Ms')}`,
+        );
+      }
+      if (current && noWrite) {
+        console.log(
+          `${size} snippets: 95th percentile with the write / without it: ${round1(current.p95Ms / noWrite.p95Ms)}×`,
         );
       }
     }

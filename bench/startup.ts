@@ -2,7 +2,9 @@
 // stand-in backend, for the baseline commit's build and the current one side by side (each on
 // its own stand-in and origin). For each library size it prints the first sync of a new device,
 // the time from navigation to the local database being ready, to the first live-query result and
-// to the main list holding the whole library, the same main-list statement run directly, the
+// to the main list holding the whole library and to it holding the fragments' text too (the
+// search needs it) beside the storage's floor for that (the blocks the reload read, read again
+// straight from IndexedDB in batches), the same main-list statement run directly, the
 // database file's page size and size, and, once the session is gone, the time from navigation to
 // the sign-in form with the scripts the page had loaded by then, and last the clearing of the
 // local data that sign-out does, with the time until the database answers again. The first sync
@@ -34,6 +36,7 @@ import {
   WATCH_WASM_MEMORY,
   wasmHeapMB,
 } from './support/startupProbes';
+import { freezePageReads, rawReadOfNotedPages, WATCH_PAGE_READS } from './support/rawPageReads';
 
 const args = benchArgs();
 const sizes = (args.get('sizes') ?? '1000,10000').split(',').map(Number);
@@ -59,6 +62,8 @@ for (const name of variantNames) {
 }
 const load = () => loadavg()[0]!.toFixed(1);
 const NOW = '2025-01-31T09:05:07.123Z';
+/** The page's database file, which names its IndexedDB database too. */
+const DATABASE_FILE_NAME = 'tavrin3.db';
 
 function library(size: number) {
   const snippets = [];
@@ -123,6 +128,7 @@ async function measure(browser: Browser, variant: Variant, size: number) {
   const { page } = await openPage(browser);
   await page.addInitScript(WATCH_WASM_MEMORY);
   await page.addInitScript(WATCH_SIGN_IN_FORM);
+  await page.addInitScript(WATCH_PAGE_READS);
   await signInByStorage(page, baseUrl, seeded);
   const syncLoad = load();
   const syncStarted = Date.now();
@@ -157,7 +163,13 @@ async function measure(browser: Browser, variant: Variant, size: number) {
   const firstList: number[] = [];
   const firstContent: number[] = [];
   const direct: number[] = [];
+  const rawRead: number[] = [];
+  const rawMB: number[] = [];
   const reloadLoads: string[] = [];
+  const [{ page_size: pageSize } = { page_size: 0 }] = await pageSql<{ page_size: number }>(
+    page,
+    'SELECT page_size FROM pragma_page_size',
+  );
   for (let run = 0; run < rounds; run += 1) {
     // A reload while a write is still committing leaves the next open a clean-up to do first;
     // a person reopens the app later than that.
@@ -168,12 +180,19 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     ready.push(times.ready);
     firstQuery.push(times.firstQuery);
     const list = await firstFullList(page, size);
+    await freezePageReads(page);
     firstList.push(list.list);
     firstContent.push(list.content);
+    // The same blocks read again straight from IndexedDB, in batches: what the storage itself
+    // needs to hand over everything the reload read.
+    const raw = await rawReadOfNotedPages(page, DATABASE_FILE_NAME, pageSize);
+    rawRead.push(raw.ms);
+    rawMB.push(raw.mb);
     direct.push(await directStatement(page));
     console.log(
       `  [${variant.name}] reload ${run + 1}: ready ${round(times.ready)} ms, list ${round(list.list)} ms, ` +
-        `with content ${round(list.content)} ms (load average ${reloadLoads[run]})`,
+        `with content ${round(list.content)} ms; ${raw.pageGets} block reads of ${raw.blocks} blocks (${raw.mb.toFixed(1)} MB) ` +
+        `read raw in batches ${round(raw.ms)} ms (load average ${reloadLoads[run]})`,
     );
   }
   const heapAfterReload = await wasmHeapMB(page);
@@ -223,6 +242,9 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     firstQuery: median(firstQuery),
     firstList: median(firstList),
     firstContent: median(firstContent),
+    rawRead: median(rawRead),
+    rawMB: median(rawMB),
+    contentOverRaw: (100 * median(firstContent)) / median(rawRead),
     direct: median(direct),
     heapAfterSync,
     heapAfterReload,
@@ -269,7 +291,10 @@ async function main() {
         ['navigation -> database ready, ms', 'ready'],
         ['navigation -> first live-query result, ms', 'firstQuery'],
         ['navigation -> main list of the whole library, ms', 'firstList'],
-        ['navigation -> main list with fragment content, ms', 'firstContent'],
+        ['navigation -> main list with fragment content (searchable), ms', 'firstContent'],
+        ['  the blocks it read, read raw from IndexedDB in batches, ms', 'rawRead'],
+        ['  those blocks, MB', 'rawMB'],
+        ['  searchable / raw read, x100', 'contentOverRaw'],
         ['main-list statement run directly, ms', 'direct'],
         ['engine heap after the reloads, MB', 'heapAfterReload'],
         ['navigation -> sign-in form (session gone), ms', 'signInForm'],

@@ -202,6 +202,37 @@ describe('text being typed', () => {
     },
   );
 
+  // A fragment this long is held in memory while its write is in flight and stored as the page goes.
+  const longContent = Array.from({ length: 600 }, (_, i) => `line ${i} of a long fragment`).join(
+    '\n',
+  );
+  const longRows = {
+    ...rows,
+    fragments: [fragmentRow('f-1', 's-1', 'Main', 0, { content: longContent })],
+  };
+
+  it.each(['reload', 'close'] as const)(
+    'keeps every key typed in a long fragment on a %s right after the last',
+    async (leave) => {
+      const opened = await openSnippetWorkspace(suite.browser, standIn, baseUrl, longRows, 's-1');
+      await editor(opened.page).click();
+      await opened.page.keyboard.press('ControlOrMeta+End');
+      await typeSlowly(opened.page, ' quick brown fox');
+      let page = opened.page;
+      if (leave === 'reload') await page.reload();
+      else {
+        const context = page.context();
+        await page.close();
+        page = await context.newPage();
+        await page.goto(`${baseUrl}/app`);
+      }
+      await page.getByLabel('Snippet title').waitFor({ timeout: 60_000 });
+      const typed = `${longContent} quick brown fox`;
+      await poll(() => localContent(page, 'f-1')).toBe(typed);
+      await poll(backendContent).toBe(typed);
+    },
+  );
+
   it('keeps a title left with Escape when the tab closes 50 ms later', async () => {
     const opened = await openSnippetWorkspace(suite.browser, standIn, baseUrl, rows, 's-1');
     const context = opened.page.context();

@@ -106,6 +106,8 @@ const quietTransaction = {
 };
 
 const database = {
+  // The change feed names its cross-tab channel after the database.
+  database: { name: 'library-search-bench' },
   getAll: async (sql: string, parameters?: unknown[]) => answer(sql, parameters),
   waitForReady: async () => {},
   writeLock: async (work: (tx: typeof quietTransaction) => Promise<unknown>) =>

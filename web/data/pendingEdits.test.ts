@@ -3,6 +3,7 @@ import { openTestDatabase, type TestDatabase } from '@/testSupport/nodeDatabase'
 import {
   clearPendingEdits,
   hasPendingEdits,
+  LARGE_NOTE_CHARS,
   notePendingEdit,
   replayPendingEdits,
 } from './pendingEdits';
@@ -13,6 +14,7 @@ const KEY = `tavrin-pending-edits:${USER}`;
 describe('the journal of unsaved edits', () => {
   let db: TestDatabase;
   beforeEach(async () => {
+    clearPendingEdits();
     localStorage.clear();
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     db = await openTestDatabase();
@@ -45,20 +47,56 @@ describe('the journal of unsaved edits', () => {
     expect(hasPendingEdits(USER)).toBe(false);
   });
 
-  it('leaves the storage alone for a note a later one replaced, and another tab’s note in place', () => {
-    const first = notePendingEdit(USER, 'fragments', 'f-1', { content: 'a'.repeat(100_000) });
-    const second = notePendingEdit(USER, 'fragments', 'f-1', { content: 'b'.repeat(100_000) });
+  const large = (letter: string) => letter.repeat(LARGE_NOTE_CHARS + 1);
+  const journalValue = () =>
+    (
+      JSON.parse(localStorage.getItem(KEY) ?? '{}') as Record<
+        string,
+        { value: string; mark: number }
+      >
+    )['fragments:f-1:content'];
+
+  it('holds a large note in memory and stores it when the page goes away or is hidden', () => {
     const setItem = vi.spyOn(Storage.prototype, 'setItem');
+    const first = notePendingEdit(USER, 'fragments', 'f-1', { content: large('a') });
+    const second = notePendingEdit(USER, 'fragments', 'f-1', { content: large('b') });
     first();
     expect(setItem).not.toHaveBeenCalled();
     setItem.mockRestore();
 
-    // Another tab noted the same field meanwhile: this tab's write being stored keeps that note.
+    window.dispatchEvent(new Event('pagehide'));
+    expect(journalValue()?.value).toBe(large('b'));
+    // Another tab noted the same field meanwhile: this page's write being stored keeps that note.
     const journal = JSON.parse(localStorage.getItem(KEY)!) as Record<string, { mark: number }>;
     journal['fragments:f-1:content']!.mark += 1;
     localStorage.setItem(KEY, JSON.stringify(journal));
     second();
     expect(hasPendingEdits(USER)).toBe(true);
+
+    localStorage.clear();
+    const third = notePendingEdit(USER, 'fragments', 'f-1', { content: large('c') });
+    const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+    document.dispatchEvent(new Event('visibilitychange'));
+    visibility.mockRestore();
+    expect(journalValue()?.value).toBe(large('c'));
+    third();
+    expect(localStorage.getItem(KEY)).toBeNull();
+  });
+
+  it('drops a stored note once a later large write of the same field is stored', () => {
+    const small = notePendingEdit(USER, 'fragments', 'f-1', { content: 'short' });
+    const first = notePendingEdit(USER, 'fragments', 'f-1', { content: large('a') });
+    window.dispatchEvent(new Event('pagehide'));
+    const second = notePendingEdit(USER, 'fragments', 'f-1', { content: large('b') });
+    small();
+    expect(journalValue()?.value).toBe(large('a'));
+    first();
+    // The newest note is still in memory only; storage holds nothing out of date.
+    expect(localStorage.getItem(KEY)).toBeNull();
+    window.dispatchEvent(new Event('pagehide'));
+    expect(journalValue()?.value).toBe(large('b'));
+    second();
+    expect(localStorage.getItem(KEY)).toBeNull();
   });
 
   it('writes what is left once at the next start, drops what has no row, and empties itself', async () => {
@@ -117,11 +155,12 @@ describe('the journal of unsaved edits', () => {
     expect(console.warn).toHaveBeenCalled();
   });
 
-  it('sign-out removes every account’s journal and nothing else', () => {
+  it('sign-out removes every account’s journal, held or stored, and nothing else', () => {
     notePendingEdit(USER, 'fragments', 'f-1', { content: 'x' });
-    notePendingEdit('user-2', 'fragments', 'f-1', { content: 'y' });
+    notePendingEdit('user-2', 'fragments', 'f-1', { content: large('y') });
     localStorage.setItem('theme', '"dark"');
     clearPendingEdits();
+    window.dispatchEvent(new Event('pagehide'));
     expect(Object.keys(localStorage)).toEqual(['theme']);
   });
 });

@@ -2,6 +2,11 @@
 // closed window right after a keystroke loses nothing. Each write is noted synchronously when it
 // starts and its note is removed when the database has it; what is left is written again once at
 // the next start. The journal belongs to one account; sign-out drops it with `clearPendingEdits`.
+//
+// Storing a few hundred kilobytes takes tens of milliseconds, more than a keystroke may cost, so a
+// large note (a long fragment) is held in memory while its write is in flight and goes to storage
+// only when the page is hidden or goes away (`visibilitychange`, `pagehide`); small ones are
+// stored at once.
 import type { AbstractPowerSyncDatabase } from '@powersync/common';
 import { nowIso } from './nowIso';
 
@@ -17,6 +22,9 @@ export const JOURNALED_COLUMNS = {
 export type JournaledTable = keyof typeof JOURNALED_COLUMNS;
 type StoredValue = string | number | null;
 
+/** Characters above which a note waits in memory for the page to be hidden. */
+export const LARGE_NOTE_CHARS = 16 * 1024;
+
 interface JournalEntry {
   table: JournaledTable;
   id: string;
@@ -30,12 +38,14 @@ type Journal = Record<string, JournalEntry>;
 
 const keyOf = (userId: string) => `${KEY_PREFIX}${userId}`;
 const entryKey = (table: string, id: string, column: string) => `${table}:${id}:${column}`;
+const fieldOf = (userId: string, key: string) => `${userId}\n${key}`;
 // Marks grow across page loads too, so a note left by an earlier page is never taken for a new one.
 let lastMark = Date.now() * 1000;
-// The newest mark this page gave each field of each account. A write whose note a later one of
-// this page replaced leaves the storage alone: rewriting the journal costs as much as the text
-// it holds (a large fragment), and the later write removes the note in its turn.
-const newestMarks = new Map<string, number>();
+// The mark of the entry this page last put in storage, per field of each account: once a write
+// as new as that one is stored, the entry is out of date and goes.
+const storedMarks = new Map<string, number>();
+// Large notes not yet in storage, per account.
+const held = new Map<string, Journal>();
 
 function isEntry(value: unknown): value is JournalEntry {
   if (typeof value !== 'object' || value === null) return false;
@@ -86,9 +96,36 @@ function writeJournal(userId: string, journal: Journal): void {
   }
 }
 
+/** Puts the large notes held in memory into storage; the page is being hidden or going away. */
+function storeHeldNotes(): void {
+  for (const [userId, notes] of held) {
+    const journal = readJournal(userId);
+    for (const [key, entry] of Object.entries(notes)) {
+      journal[key] = entry;
+      storedMarks.set(fieldOf(userId, key), entry.mark);
+    }
+    writeJournal(userId, journal);
+  }
+  held.clear();
+}
+
+let listening = false;
+function storeHeldNotesWhenHidden(): void {
+  if (listening) return;
+  listening = true;
+  window.addEventListener('pagehide', storeHeldNotes);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') storeHeldNotes();
+  });
+}
+
+const isLarge = (value: StoredValue) =>
+  typeof value === 'string' && value.length > LARGE_NOTE_CHARS;
+
 /**
  * Notes a write of `values` (column to stored value) into the row `id` of `table`, synchronously.
- * Returns what to call once the database has it: it removes the notes no later write replaced.
+ * Returns what to call once the database has it: it drops this note and the older ones of the same
+ * fields this page stored; later notes stay.
  */
 export function notePendingEdit(
   userId: string,
@@ -97,21 +134,49 @@ export function notePendingEdit(
   values: Readonly<Record<string, StoredValue>>,
 ): () => void {
   const mark = ++lastMark;
-  const journal = readJournal(userId);
+  const notes = held.get(userId) ?? {};
+  const small: Journal = {};
   const keys = Object.entries(values).map(([column, value]) => {
     const key = entryKey(table, id, column);
-    journal[key] = { table, id, column, value, mark };
-    newestMarks.set(`${userId}\n${key}`, mark);
+    const entry = { table, id, column, value, mark };
+    if (isLarge(value)) notes[key] = entry;
+    else {
+      delete notes[key];
+      small[key] = entry;
+    }
     return key;
   });
-  writeJournal(userId, journal);
+  if (Object.keys(notes).length > 0) {
+    held.set(userId, notes);
+    storeHeldNotesWhenHidden();
+  } else held.delete(userId);
+  if (Object.keys(small).length > 0) {
+    const journal = readJournal(userId);
+    for (const [key, entry] of Object.entries(small)) {
+      journal[key] = entry;
+      storedMarks.set(fieldOf(userId, key), mark);
+    }
+    writeJournal(userId, journal);
+  }
   return () => {
-    const own = keys.filter((key) => newestMarks.get(`${userId}\n${key}`) === mark);
-    if (own.length === 0) return;
-    for (const key of own) newestMarks.delete(`${userId}\n${key}`);
-    // Another tab may have noted the same field since: only this note's own entries go.
+    const notes = held.get(userId);
+    const outdated: [key: string, mark: number][] = [];
+    for (const key of keys) {
+      // A later note of the field held since stays.
+      if (notes?.[key]?.mark === mark) delete notes[key];
+      const field = fieldOf(userId, key);
+      const storedMark = storedMarks.get(field);
+      if (storedMark !== undefined && storedMark <= mark) {
+        storedMarks.delete(field);
+        outdated.push([key, storedMark]);
+      }
+    }
+    if (notes && Object.keys(notes).length === 0) held.delete(userId);
+    if (outdated.length === 0) return;
+    // Another tab may have noted the same field since: only this page's own entries go.
     const current = readJournal(userId);
-    for (const key of own) if (current[key]?.mark === mark) delete current[key];
+    for (const [key, storedMark] of outdated)
+      if (current[key]?.mark === storedMark) delete current[key];
     writeJournal(userId, current);
   };
 }
@@ -177,6 +242,8 @@ export async function replayPendingEdits(
 
 /** Removes every account's journal (sign-out). */
 export function clearPendingEdits(): void {
+  held.clear();
+  storedMarks.clear();
   try {
     for (const key of Object.keys(localStorage)) {
       if (key.startsWith(KEY_PREFIX)) localStorage.removeItem(key);

@@ -57,6 +57,33 @@ function pngSize(bytes: Buffer) {
   return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
 }
 
+/** The highest opacity in the 3 × 3 pixels at each corner of a PNG, read back in the page. */
+function cornerOpacity(bytes: Buffer): Promise<number[]> {
+  return page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${base64}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d')!;
+    context.drawImage(image, 0, 0);
+    const right = image.width - 3;
+    const bottom = image.height - 3;
+    return [
+      [0, 0],
+      [right, 0],
+      [0, bottom],
+      [right, bottom],
+    ].map(([x, y]) => {
+      const data = context.getImageData(x!, y!, 3, 3).data;
+      let opacity = 0;
+      for (let i = 3; i < data.length; i += 4) opacity = Math.max(opacity, data[i]!);
+      return opacity;
+    });
+  }, bytes.toString('base64'));
+}
+
 async function downloadPicture(name: string) {
   const [download] = await Promise.all([
     page.waitForEvent('download', { timeout: 110_000 }),
@@ -81,6 +108,8 @@ describe('code picture in Chromium', { timeout: 240_000 }, () => {
       width: Math.round(box!.width) * 2,
       height: Math.round(box!.height) * 2,
     });
+    // Outside the rounded backdrop the picture is transparent: no fill and no shadow.
+    expect(await cornerOpacity(bytes)).toEqual([0, 0, 0, 0]);
     await page.getByText('Screenshot downloaded successfully!').waitFor();
     await page.screenshot({ path: join(artifactsDir, 'picture-dialog.png') });
   });

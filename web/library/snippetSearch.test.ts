@@ -1,6 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import type { Fragment, Snippet } from '@/data/snippetTypes';
-import { SnippetSearch, type SnippetListEntry } from './snippetSearch';
+import {
+  hasSearchText,
+  prepareSearchText,
+  SnippetSearch,
+  type SnippetListEntry,
+} from './snippetSearch';
 import { searchSnippets } from './testSupport/referenceSearch';
 import { buildFragment, buildSnippet } from '@/testSupport/snippetFixtures';
 
@@ -19,6 +24,16 @@ const plain = (entries: SnippetListEntry[]) =>
     matchedText,
     matchedFragment,
   }));
+
+/** New records of the same snippets: their texts are not prepared yet. */
+const fresh = (list: readonly Snippet[]) => list.map((s) => ({ ...s }));
+
+/** New records of the same snippets with their texts prepared, as the list prepares them. */
+function prepared(list: readonly Snippet[]): Snippet[] {
+  const copies = fresh(list);
+  copies.forEach(prepareSearchText);
+  return copies;
+}
 
 const LIBRARY: Snippet[] = [
   snippet('title-and-fragment', {
@@ -60,23 +75,31 @@ describe('snippet search', () => {
   });
 
   it.each(['docker', 'DOCKER', ' ', 'e', 'er', 'dock', 'a.*b', '(c) [', 'x|y', 'zzz', '\u0000'])(
-    'the kept-text search gives the plain search’s rows for %j',
+    'the kept-text search gives the plain search’s rows for %j, texts prepared or not',
     (query) => {
-      expect(plain(new SnippetSearch().run(LIBRARY, query))).toEqual(
-        plain(searchSnippets(LIBRARY, query)),
-      );
+      const expected = plain(searchSnippets(LIBRARY, query));
+      expect(plain(new SnippetSearch().run(prepared(LIBRARY), query))).toEqual(expected);
+      expect(plain(new SnippetSearch().run(fresh(LIBRARY), query))).toEqual(expected);
     },
   );
 
+  it('searches texts not prepared yet as they stand, leaving their preparation to the list', () => {
+    const list = fresh(LIBRARY);
+    new SnippetSearch().run(list, 'docker');
+    expect(list.filter(hasSearchText)).toEqual([]);
+  });
+
   it('stays identical while typing on, deleting and after the list changes', () => {
+    const library = prepared(LIBRARY);
     const search = new SnippetSearch();
     for (const query of ['d', 'do', 'doc', 'dock', 'docke', 'docker', 'dock', 'o', 'ocker']) {
-      expect(plain(search.run(LIBRARY, query))).toEqual(plain(searchSnippets(LIBRARY, query)));
+      expect(plain(search.run(library, query))).toEqual(plain(searchSnippets(library, query)));
     }
+    // Changed and new records arrive unprepared beside the kept ones.
     const changed = [
-      ...LIBRARY.slice(1),
+      ...library.slice(1),
       snippet('new', { title: 'docker compose' }),
-      { ...LIBRARY[0]!, title: 'Cleanup' },
+      { ...library[0]!, title: 'Cleanup' },
     ];
     expect(plain(search.run(changed, 'docker'))).toEqual(plain(searchSnippets(changed, 'docker')));
     expect(plain(search.run(changed, 'docker')).map((e) => e.id)).toContain('new');
@@ -127,14 +150,19 @@ describe('snippet search', () => {
       return random() < 0.5 ? piece.toUpperCase() : piece;
     });
     const typed = ['kubectl docker', 'İstanbul', 'straße x', '😀😀', 'select\tx', 'qwertyuiop'];
+    const ready = prepared(library);
+    // Half prepared: a list whose background preparation has not finished.
+    const halfReady = fresh(library);
+    halfReady.forEach((s, index) => index % 2 === 0 && prepareSearchText(s));
     const search = new SnippetSearch();
     for (const query of [
       ...typed.flatMap((q) => [...q].map((_, i) => q.slice(0, i + 1))),
       ...pieces,
     ]) {
       const expected = plain(searchSnippets(library, query));
-      expect(plain(search.run(library, query)), query).toEqual(expected);
-      expect(plain(new SnippetSearch().run(library, query)), query).toEqual(expected);
+      expect(plain(search.run(ready, query)), query).toEqual(expected);
+      expect(plain(new SnippetSearch().run(ready, query)), query).toEqual(expected);
+      expect(plain(new SnippetSearch().run(halfReady, query)), query).toEqual(expected);
     }
   });
 });

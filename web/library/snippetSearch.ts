@@ -73,6 +73,20 @@ class LazyEntry implements SnippetListEntry {
   }
 }
 
+/**
+ * Each field lower-cased and tested in order; the first hit decides. This is the search itself;
+ * the kept texts below only make it cheaper.
+ */
+export function plainHit(snippet: Snippet, lowerQuery: string): Hit | null {
+  const has = (text: string | null | undefined) => (text ?? '').toLowerCase().includes(lowerQuery);
+  if (has(snippet.title)) return { matchedIn: 'title', fragment: -1 };
+  if (has(snippet.description)) return { matchedIn: 'description', fragment: -1 };
+  const fragment = snippet.fragments.findIndex((f) => has(f.content));
+  if (fragment !== -1) return { matchedIn: 'fragment', fragment };
+  if (has(snippet.context)) return { matchedIn: 'context', fragment: -1 };
+  return null;
+}
+
 // ---- The same search with each snippet's lower-cased text kept between keystrokes.
 
 // Joins the lower-cased fields; a match that spans it belongs to no field and is skipped.
@@ -175,8 +189,12 @@ export function prepareSearchText(snippet: Snippet): void {
  * Fields lie in `joined` in the order the search tests them, so the field holding the earliest
  * occurrence that lies wholly inside one field is the first field that contains the query.
  */
-function indexedHit(snippet: Snippet, lowerQuery: string, bits: readonly number[]): Hit | null {
-  const { joined, ends, grams } = searchTextOf(snippet);
+function indexedHit(
+  snippet: Snippet,
+  { joined, ends, grams }: SearchText,
+  lowerQuery: string,
+  bits: readonly number[],
+): Hit | null {
   if (!mayHold(grams, bits)) return null;
   let field = 0;
   for (let at = joined.indexOf(lowerQuery); at !== -1; at = joined.indexOf(lowerQuery, at + 1)) {
@@ -213,7 +231,12 @@ export class SnippetSearch {
     const entries: SnippetListEntry[] = [];
     const hits: Snippet[] = [];
     for (const snippet of this.candidates(lowerQuery)) {
-      const hit = indexedHit(snippet, lowerQuery, bits);
+      // A text not prepared yet (a list just arrived) is searched as it stands: preparing it
+      // costs more than one search, and the preparation in the background catches up.
+      const text = searchTexts.get(snippet);
+      const hit = text
+        ? indexedHit(snippet, text, lowerQuery, bits)
+        : plainHit(snippet, lowerQuery);
       if (!hit) continue;
       hits.push(snippet);
       entries.push(new LazyEntry(snippet, hit, query));

@@ -12,8 +12,8 @@ import {
 const SLICE_MS = 8;
 
 /**
- * Lower-cases a new list's texts in short slices after it arrives, so the first keystroke finds
- * them ready; whatever is not ready yet when the user types is prepared on the spot.
+ * Lower-cases a new list's texts in short slices after it arrives, so the keystrokes find them
+ * ready; a snippet not ready yet when the user types is searched as it stands meanwhile.
  */
 function usePreparedSearchTexts(list: readonly Snippet[]): void {
   useEffect(() => {

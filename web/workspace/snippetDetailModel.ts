@@ -12,6 +12,9 @@ import { refuseOversizedContent } from './refuseOversizedContent';
 
 const NEW_FRAGMENT_TITLE = 'New Fragment';
 
+// Only the typing benchmark builds with this set, to measure typing without the content write.
+const writesContent = import.meta.env.VITE_BENCH_NO_CONTENT_WRITE !== 'true';
+
 /** The writes the detail view starts: each at once, nothing delayed or batched. */
 export type DetailWrites = {
   [K in keyof SnippetMutations]: Pick<SnippetMutations[K], 'mutate' | 'mutateAsync'>;
@@ -245,6 +248,7 @@ export class SnippetDetailModel {
   handleUpdateFragmentContent = (fragmentId: string, text: string): void => {
     const editable = this.editable;
     if (!editable || this.editingTitleId !== null || refuseOversizedContent(text)) return;
+    if (!writesContent) return;
     this.writes.updateFragment.mutate({ id: fragmentId, snippetId: editable.id, content: text });
   };
 

@@ -1,6 +1,8 @@
 // The computed style properties copied onto each element of the picture. Copying every property
 // (the renderer's default) makes a 500-line fragment a 46 MB drawing that takes a minute to
-// render; these are the ones that change how the preview looks.
+// render; these are the ones that change how the preview looks. Each one is written on every
+// element, so one that the preview never sets (grids, floats, transforms, SVG paint, filters)
+// is left out.
 const sides = ['top', 'right', 'bottom', 'left'] as const;
 const corners = ['top-left', 'top-right', 'bottom-left', 'bottom-right'] as const;
 
@@ -9,7 +11,6 @@ export const PICTURE_STYLE_PROPERTIES: string[] = [
   'position',
   ...sides,
   'z-index',
-  'float',
   'box-sizing',
   'width',
   'height',
@@ -47,10 +48,7 @@ export const PICTURE_STYLE_PROPERTIES: string[] = [
   'font-feature-settings',
   'line-height',
   'letter-spacing',
-  'word-spacing',
   'text-align',
-  'text-indent',
-  'text-transform',
   'text-decoration-line',
   'text-decoration-color',
   'text-decoration-style',
@@ -65,7 +63,6 @@ export const PICTURE_STYLE_PROPERTIES: string[] = [
   'vertical-align',
   'direction',
   'unicode-bidi',
-  'writing-mode',
   'flex-direction',
   'flex-wrap',
   'flex-grow',
@@ -79,23 +76,4 @@ export const PICTURE_STYLE_PROPERTIES: string[] = [
   'justify-self',
   'row-gap',
   'column-gap',
-  'order',
-  'grid-template-columns',
-  'grid-template-rows',
-  'grid-column-start',
-  'grid-column-end',
-  'grid-row-start',
-  'grid-row-end',
-  'grid-auto-flow',
-  'transform',
-  'transform-origin',
-  'filter',
-  'fill',
-  'stroke',
-  'stroke-width',
-  'stroke-linecap',
-  'stroke-linejoin',
-  'object-fit',
-  'object-position',
-  'list-style-type',
 ];

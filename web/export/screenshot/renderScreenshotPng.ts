@@ -11,6 +11,11 @@ const MAX_CANVAS_SIDE = 32_767;
 const MAX_CANVAS_AREA = 268_435_456;
 const PIXEL_RATIO = 2;
 
+// Parts laid out but not shown (the fold markers, the editor's hidden helpers) stay out of the
+// drawing: copying them costs as much as copying the code.
+const isShown = (node: Node) =>
+  !(node instanceof Element) || getComputedStyle(node).display !== 'none';
+
 interface PrintableViewState {
   printing: boolean;
 }
@@ -55,6 +60,13 @@ export async function renderScreenshotPng(node: HTMLElement): Promise<Uint8Array
       pixelRatio: PIXEL_RATIO,
       skipAutoScale: fits,
       includeStyleProperties: PICTURE_STYLE_PROPERTIES,
+      filter: isShown,
+      // The page uses only the system's fonts, so there is nothing to embed; looking costs a pass
+      // over every style rule and every element.
+      skipFonts: true,
+      // The backdrop's own shadow falls outside the picture, apart from its transparent corners,
+      // where it does not belong; blurring it over the whole picture is slow in the desktop window.
+      style: { boxShadow: 'none' },
     });
     if (!blob || blob.size === 0) throw new Error('The picture came out empty');
     return new Uint8Array(await blob.arrayBuffer());

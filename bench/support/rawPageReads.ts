@@ -1,0 +1,111 @@
+// The storage's own floor for a reload: which of the database file's blocks the page read from
+// IndexedDB until its list was searchable, and how long reading exactly those blocks takes when
+// they are fetched in batches straight from IndexedDB, without the engine.
+import type { Page } from 'playwright-core';
+
+/**
+ * Notes the block of every single-block read the page makes from IndexedDB (the storage reads one
+ * page per request), by file, until `__pageReads.freeze()`. Given as text: the runner would add
+ * its own name helpers to a function's source.
+ */
+export const WATCH_PAGE_READS = `(() => {
+  const read = new Map();
+  let gets = 0;
+  let frozen = false;
+  const get = IDBObjectStore.prototype.get;
+  IDBObjectStore.prototype.get = function (query) {
+    if (!frozen && this.name === 'blocks' && query instanceof IDBKeyRange && Array.isArray(query.lower)) {
+      const [path, negativeOffset] = query.lower;
+      gets += 1;
+      if (!read.has(path)) read.set(path, new Set());
+      read.get(path).add(-negativeOffset);
+    }
+    return get.call(this, query);
+  };
+  globalThis.__pageReads = {
+    freeze: () => { frozen = true; },
+    byFile: () => [...read].map(([path, offsets]) => ({ path, offsets: [...offsets] })),
+    gets: () => gets,
+  };
+})();`;
+
+/** Stops noting reads; what was read so far is what the floor reads. */
+export const freezePageReads = (page: Page) =>
+  page.evaluate(() =>
+    (globalThis as unknown as { __pageReads?: { freeze(): void } }).__pageReads?.freeze(),
+  );
+
+export interface RawRead {
+  /** Reads of one block the page made, a block read twice counting twice. */
+  pageGets: number;
+  blocks: number;
+  mb: number;
+  ms: number;
+}
+
+/**
+ * Reads the blocks the page noted, from the IndexedDB database `databaseName`, in batches of up
+ * to `batch` neighbouring blocks (`pageSize` apart) per request, one request after another.
+ */
+export function rawReadOfNotedPages(
+  page: Page,
+  databaseName: string,
+  pageSize: number,
+  batch = 64,
+): Promise<RawRead> {
+  return page.evaluate(
+    async ({ name, pageSize, perRequest }) => {
+      const reads = (
+        globalThis as unknown as {
+          __pageReads: { byFile(): { path: string; offsets: number[] }[]; gets(): number };
+        }
+      ).__pageReads;
+      const noted = reads.byFile();
+      // No named functions in here: the runner would add its name helpers, unknown to the page.
+      const opening = indexedDB.open(name);
+      const database = await new Promise<IDBDatabase>((resolve, reject) => {
+        opening.onsuccess = () => resolve(opening.result);
+        opening.onerror = () => reject(opening.error);
+      });
+      let blocks = 0;
+      let bytes = 0;
+      const started = performance.now();
+      try {
+        const store = database.transaction('blocks', 'readonly').objectStore('blocks');
+        for (const { path, offsets } of noted) {
+          offsets.sort((a, b) => a - b);
+          // Runs of neighbouring blocks, each read by one request. Offsets are stored negated, so
+          // a run from `first` to `last` is the key range [-last, -first].
+          let at = 0;
+          while (at < offsets.length) {
+            const first = offsets[at]!;
+            let end = at + 1;
+            while (
+              end < offsets.length &&
+              end - at < perRequest &&
+              offsets[end]! - offsets[end - 1]! === pageSize
+            )
+              end += 1;
+            const last = offsets[end - 1]!;
+            const reading = store.getAll(
+              IDBKeyRange.bound([path, -last], [path, -first, Infinity]),
+            );
+            const rows = await new Promise<unknown[]>((resolve, reject) => {
+              reading.onsuccess = () => resolve(reading.result);
+              reading.onerror = () => reject(reading.error);
+            });
+            for (const row of rows as { data: Uint8Array }[]) {
+              blocks += 1;
+              bytes += row.data.byteLength;
+            }
+            at = end;
+          }
+        }
+      } finally {
+        database.close();
+      }
+      return { pageGets: reads.gets(), blocks, mb: bytes / 1e6, ms: performance.now() - started };
+    },
+    { name: databaseName, pageSize, perRequest: batch },
+  );
+}
