@@ -10,7 +10,14 @@ import type { ChatContextSnippet } from './functions/chatModel';
 import type { ContextSnippet as StandInContextSnippet } from './functions/codeModel';
 import { modelCatalogue } from './rpc/modelCatalogue';
 import { DEFAULT_ANON_KEY } from './server';
-import { backendClient, seedUser, startTestBackend, type TestBackend } from './testSupport/harness';
+import {
+  backendClient,
+  eventually,
+  seedUser,
+  startTestBackend,
+  type TestBackend,
+} from './testSupport/harness';
+import { openSyncClient } from './testSupport/syncClient';
 
 describe('the page and the stand-in', () => {
   let backend: TestBackend;
@@ -18,6 +25,23 @@ describe('the page and the stand-in', () => {
     backend = await startTestBackend();
   });
   afterAll(() => backend.close());
+
+  /** Those of the header names that a preflight from the desktop page is refused. */
+  async function refusedInPreflight(path: string, method: string, names: Iterable<string>) {
+    const asked = [...names];
+    const preflight = await fetch(`${backend.url}${path}`, {
+      method: 'OPTIONS',
+      headers: {
+        Origin: 'app://localhost',
+        'Access-Control-Request-Method': method,
+        'Access-Control-Request-Headers': asked.join(', '),
+      },
+    });
+    const allowed = (preflight.headers.get('access-control-allow-headers') ?? '')
+      .split(',')
+      .map((name) => name.trim().toLowerCase());
+    return asked.filter((name) => !allowed.includes(name));
+  }
 
   it('share the public client key the page sends by default', () => {
     expect(backendConfig.supabaseAnonKey).toBe(DEFAULT_ANON_KEY);
@@ -64,19 +88,48 @@ describe('the page and the stand-in', () => {
     await db.functions.invoke('generate-metadata', { body: { content: 'print(1)' } });
     await db.auth.getUser(seeded.session.access_token);
     expect(sent.size).toBeGreaterThan(3);
+    expect(await refusedInPreflight('/rest/v1/snippets', 'POST', sent)).toEqual([]);
+  });
 
-    const preflight = await fetch(`${backend.url}/rest/v1/snippets`, {
-      method: 'OPTIONS',
-      headers: {
-        Origin: 'app://localhost',
-        'Access-Control-Request-Method': 'POST',
-        'Access-Control-Request-Headers': [...sent].join(', '),
-      },
-    });
-    const allowed = (preflight.headers.get('access-control-allow-headers') ?? '')
-      .split(',')
-      .map((name) => name.trim().toLowerCase());
-    expect([...sent].filter((name) => !allowed.includes(name))).toEqual([]);
+  it('let through a preflight for every header the page’s sync client sends', async () => {
+    // The page's connector hands the sync library an endpoint and a token; the library sets the
+    // headers, the same in the page as here. Recorded per method and path. The page streams over
+    // a web socket, which is not preflighted; the write checkpoint and the stream over HTTP are
+    // fetched.
+    const requests = new Map<string, Set<string>>();
+    const recording: typeof fetch = (input, init) => {
+      const url = new URL(input instanceof Request ? input.url : String(input));
+      const key = `${init?.method ?? 'GET'} ${url.pathname}`;
+      const names = requests.get(key) ?? new Set<string>();
+      new Headers(init?.headers).forEach((_value, name) => names.add(name));
+      requests.set(key, names);
+      return fetch(input, init);
+    };
+    const seeded = await seedUser(backend, { email: 'sync-cors@example.com' });
+    const supabase = backendClient(backend.url);
+    await supabase.auth.setSession(seeded.session);
+    const client = await openSyncClient({ url: backend.url, supabase, fetchThrough: recording });
+    try {
+      await client.connect();
+      await client.db.waitForFirstSync();
+      // A local write is uploaded, then the client asks for its write checkpoint.
+      await client.db.execute('INSERT INTO tags (id, name) VALUES (?, ?)', ['cors-t', 'cors']);
+      await eventually(
+        () => [...requests.keys()],
+        (keys) => keys.includes('GET /write-checkpoint2.json'),
+      );
+    } finally {
+      await client.close();
+    }
+    expect([...requests.keys()].sort()).toEqual([
+      'GET /write-checkpoint2.json',
+      'POST /sync/stream',
+    ]);
+    for (const [key, names] of requests) {
+      const [method, path] = key.split(' ') as [string, string];
+      expect(names.has('authorization'), key).toBe(true);
+      expect(await refusedInPreflight(path, method, names), key).toEqual([]);
+    }
   });
 
   it('draw the body limit at the same place: what the page lets upload is taken', async () => {

@@ -25,6 +25,8 @@ describe('analytics', () => {
     });
     await page.goto(`${baseUrl}/auth`);
     await page.getByTestId('auth-page').waitFor();
+    // An exception nobody catches reaches the client once it holds the page's error handler.
+    await page.waitForFunction(() => typeof window.onerror === 'function');
     await page.evaluate(() => {
       setTimeout(() => {
         throw new Error('analytics probe failure');

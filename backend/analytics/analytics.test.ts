@@ -135,7 +135,6 @@ describe('analytics from the real analytics client in a browser', () => {
         posthog.identify('user-1', { email: 'ada@example.com', created_at: '2025-01-31T09:05:07.123Z' });
         posthog.setPersonProperties({ first_name: 'Ada', last_name: 'Lovelace', full_name: 'Ada Lovelace' });
         posthog.capture('user_signed_in', { email: 'ada@example.com', method: 'password' });
-        setTimeout(() => { throw new Error('exception for the analytics test'); }, 1500);
       </script></body></html>`,
     );
     backend = await startTestBackend({ webRoot: webRoot.path });
@@ -157,6 +156,14 @@ describe('analytics from the real analytics client in a browser', () => {
         failures.push(`${response.status()} ${response.url()}`);
     });
     await page.goto(`${backend.url}/app`);
+    // The loader fetches its exception handler from the ingestion host; once it holds the page's
+    // error handler, an exception nobody catches reaches it.
+    await page.waitForFunction(() => typeof window.onerror === 'function');
+    await page.evaluate(() => {
+      setTimeout(() => {
+        throw new Error('exception for the analytics test');
+      });
+    });
     const events = await eventually(
       () => backend.controls.analytics<Recorded>(),
       (recorded) =>

@@ -25,12 +25,15 @@ export async function openSyncClient(options: {
   dbFilename?: string;
   /** Hands the sync client this token instead of the backend client's session token. */
   token?: string;
+  /** The sync client's requests go through this (they go out as they are). */
+  fetchThrough?: typeof fetch;
 }): Promise<SyncClient> {
   const owned = options.folder ? null : temporaryFolder('tavrin-sync-');
   const folder = options.folder ?? owned!.path;
   const db = new PowerSyncDatabase({
     schema: appSchema,
     database: { dbFilename: options.dbFilename ?? 'client.db', dbLocation: folder },
+    ...(options.fetchThrough ? { remoteOptions: { customFetch: options.fetchThrough } } : {}),
   });
   await db.init();
   const uploads: string[] = [];

@@ -1,39 +1,22 @@
 // Cached snippet lists are refreshed by re-reading only what changed. Whatever happens to the
 // tables, every cached list must equal what its whole statement gives at that moment.
 import { act } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { hasFragmentContent } from './fragmentContent';
+import { afterEach, beforeEach, describe, it, vi } from 'vitest';
 import { openLibraryHarness, type LibraryHarness } from './testSupport/libraryHarness';
-import { compareStoredText } from './mergeSnippetRows';
-import { FULL_READ_ABOVE, snippetChangeFeed } from './snippetChangeFeed';
+import { tagIdArray } from './snippetStatement';
 import {
-  BY_FOLDER_SQL,
-  BY_ID_SQL,
-  BY_STATUS_SQL,
-  byTagsSql,
-  FAVORITES_SQL,
-  MAIN_LIST_SQL,
-  SHARED_SQL,
-  tagIdArray,
-} from './snippetStatement';
-import type { Snippet, SnippetStatementRow } from './snippetTypes';
-import { toSnippet } from './toSnippet';
-import { useSnippets } from './useSnippets';
+  expectListsEqualStatements,
+  settle,
+  TIMES,
+  turns,
+  useEveryList,
+} from './testSupport/snippetLists';
 
 vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 
 const FOLDERS = ['f1', 'f2', 'f3'];
 // '7' is also stored as the number 7 in some id arrays, which names no tag.
 const TAGS = ['t1', 't2', 't3', 't4', '7'];
-// Few distinct times, so ties of updated_at are common.
-const TIMES = [
-  '2025-01-01T00:00:00.000Z',
-  '2025-01-02T00:00:00.000Z',
-  '2025-01-03T00:00:00.000Z',
-  '2025-02-01T00:00:00.000Z',
-  null,
-];
-const WATCHED_IDS = ['s1', 's2', 's-new-1', 'nope'];
 
 function random(seed: number) {
   let state = seed >>> 0;
@@ -69,83 +52,6 @@ function snippetData(rng: Random, id: number) {
     is_shared: rng.int(2),
     updated_at: rng.pick(TIMES),
   };
-}
-
-/** The lists a screen can hold at once, plus a second reader of the main list. */
-function useEveryList() {
-  const library = useSnippets();
-  const second = useSnippets();
-  return {
-    library,
-    second,
-    active: library.getSnippetsByStatus('active'),
-    trash: library.getSnippetsByStatus('trash'),
-    f1: library.getSnippetsByFolder('f1'),
-    f2: library.getSnippetsByFolder('f2'),
-    noFolder: library.getSnippetsByFolder(''),
-    t1: library.getSnippetsByTags(['t1']),
-    t23: library.getSnippetsByTags(['t2', 't3']),
-    ghost: library.getSnippetsByTags(['ghost']),
-    byId: WATCHED_IDS.map((id) => library.getSnippetById(id)),
-  };
-}
-type EveryList = ReturnType<typeof useEveryList>;
-
-const byTimeThenId = (a: Snippet, b: Snippet) =>
-  compareStoredText(b.updatedAt, a.updatedAt) || compareStoredText(a.id, b.id);
-
-async function expectListsEqualStatements(h: LibraryHarness, lists: EveryList, step: string) {
-  const full = async (sql: string, parameters: unknown[] = []) =>
-    (await h.db.database.getAll<SnippetStatementRow>(sql, parameters)).map(toSnippet);
-  const cases: [string, Snippet[] | undefined, Snippet[]][] = [
-    ['main', lists.library.snippets, await full(MAIN_LIST_SQL)],
-    ['main (second reader)', lists.second.snippets, await full(MAIN_LIST_SQL)],
-    ['favourites', lists.library.getFavoriteSnippets.data, await full(FAVORITES_SQL)],
-    ['shared', lists.library.getSharedSnippets.data, await full(SHARED_SQL)],
-    ['active', lists.active.data, await full(BY_STATUS_SQL, ['active'])],
-    ['trash', lists.trash.data, await full(BY_STATUS_SQL, ['trash'])],
-    ['folder f1', lists.f1.data, await full(BY_FOLDER_SQL, ['f1'])],
-    ['folder f2', lists.f2.data, await full(BY_FOLDER_SQL, ['f2'])],
-    ['tag t1', lists.t1.data, await full(byTagsSql(1), ['t1'])],
-    ['tags t2 t3', lists.t23.data, await full(byTagsSql(2), ['t2', 't3'])],
-    ['tag ghost', lists.ghost.data, await full(byTagsSql(1), ['ghost'])],
-  ];
-  for (const [name, cached, expected] of cases) {
-    const where = `${step}: ${name}`;
-    expect(cached, where).toBeDefined();
-    // In order, newest change first; within a tie of updated_at any order is right.
-    for (let index = 1; index < cached!.length; index += 1) {
-      expect(
-        compareStoredText(cached![index - 1]!.updatedAt, cached![index]!.updatedAt),
-        where,
-      ).toBeGreaterThanOrEqual(0);
-    }
-    expect([...cached!].sort(byTimeThenId), where).toEqual([...expected].sort(byTimeThenId));
-  }
-  for (const [index, id] of WATCHED_IDS.entries()) {
-    const [expected] = await full(BY_ID_SQL, [id]);
-    expect(lists.byId[index]!.data, `${step}: snippet ${id}`).toEqual(expected ?? null);
-  }
-  expect(lists.noFolder.data, `${step}: disabled folder query`).toBeUndefined();
-}
-
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function settle(h: LibraryHarness) {
-  const quiet = async () => {
-    let quietSince = performance.now();
-    while (performance.now() - quietSince < 150) {
-      await sleep(10);
-      if (h.queryClient.isFetching() > 0) quietSince = performance.now();
-    }
-  };
-  await act(async () => {
-    await quiet();
-    // A change notice may still be on its way on a busy machine: read the change log now, which
-    // refreshes every list behind it, and wait for those refreshes.
-    await snippetChangeFeed(h.db.database).changesSince(undefined);
-    await quiet();
-  });
 }
 
 // Each case drives a real database through hundreds of changes; a busy machine needs the room.
@@ -404,9 +310,12 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
             const [, run] = rng.pick(operations);
             await run();
           }
-          // Sometimes the next change comes within the same 30 ms, sometimes after a refresh.
-          await sleep(rng.pick([0, 0, 5, 40]));
         });
+        // The next change comes at once, a few turns later (a change notice or a refresh under
+        // way), or once every list has caught up.
+        const pause = rng.pick([0, 0, 5, 'caught up'] as const);
+        if (pause === 'caught up') await settle(h);
+        else await act(() => turns(pause));
         if (step % 10 === 0) {
           await settle(h);
           await expectListsEqualStatements(h, result.current, `seed ${seed} step ${step}`);
@@ -414,252 +323,4 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
       }
     },
   );
-
-  it('reads everything once when a checkpoint changes more snippets than the threshold', async () => {
-    const db = h.db.database;
-    await db.execute('INSERT INTO snippets (id, title, status, updated_at) VALUES (?, ?, ?, ?)', [
-      'first',
-      'First',
-      'active',
-      TIMES[0],
-    ]);
-    const { result } = h.render(useEveryList);
-    await settle(h);
-    const getAll = vi.spyOn(db, 'getAll');
-    const count = FULL_READ_ABOVE + 20;
-    await act(async () => {
-      await db.writeTransaction(async (tx) => {
-        await tx.execute(
-          `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)
-           INSERT INTO ps_data__snippets (id, data) SELECT 'bulk-' || n, json_object('title', 'Bulk ' || n,
-             'status', 'active', 'is_favorite', n % 2, 'tags', '["t1"]', 'updated_at', '2025-03-01T00:00:00.000Z') FROM seq`,
-          [count],
-        );
-      });
-    });
-    await settle(h);
-    expect(result.current.library.snippets).toHaveLength(count + 1);
-    await expectListsEqualStatements(h, result.current, 'bulk checkpoint');
-    const statements = getAll.mock.calls.map(([sql]) => sql);
-    // The main list read the whole statement, not the ids.
-    expect(statements).toContain(MAIN_LIST_SQL);
-    expect(statements.some((sql) => sql.includes('json_each(?)'))).toBe(false);
-  });
-
-  it('re-reads only the changed snippet after an edit, and keeps the other records', async () => {
-    const db = h.db.database;
-    for (const [index, id] of ['a', 'b', 'c'].entries()) {
-      await db.execute(
-        'INSERT INTO snippets (id, title, status, is_favorite, updated_at) VALUES (?, ?, ?, ?, ?)',
-        [id, id.toUpperCase(), 'active', index % 2, TIMES[index]],
-      );
-      await db.execute('INSERT INTO fragments (id, snippet_id, content) VALUES (?, ?, ?)', [
-        `${id}-f`,
-        id,
-        'code',
-      ]);
-    }
-    const { result } = h.render(() => useSnippets());
-    await settle(h);
-    const before = result.current.snippets;
-    expect(before.map((s) => s.id)).toEqual(['c', 'b', 'a']);
-    const getAll = vi.spyOn(db, 'getAll');
-    await act(async () => {
-      await result.current.updateFragment.mutateAsync({ id: 'b-f', snippetId: 'b', content: 'x' });
-    });
-    await settle(h);
-    const after = result.current.snippets;
-    expect(after.map((s) => s.fragments[0]?.content)).toEqual(['code', 'x', 'code']);
-    // Unchanged snippets keep their very records, so their rows need not redraw.
-    expect(after[0]).toBe(before[0]);
-    expect(after[2]).toBe(before[2]);
-    const reads = getAll.mock.calls
-      .map(([sql]) => sql)
-      .filter((sql) => sql.includes('FROM snippets s'));
-    expect(reads.length).toBeGreaterThan(0);
-    expect(reads.every((sql) => sql.includes('json_each(?)'))).toBe(true);
-  });
-
-  it('reads a changed snippet once for all the lists refreshed together', async () => {
-    const db = h.db.database;
-    await db.execute('INSERT INTO snippets (id, title, status, tags) VALUES (?, ?, ?, ?)', [
-      's1',
-      'One',
-      'active',
-      '["t1"]',
-    ]);
-    await db.execute('INSERT INTO fragments (id, snippet_id, content) VALUES (?, ?, ?)', [
-      'f1',
-      's1',
-      'code',
-    ]);
-    const { result } = h.render(useEveryList);
-    await settle(h);
-    const getAll = vi.spyOn(db, 'getAll');
-    await act(async () => {
-      await result.current.library.updateFragment.mutateAsync({
-        id: 'f1',
-        snippetId: 's1',
-        content: 'typed',
-      });
-    });
-    await settle(h);
-    await expectListsEqualStatements(h, result.current, 'after one keystroke');
-    const reads = getAll.mock.calls.filter(([sql]) => sql.includes('json_each(?)'));
-    // Eleven lists and four single snippets; a second read only if a refresh came late.
-    expect(reads.length).toBeGreaterThanOrEqual(1);
-    expect(reads.length).toBeLessThanOrEqual(2);
-  });
-
-  it('shows a list first without its fragments, then its full records, read once', async () => {
-    const db = h.db.database;
-    await db.execute('INSERT INTO tags (id, name, color) VALUES (?, ?, ?)', ['t1', 'one', 'c']);
-    for (const [index, id] of ['a', 'b', 'c'].entries()) {
-      await db.execute(
-        'INSERT INTO snippets (id, title, tags, status, is_favorite, updated_at) VALUES (?, ?, ?, ?, ?, ?)',
-        [id, id.toUpperCase(), '["t1"]', 'active', index % 2, TIMES[index]],
-      );
-      await db.execute('INSERT INTO fragments (id, snippet_id, content) VALUES (?, ?, ?)', [
-        `${id}-f`,
-        id,
-        `code of ${id}`,
-      ]);
-    }
-    const readAll = db.getAll.bind(db);
-    const full = async (sql: string) => (await readAll<SnippetStatementRow>(sql)).map(toSnippet);
-    // The whole statements wait, as a large library's first read from storage does.
-    let release = () => {};
-    const held = new Promise<void>((resolve) => (release = resolve));
-    const wholeReads: string[] = [];
-    vi.spyOn(db, 'getAll').mockImplementation(async (sql: string, parameters?: unknown[]) => {
-      if (sql.includes("'content', f.content") && !sql.includes('json_each(?)')) {
-        wholeReads.push(sql);
-        await held;
-      }
-      return readAll(sql, parameters);
-    });
-
-    const { result } = h.render(() => useSnippets());
-    await act(async () => {
-      while (result.current.snippets.length < 3) await sleep(10);
-    });
-    const first = result.current.snippets;
-    expect(result.current.isLoading).toBe(false);
-    expect(hasFragmentContent(first)).toBe(false);
-    const withoutFragments = (list: Snippet[]) => list.map((s) => ({ ...s, fragments: [] }));
-    expect(withoutFragments(first)).toEqual(withoutFragments(await full(MAIN_LIST_SQL)));
-    expect(first.every((snippet) => snippet.fragments.length === 0)).toBe(true);
-
-    // A write through the hooks refetches the list while its full read is still out.
-    await act(async () => {
-      await result.current.updateSnippet.mutateAsync({ id: 'a', title: 'Renamed' });
-      await sleep(100);
-    });
-    expect(hasFragmentContent(result.current.snippets)).toBe(false);
-    await act(async () => {
-      release();
-      await sleep(0);
-    });
-    await settle(h);
-    const settled = result.current.snippets;
-    expect(hasFragmentContent(settled)).toBe(true);
-    expect(settled).toEqual(await full(MAIN_LIST_SQL));
-    expect(settled.find((s) => s.id === 'a')?.title).toBe('Renamed');
-    expect(result.current.getFavoriteSnippets.data).toEqual(await full(FAVORITES_SQL));
-    // One whole read per list; the refetch waited for it and re-read only what changed.
-    expect(wholeReads.filter((sql) => sql === MAIN_LIST_SQL)).toHaveLength(1);
-  });
-
-  it('catches up on changes made while no list was mounted', async () => {
-    const db = h.db.database;
-    await db.execute('INSERT INTO snippets (id, title, status) VALUES (?, ?, ?)', [
-      's1',
-      'One',
-      'active',
-    ]);
-    const first = h.render(() => useSnippets());
-    await settle(h);
-    expect(first.result.current.snippets.map((s) => s.title)).toEqual(['One']);
-    first.unmount();
-    // Synced in while nothing listened; the cached list is still fresh by the cache's clock.
-    await db.writeTransaction((tx) =>
-      tx.execute('UPDATE ps_data__snippets SET data = json_set(data, ?, ?) WHERE id = ?', [
-        '$.title',
-        'Uno',
-        's1',
-      ]),
-    );
-    const second = h.render(() => useSnippets());
-    await settle(h);
-    expect(second.result.current.snippets.map((s) => s.title)).toEqual(['Uno']);
-  });
-
-  it('stays equal after the change log is pruned and after its triggers are lost', async () => {
-    const db = h.db.database;
-    await db.execute('INSERT INTO snippets (id, title, status, updated_at) VALUES (?, ?, ?, ?)', [
-      's1',
-      'Start',
-      'active',
-      TIMES[0],
-    ]);
-    const { result } = h.render(useEveryList);
-    await settle(h);
-    // Enough logged changes that the rows already read are deleted on the way.
-    for (let round = 0; round < 3; round += 1) {
-      await act(async () => {
-        await db.writeTransaction(async (tx) => {
-          await tx.execute(
-            `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < 900)
-             INSERT OR REPLACE INTO ps_data__snippets (id, data) SELECT 'p-' || (n % 300), json_object('title', 'Pass ' || ? || ' ' || n,
-               'status', 'active', 'updated_at', '2025-03-01T00:00:00.000Z') FROM seq`,
-            [round],
-          );
-        });
-      });
-      await settle(h);
-      await expectListsEqualStatements(h, result.current, `pruned, round ${round}`);
-    }
-    const logged = await db.writeLock((tx) =>
-      tx.get<{ n: number }>('SELECT count(*) AS n FROM temp.tavrin_snippet_changes'),
-    );
-    expect(logged.n).toBeLessThan(2700);
-
-    // A lost trigger misses changes: the next read finds it gone and reads everything.
-    await db.writeLock((tx) => tx.execute('DROP TRIGGER temp.tavrin_track_snippet_update'));
-    await act(async () => {
-      await db.execute('UPDATE snippets SET title = ?, updated_at = ? WHERE id = ?', [
-        'Unseen',
-        TIMES[3],
-        's1',
-      ]);
-      await db.execute('INSERT INTO snippets (id, title, status) VALUES (?, ?, ?)', [
-        's2',
-        'Seen',
-        'active',
-      ]);
-    });
-    await settle(h);
-    await expectListsEqualStatements(h, result.current, 'after a lost trigger');
-    expect(result.current.library.snippets.find((s) => s.id === 's1')?.title).toBe('Unseen');
-  });
-
-  it('empties every list when the local data is cleared', async () => {
-    const db = h.db.database;
-    await db.execute('INSERT INTO snippets (id, title, status, is_favorite) VALUES (?, ?, ?, ?)', [
-      's1',
-      'One',
-      'active',
-      1,
-    ]);
-    const { result } = h.render(useEveryList);
-    await settle(h);
-    expect(result.current.library.snippets).toHaveLength(1);
-    await act(async () => {
-      await db.disconnectAndClear();
-    });
-    await settle(h);
-    await expectListsEqualStatements(h, result.current, 'after clearing');
-    expect(result.current.library.snippets).toEqual([]);
-    expect(result.current.byId[0]!.data).toBeNull();
-  });
 });

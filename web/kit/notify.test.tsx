@@ -1,17 +1,16 @@
 import './testSupport/jsdomShims';
 import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterAll, afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { NotificationToaster } from './NotificationToaster';
 import { notify } from './notify';
 
-afterEach(() => {
+// A dismissed notice leaves the page a moment later, on a timer of the notice library; waiting
+// until none is left keeps that timer from outliving the test and its page.
+afterEach(async () => {
   act(() => notify.dismiss());
+  await waitFor(() => expect(document.querySelector('[data-sonner-toast]')).toBeNull());
 });
-
-// A dismissed notice leaves the page a moment later, on a timer of the notice library; it must
-// fire while this file's page still exists.
-afterAll(() => new Promise((resolve) => setTimeout(resolve, 1_000)));
 
 describe('notify with the stacked host', () => {
   it('replaces the loading text by the text the error function gives for a rejection', async () => {

@@ -1,9 +1,10 @@
 // Test-only: renders the library hooks over a real local database, a query cache with the
 // application's defaults, a jotai store of their own and a signed-in (or signed-out) connector.
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { cleanup, renderHook } from '@testing-library/react';
+import { cleanup, renderHook, waitFor } from '@testing-library/react';
 import { createStore, Provider as AtomProvider } from 'jotai';
 import type { ReactNode } from 'react';
+import { expect } from 'vitest';
 import type { BackendConnector } from '@/store/BackendConnector';
 import { BackendConnectorContext, PowerSyncContext } from '@/store/powerSyncContext';
 import { openTestDatabase, type TestDatabase } from '@/testSupport/nodeDatabase';
@@ -77,8 +78,9 @@ export async function openLibraryHarness(): Promise<LibraryHarness> {
     async close() {
       // Unmount first so no hook reaches for the database once it is closed.
       cleanup();
-      // Let reads already started (table lookups, refetches) finish against the open database.
-      await new Promise((resolve) => setTimeout(resolve, 50));
+      // Reads and writes already started (refetches, a write's last steps) finish against the
+      // open database.
+      await waitFor(() => expect(queryClient.isFetching() + queryClient.isMutating()).toBe(0));
       queryClient.clear();
       await db.close();
     },
