@@ -1,20 +1,25 @@
-// Benchmark page addition: once the application has put something into #root and the browser has
-// painted it, end the process; the exit code carries the time since navigation start in 10 ms.
-// Before that, where the page's time went is written to Downloads/first-render.json.
+// Benchmark page addition: once the page shows its first screen a person can use (the sign-in form;
+// on the empty page its one paragraph) and the browser has painted it, end the process; the exit
+// code carries the time since navigation start in 10 ms. Before that, where the page's time went
+// is written to Downloads/first-render.json.
 const root = document.getElementById('root');
+const firstScreen = '[data-testid="login-form"], [data-first-screen]';
 const painted = () =>
   new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-const mounted = () =>
+const filled = () => root?.childElementCount > 0;
+const shown = () => root?.querySelector(firstScreen);
+const observed = (done) =>
   new Promise((resolve) => {
-    if (!root || root.childElementCount > 0) return resolve();
+    if (!root || done()) return resolve(performance.now());
     new MutationObserver((_, observer) => {
-      if (root.childElementCount > 0) {
-        observer.disconnect();
-        resolve();
-      }
-    }).observe(root, { childList: true });
+      if (!done()) return;
+      observer.disconnect();
+      resolve(performance.now());
+    }).observe(root, { childList: true, subtree: true });
   });
 
+let mountedAt = 0;
+let firstScreenAt = 0;
 async function writeTimings(rendered) {
   const ipc = globalThis.__TAVRIN_IPC__;
   const [navigation] = performance.getEntriesByType('navigation');
@@ -29,6 +34,9 @@ async function writeTimings(rendered) {
     scriptBytes: scripts.reduce((sum, entry) => sum + (entry.decodedBodySize || 0), 0),
     lastScriptLoaded: Math.round(Math.max(0, ...scripts.map((entry) => entry.responseEnd))),
     firstRender: Math.round(rendered),
+    // #root filled (the spinner while the session is read), then the first screen in the DOM.
+    mounted: Math.round(mountedAt),
+    firstScreen: Math.round(firstScreenAt),
   };
   const folder = await ipc.invoke('plugin:path|resolve_directory', { directory: 7 });
   await ipc.invoke('plugin:fs|write_file', new TextEncoder().encode(JSON.stringify(timings)), {
@@ -36,7 +44,9 @@ async function writeTimings(rendered) {
   });
 }
 
-mounted()
+void observed(filled).then((at) => (mountedAt = at));
+observed(shown)
+  .then((at) => (firstScreenAt = at))
   .then(painted)
   .then(async () => {
     const rendered = performance.now();

@@ -45,12 +45,15 @@ private:
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static gboolean on_delete(GtkWidget*, GdkEvent* event, gpointer self);
+    static void on_view_close(WebKitWebView*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
 
     GtkPlatform& platform_;
     WindowHandlers handlers_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
+    bool leaving_ = false;  // the page agreed to close; the view is unloading it
 };
 
 class GtkPlatform final : public Platform {

@@ -17,8 +17,12 @@ bool GtkNativeWindow::focus() {
     return true;
 }
 
+// The page is asked first, as a browser closes a tab: it may refuse (beforeunload). Once it agrees,
+// see on_view_close.
 void GtkNativeWindow::close() {
-    if (window_) gtk_widget_destroy(window_);
+    if (leaving_) return;
+    if (view_) webkit_web_view_try_close(view_);
+    else if (window_) gtk_widget_destroy(window_);
 }
 
 std::string GtkNativeWindow::title() const {
@@ -71,6 +75,8 @@ GtkNativeWindow::GtkNativeWindow(GtkPlatform& platform, const WindowSpec& spec, 
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkNativeWindow::on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkNativeWindow::on_load_changed), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkNativeWindow::on_destroy), this);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkNativeWindow::on_delete), this);
+    g_signal_connect(view_, "close", G_CALLBACK(&GtkNativeWindow::on_view_close), this);
 
     webkit_web_view_load_uri(view_, spec.start_uri.c_str());
     if (s.maximized) gtk_window_maximize(GTK_WINDOW(window_));
@@ -101,12 +107,13 @@ gboolean GtkNativeWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const std::string uri = webkit_uri_request_get_uri(request);
+    auto* window = static_cast<GtkNativeWindow*>(self);
+    if (window->leaving_) return FALSE;
     const bool local = uri.rfind("app://localhost/", 0) == 0 || uri == "app://localhost";
     if (local && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     // Other addresses (and new windows) never enter the application's view; only what the user
     // clicked is handed on, never a frame or script that navigates by itself.
     webkit_policy_decision_ignore(decision);
-    auto* window = static_cast<GtkNativeWindow*>(self);
     if (!local && webkit_navigation_action_is_user_gesture(action) && window->handlers_.on_external_navigation) {
         window->handlers_.on_external_navigation(uri);
     }
@@ -115,8 +122,37 @@ gboolean GtkNativeWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
 
 void GtkNativeWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* window = static_cast<GtkNativeWindow*>(self);
+    if (window->leaving_) {
+        // Not inside the view's own signal: the window and its view are released from the loop.
+        if (event == WEBKIT_LOAD_FINISHED && window->window_)
+            g_idle_add(
+                [](gpointer widget) -> gboolean {
+                    gtk_widget_destroy(GTK_WIDGET(widget));
+                    g_object_unref(widget);
+                    return G_SOURCE_REMOVE;
+                },
+                g_object_ref(window->window_));
+        return;
+    }
     if (event == WEBKIT_LOAD_STARTED && window->handlers_.on_page_load_started)
         window->handlers_.on_page_load_started();
+}
+
+gboolean GtkNativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<GtkNativeWindow*>(self)->close();
+    return TRUE;
+}
+
+// Destroying the view at once ends its web process before the page has run its leaving handlers
+// or handed their storage writes on. So the window is hidden (the page sees visibilitychange) and
+// the view leaves the page for a blank one (pagehide, unload), and only once that load is done does
+// the window go.
+void GtkNativeWindow::on_view_close(WebKitWebView* view, gpointer self) {
+    auto* window = static_cast<GtkNativeWindow*>(self);
+    if (!window->window_ || window->leaving_) return;
+    window->leaving_ = true;
+    gtk_widget_hide(window->window_);
+    webkit_web_view_load_uri(view, "about:blank");
 }
 
 void GtkNativeWindow::on_destroy(GtkWidget*, gpointer self) {

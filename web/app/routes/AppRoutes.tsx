@@ -1,6 +1,7 @@
 import { lazy, Suspense, useEffect } from 'react';
 import { Route, Routes } from 'react-router';
 import { AuthPage } from '@/accounts/AuthPage';
+import { useAuth } from '@/accounts/authContext';
 import { AuthSuccessPage } from '@/accounts/AuthSuccessPage';
 import { NotFoundPage } from '@/app/NotFoundPage';
 import { FullScreenSpinner } from '@/store/FullScreenSpinner';
@@ -18,8 +19,17 @@ const SharedSnippetPage = lazy(() =>
 );
 
 export function AppRoutes() {
-  // Fetched while the session is read and the database opens, not after them.
-  useEffect(() => void loadWorkspace(), []);
+  const { isLoading } = useAuth();
+  // Fetched once the session is known and the screen after it has painted: earlier, its scripts
+  // would hold up that first screen (in the desktop window by half a second). A signed-in start asks
+  // for it at once anyway, through the route.
+  useEffect(() => {
+    if (isLoading) return;
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => void loadWorkspace());
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [isLoading]);
   return (
     <Routes>
       <Route path="/" element={<IndexRedirect />} />
