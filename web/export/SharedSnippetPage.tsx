@@ -1,8 +1,8 @@
 import Markdown from 'react-markdown';
 import { Link, useParams } from 'react-router';
 import { Button } from '@/kit/Button';
-import { PublicFooter } from '@/shell/public/PublicFooter';
-import { PublicNavBar } from '@/shell/public/PublicNavBar';
+import { PublicFooter } from '@/shell/publicChrome/PublicFooter';
+import { PublicNavBar } from '@/shell/publicChrome/PublicNavBar';
 import { SharedSnippetFragments } from './shared/SharedSnippetFragments';
 import { useSharedSnippet } from './shared/useSharedSnippet';
 

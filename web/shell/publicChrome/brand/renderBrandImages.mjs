@@ -1,6 +1,6 @@
 // Renders the static pictures of the page shell from the sources beside this script:
 // the box logo (257 x 258), the social cover (1564 x 880) and the favicon (16 and 32 px).
-// Run: node web/shell/public/brand/renderBrandImages.mjs
+// Run: node web/shell/publicChrome/brand/renderBrandImages.mjs
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
