@@ -92,6 +92,8 @@ using ResourceRequested = Handler<wv::ICoreWebView2WebResourceRequestedEventHand
                                   wv::ICoreWebView2*, wv::ICoreWebView2WebResourceRequestedEventArgs*>;
 using NavigationStarting = Handler<wv::ICoreWebView2NavigationStartingEventHandler, wv::kIidNavigationStarting,
                                    wv::ICoreWebView2*, wv::ICoreWebView2NavigationStartingEventArgs*>;
+using NavigationCompleted = Handler<wv::ICoreWebView2NavigationCompletedEventHandler, wv::kIidNavigationCompleted,
+                                    wv::ICoreWebView2*, wv::ICoreWebView2NavigationCompletedEventArgs*>;
 using NewWindowRequested = Handler<wv::ICoreWebView2NewWindowRequestedEventHandler, wv::kIidNewWindowRequested,
                                    wv::ICoreWebView2*, wv::ICoreWebView2NewWindowRequestedEventArgs*>;
 

@@ -6,6 +6,7 @@
 
 #include <deque>
 
+#include "page_leaving.hpp"
 #include "tavrin/windowshell/error.hpp"
 #include "webview2_com.hpp"
 #include "webview2_request.hpp"
@@ -17,6 +18,11 @@ namespace tavrin::shell::windows_desktop {
 namespace {
 
 constexpr const wchar_t* kWindowClass = L"TavrinShellWindow";
+constexpr const wchar_t* kBlankPage = L"about:blank";
+// A page that hangs while it leaves never keeps the window: it goes after this wait.
+constexpr UINT_PTR kLeaveTimer = 1;
+constexpr UINT kLeaveWaitMs = 5000;
+constexpr UINT kPageLeftMessage = WM_APP + 1;
 
 class WebViewWindow final : public NativeWindow {
 public:
@@ -95,9 +101,7 @@ public:
         return true;
     }
 
-    void close() override {
-        if (window_) DestroyWindow(window_);
-    }
+    void close() override { leaving_.close(static_cast<bool>(view_)); }
 
     std::string title() const override {
         if (!window_) return {};
@@ -199,16 +203,43 @@ private:
         view_->add_NewWindowRequested(new_window, &token);
         new_window->Release();
 
+        auto* completed =
+            new NavigationCompleted([this](wv::ICoreWebView2* sender, wv::ICoreWebView2NavigationCompletedEventArgs*) {
+                CoString source;
+                // The window goes from the loop, not inside the view's own event.
+                if (leaving_.leaving() && window_ && SUCCEEDED(sender->get_Source(&source.text)) &&
+                    source.value() == kBlankPage) {
+                    PostMessageW(window_, kPageLeftMessage, 0, 0);
+                }
+                return S_OK;
+            });
+        view_->add_NavigationCompleted(completed, &token);
+        completed->Release();
+
         view_->Navigate(start_uri_.c_str());
         for (const auto& script : pending_scripts_) evaluate_script(narrow(script));
         pending_scripts_.clear();
         return S_OK;
     }
 
+    // The page sees visibilitychange (hidden) first, then pagehide and unload as the view leaves it
+    // for a blank one; see PageLeaving.
+    void leave_page() {
+        controller_->put_IsVisible(FALSE);
+        ShowWindow(window_, SW_HIDE);
+        SetTimer(window_, kLeaveTimer, kLeaveWaitMs, nullptr);
+        if (FAILED(view_->Navigate(kBlankPage))) PostMessageW(window_, kPageLeftMessage, 0, 0);
+    }
+
     HRESULT on_navigation(wv::ICoreWebView2NavigationStartingEventArgs* args) {
         CoString uri;
         if (FAILED(args->get_Uri(&uri.text))) return S_OK;
         const std::wstring target = uri.value();
+        if (leaving_.leaving()) {
+            // Only the blank page the view leaves for; a leaving page opens nothing.
+            if (target != kBlankPage) args->put_Cancel(TRUE);
+            return S_OK;
+        }
         if (is_app_view_uri(target)) {
             if (handlers_.on_page_load_started) handlers_.on_page_load_started();
             return S_OK;
@@ -311,7 +342,14 @@ private:
                 return 0;
             case WM_CLOSE:
                 if (self->handlers_.on_close_requested) self->handlers_.on_close_requested();
-                else DestroyWindow(window);
+                else self->close();
+                return 0;
+            case WM_TIMER:
+                if (wparam != kLeaveTimer) return DefWindowProcW(window, message, wparam, lparam);
+                self->leaving_.left();
+                return 0;
+            case kPageLeftMessage:
+                self->leaving_.left();
                 return 0;
             case WM_DESTROY: {
                 self->window_ = nullptr;
@@ -339,6 +377,10 @@ private:
     ComRef<wv::ICoreWebView2> view_;
     std::deque<std::wstring> pending_scripts_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // expires with the window
+    PageLeaving leaving_{[this] { leave_page(); },
+                         [this] {
+                             if (window_) DestroyWindow(window_);
+                         }};
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The Windows back end's own logic, run under Wine: path forms, argument quoting, the hand-over
-// window procedure, the context thread's stack and the COM objects handed to the web view.
+// window procedure, the context thread's stack, the COM objects handed to the web view and the
+// order in which a window closes.
 #include "windows_services.hpp"
+#include "page_leaving.hpp"
 #include "webview2_com.hpp"
 #include "webview2_window.hpp"
 
@@ -8,6 +10,7 @@
 #include <shellapi.h>
 
 #include <memory>
+#include <string>
 
 #include "tavrin/windowshell/thread.hpp"
 
@@ -219,6 +222,38 @@ TEST(ComObject, AnswersForItsOwnInterfaceOnlyAndGoesWithTheLastReference) {
     EXPECT_FALSE(watch.expired());
     EXPECT_EQ(handler->Release(), 0u);
     EXPECT_TRUE(watch.expired());  // deleted as the handler it is, so its function went too
+}
+
+TEST(PageLeaving, TheWindowGoesOnceAfterThePageLeftOrAtOnceWithoutAView) {
+    // Steps: "v" close with a view, "x" close before the view exists, "l" the blank page loaded
+    // or the wait ran out.
+    const struct {
+        const char* steps;
+        const char* done;  // what the window did, in order
+        bool leaving;      // still waiting for the page at the end
+    } cases[] = {
+        {"x", "destroy ", false},
+        {"xvxl", "destroy ", false},
+        {"v", "leave ", true},
+        // A second close while leaving does nothing more.
+        {"vvx", "leave ", true},
+        {"vl", "leave destroy ", false},
+        // The wait running out after the page left, or a close after the window went.
+        {"vll", "leave destroy ", false},
+        {"vlv", "leave destroy ", false},
+        // A page loaded before any close is no leaving.
+        {"lv", "leave ", true},
+    };
+    for (const auto& c : cases) {
+        std::string done;
+        wd::PageLeaving leaving([&] { done += "leave "; }, [&] { done += "destroy "; });
+        for (const char* step = c.steps; *step; ++step) {
+            if (*step == 'l') leaving.left();
+            else leaving.close(*step == 'v');
+        }
+        EXPECT_EQ(done, c.done) << c.steps;
+        EXPECT_EQ(leaving.leaving(), c.leaving) << c.steps;
+    }
 }
 
 }  // namespace
