@@ -16,7 +16,7 @@ export function readImportRecords(file: Blob, format: ImportFormat): Promise<Imp
     };
     const take = (reply: ReadImportReply) => {
       if (reply.kind === 'records') {
-        for (const record of reply.records) records.push(record);
+        records.push(...reply.records);
       } else if (reply.kind === 'done') {
         worker?.terminate();
         resolve(records);
