@@ -15,7 +15,7 @@ export type ReadImportReply =
  * Records per reply: the page takes each reply as one task, so a whole 60 MB file in one would
  * block it for as long as copying that takes.
  */
-export const RECORDS_PER_REPLY = 200;
+export const RECORDS_PER_REPLY = 50;
 
 /**
  * Reads and checks an import file and posts its records in parts, then "done", or one "failed"
