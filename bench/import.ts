@@ -109,6 +109,7 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
       progressTimes: number[];
       progressTexts: string[];
       longTasks: number[];
+      longTaskStarts: number[];
       lastProgress: string;
       succeededAt: number;
       failed: boolean;
@@ -116,11 +117,15 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
     record.progressTimes = [];
     record.progressTexts = [];
     record.longTasks = [];
+    record.longTaskStarts = [];
     record.lastProgress = '';
     record.succeededAt = 0;
     record.failed = false;
     new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) record.longTasks.push(entry.duration);
+      for (const entry of list.getEntries()) {
+        record.longTasks.push(entry.duration);
+        record.longTaskStarts.push(entry.startTime);
+      }
     }).observe({ type: 'longtask' });
     // Sampled rather than observed: a sample late by more than its period is itself a block.
     setInterval(() => {
@@ -178,16 +183,18 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
   }
   const imported = await storageCounts();
   // Read at the notice: the upload that follows has long tasks of its own.
-  const { progressTimes, progressTexts, longTasks } = await page.evaluate(() => {
+  const { progressTimes, progressTexts, longTasks, longTaskStarts } = await page.evaluate(() => {
     const record = globalThis as unknown as {
       progressTimes: number[];
       progressTexts: string[];
       longTasks: number[];
+      longTaskStarts: number[];
     };
     return {
       progressTimes: [...record.progressTimes],
       progressTexts: [...record.progressTexts],
       longTasks: [...record.longTasks],
+      longTaskStarts: [...record.longTaskStarts],
     };
   });
   rmSync(file);
@@ -206,6 +213,10 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
   const longestGap = gaps.indexOf(Math.max(...gaps));
   // The count shown when the longest gap began ("chosen" before the first).
   const gapFrom = longestGap === 0 ? 'chosen' : (progressTexts[longestGap - 1] ?? '');
+  // The file is read and checked once the count has a total: the first write follows at once.
+  const counted =
+    progressTimes[progressTexts.findIndex((text) => !text.endsWith(' / 0'))] ?? finished;
+  const blocksWhileReading = longTasks.filter((_, index) => longTaskStarts[index]! < counted);
   const [fragments] = await pageSql<{ n: number }>(page, 'SELECT count(*) AS n FROM fragments');
   await page.context().close();
   const perSnippet = (counts: StorageCounts | null) => ({
@@ -223,6 +234,8 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
     'longest gap began at': gapFrom,
     'long tasks (> 50 ms) while importing': longTasks.length,
     'longest main-thread block, ms': Math.max(0, ...longTasks),
+    'file chosen -> count with a total (read and checked), ms': counted - chosen,
+    'longest main-thread block until then, ms': Math.max(0, ...blocksWhileReading),
     'storage commits per snippet, importing': whileImporting.commits,
     'page writes per snippet, importing': whileImporting.pageWrites,
     'KB written per snippet, importing': whileImporting.kb,

@@ -203,12 +203,17 @@ describe('settings, export and import', () => {
       .getByText('Export your snippets from SnippetsLab as JSON, then import them here.')
       .waitFor();
 
+    // The file is read in a worker of its own; its errors reach the same notices.
+    const reader = page.waitForEvent('worker');
     await importFile(page, 'broken.json', '{"contents": {"snippets": 3}}');
+    expect((await reader).url()).toMatch(/\/assets\/importFile\.worker-[\w-]+\.js$/);
     await page
       .getByText(
         'Failed to import snippets: Invalid SnippetsLab format: expected contents.snippets array',
       )
       .waitFor();
+    await importFile(page, 'not-json.json', '{"contents": ');
+    await page.getByText(/^Failed to import snippets: .*JSON/).waitFor();
     expect(await pageSql(page, 'SELECT id FROM folders')).toEqual([]);
 
     const fixture = readFileSync('e2e/fixtures/snippetslab-export.json', 'utf8');

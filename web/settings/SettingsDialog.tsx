@@ -7,7 +7,6 @@ import { useIsMobile } from '@/kit/useIsMobile';
 import { AccountTab } from './AccountTab';
 import { DataTab } from './DataTab';
 import { EditorTab } from './EditorTab';
-import { importLanguageRules } from './importLanguageRules';
 import { useImportSnippets } from './useImportSnippets';
 import { useSettingWriters } from './useSettingWriters';
 import { useStartAtLogin } from './useStartAtLogin';
@@ -35,7 +34,7 @@ export function SettingsDialog({ open, onOpenChange }: SettingsDialogProps) {
   const { userId } = useUserSettings();
   const writers = useSettingWriters(userId);
   const startAtLogin = useStartAtLogin();
-  const importer = useImportSnippets(importLanguageRules);
+  const importer = useImportSnippets();
 
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>

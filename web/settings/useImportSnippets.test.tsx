@@ -2,7 +2,6 @@ import { act, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { openLibraryHarness, type LibraryHarness } from '@/data/testSupport/libraryHarness';
 import { notify } from '@/kit/notify';
-import { importLanguageRules as rules } from './importLanguageRules';
 import { useImportSnippets } from './useImportSnippets';
 
 vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
@@ -35,7 +34,7 @@ describe('useImportSnippets', () => {
   }
 
   async function start(text: string, format: 'tavrin' | 'snippetslab' = 'tavrin') {
-    const { result } = harness.render(() => useImportSnippets(rules));
+    const { result } = harness.render(() => useImportSnippets());
     if (format !== 'tavrin') act(() => result.current.setFormat(format));
     let outcome = false;
     await act(async () => {
@@ -89,7 +88,7 @@ describe('useImportSnippets', () => {
     { size: 150 * 1024 * 1024, shown: '150 MB' },
     { size: 100 * 1024 * 1024 + 1, shown: '100.1 MB' },
   ])('refuses a file of $size bytes as $shown before reading it', async ({ size, shown }) => {
-    const { result } = harness.render(() => useImportSnippets(rules));
+    const { result } = harness.render(() => useImportSnippets());
     const huge = file('[]');
     Object.defineProperty(huge, 'size', { value: size });
     const text = vi.spyOn(huge, 'text');
@@ -145,7 +144,7 @@ describe('useImportSnippets', () => {
     const text = JSON.stringify(
       Array.from({ length: 200 }, (_, index) => ({ title: `s${index}` })),
     );
-    const { result } = harness.render(() => useImportSnippets(rules));
+    const { result } = harness.render(() => useImportSnippets());
     let running!: Promise<boolean>;
     act(() => {
       running = result.current.importSnippets(file(text));

@@ -8,7 +8,8 @@ import { notify } from '@/kit/notify';
 import { requireOwnerId } from '@/store/ownerId';
 import { groupedWrites } from '@/store/groupedWrites';
 import { useBackendConnector, usePowerSync } from '@/store/powerSyncContext';
-import { readImportFile, type ImportFormat, type LanguageRules } from './importRecords';
+import type { ImportFormat } from './importRecords';
+import { readImportRecords } from './readImportRecords';
 import { IMPORT_CANCELLED_MESSAGE, runImport, type ImportPhase } from './runImport';
 
 /** Larger files are refused before they are read: the whole file is parsed in memory at once. */
@@ -40,20 +41,19 @@ function megabytes(bytes: number): string {
   return `${Math.ceil((bytes / MEGABYTE) * 10) / 10} MB`;
 }
 
-async function readText(file: File): Promise<string> {
+function checkSize(file: File): void {
   if (file.size > MAX_IMPORT_BYTES) {
     throw new Error(
       `The file is too large to import (${megabytes(file.size)}; at most ${megabytes(MAX_IMPORT_BYTES)})`,
     );
   }
-  return file.text();
 }
 
 /**
  * The import of the settings dialog: its state, the chosen format and the run. Held by the dialog
  * for as long as the workspace is shown, so an import goes on while the dialog is closed.
  */
-export function useImportSnippets(rules: LanguageRules) {
+export function useImportSnippets() {
   const database = usePowerSync();
   const connector = useBackendConnector();
   const queryClient = useQueryClient();
@@ -70,7 +70,8 @@ export function useImportSnippets(rules: LanguageRules) {
       cancelRequested.current = false;
       setState({ running: true, done: 0, total: 0, phase: 'Reading file...', cancelling: false });
       try {
-        const records = readImportFile(await readText(file), format, rules);
+        checkSize(file);
+        const records = await readImportRecords(file, format);
         const ownerId = requireOwnerId(connector);
         let shown = { phase: '', at: -Infinity };
         await runImport({
@@ -112,7 +113,7 @@ export function useImportSnippets(rules: LanguageRules) {
         setState(IDLE);
       }
     },
-    [connector, database, folders, format, queryClient, rules, tags],
+    [connector, database, folders, format, queryClient, tags],
   );
 
   const cancelImport = useCallback(() => {

@@ -1,0 +1,5 @@
+import { answerReadImport, type ReadImportRequest } from './importFileReader';
+
+self.onmessage = (event: MessageEvent<ReadImportRequest>) => {
+  void answerReadImport(event.data, (reply) => self.postMessage(reply));
+};
