@@ -166,6 +166,7 @@ echo "PASS: a title left with Escape 50 ms before the window closed shows and is
 reported 'type:  kept at the end'
 type_keys ' kept at the end'
 reported 'typed: large'
+# Closed this soon after the last key: again the scenario, not a settle.
 sleep 0.05
 close_and_wait
 
