@@ -52,6 +52,14 @@ async function main() {
   page.on('pageerror', (error) => console.error('page error:', error.message));
   page.setDefaultTimeout(30 * 60_000);
   const summary: Record<string, unknown>[] = [];
+  const heaps: Record<string, unknown>[] = [];
+  const cdp = await context.newCDPSession(page);
+  // What the page keeps, not what it has yet to collect.
+  const heapInUseMB = async () => {
+    await cdp.send('HeapProfiler.collectGarbage');
+    const { usedSize } = await cdp.send('Runtime.getHeapUsage');
+    return Math.round(usedSize / 1e6);
+  };
   const servers = [];
   try {
     for (const size of sizes) {
@@ -64,8 +72,8 @@ async function main() {
         console.log(
           `\n=== ${variant}, ${size} snippets (load ${loadavg()[0]!.toFixed(1)}): unfiltered first render ${round1(mounted.firstRenderMs)} ms (${mounted.rowsInDocument} rows in the document)`,
         );
-        const heap = await page.evaluate(() => globalThis.__librarySearchBench.memoryMB());
-        if (heap !== null) console.log(`JS heap in use: ${Math.round(heap)} MB`);
+        const heapMounted = await heapInUseMB();
+        console.log(`JS heap in use after a full collection: ${heapMounted} MB`);
         for (const query of QUERIES) {
           const typed = await page.evaluate(
             ([q, gap]) => globalThis.__librarySearchBench.typeQuery(q, gap),
@@ -89,6 +97,9 @@ async function main() {
             'longest block ms': round1(typed.longestBlockMs),
           });
         }
+        const heapTyped = await heapInUseMB();
+        console.log(`JS heap in use after the queries: ${heapTyped} MB`);
+        heaps.push({ variant, snippets: size, 'mounted MB': heapMounted, 'typed MB': heapTyped });
         const identical = await page.evaluate(
           (queries) => queries.map((q) => globalThis.__librarySearchBench.checkIdentical(q)),
           QUERIES,
@@ -98,6 +109,8 @@ async function main() {
     }
     console.log('\nsummary:');
     console.table(summary);
+    console.log('JS heap in use after a full collection:');
+    console.table(heaps);
   } finally {
     await context.close();
     for (const server of servers) server.close();

@@ -2,7 +2,7 @@
 // bench/library-search.ts through window.__librarySearchBench. The database is a stand-in that answers the
 // library statements from memory, so the figures are the list's own: search, rows and rendering.
 import type { AbstractPowerSyncDatabase } from '@powersync/common';
-import { QueryClientProvider } from '@tanstack/react-query';
+import { type QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { createRoot } from 'react-dom/client';
 import { MemoryRouter } from 'react-router';
 import {
@@ -17,13 +17,27 @@ import {
 import type { Snippet, SnippetStatementRow } from '@/data/snippetTypes';
 import { SidebarProvider } from '@/kit/SidebarProvider';
 import { SnippetListPanel } from '@/library/SnippetListPanel';
-import { SnippetSearch } from '@/library/snippetSearch';
-import { searchSnippets } from '@/library/testSupport/referenceSearch';
-import { createQueryClient } from '@/app/queryClient';
+import { SnippetSearch, type SnippetListEntry } from '@/library/snippetSearch';
 import { PowerSyncContext } from '@/store/powerSyncContext';
 import { toSnippet } from '@/data/toSnippet';
 import './page.css';
 import { watchMainThread } from '../support/mainThreadWatch';
+
+// The page is also built from earlier trees, where these two lived elsewhere: take whichever the
+// tree has.
+const queryClientModules = import.meta.glob<{ createQueryClient: () => QueryClient }>(
+  ['../../web/app/queryClient.ts', '../../web/shell/queryClient.ts'],
+  { eager: true },
+);
+const createQueryClient = Object.values(queryClientModules)[0]!.createQueryClient;
+type Search = (list: readonly Snippet[], query: string) => SnippetListEntry[];
+const referenceModules = import.meta.glob<{ searchSnippets?: Search }>(
+  ['../../web/library/testSupport/referenceSearch.ts', '../../web/library/snippetSearch.ts'],
+  { eager: true },
+);
+const searchSnippets = Object.values(referenceModules).find(
+  (m) => m.searchSnippets,
+)!.searchSnippets!;
 
 let rows: SnippetStatementRow[] = [];
 
@@ -220,7 +234,6 @@ declare global {
     mount: typeof mount;
     typeQuery: typeof typeQuery;
     checkIdentical: typeof checkIdentical;
-    memoryMB: () => number | null;
   };
 }
 
@@ -228,8 +241,4 @@ globalThis.__librarySearchBench = {
   mount,
   typeQuery,
   checkIdentical,
-  memoryMB: () => {
-    const memory = (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory;
-    return memory ? memory.usedJSHeapSize / 1e6 : null;
-  },
 };
