@@ -55,10 +55,11 @@ async function main() {
   const heaps: Record<string, unknown>[] = [];
   const cdp = await context.newCDPSession(page);
   // What the page keeps, not what it has yet to collect.
+  const usedMB = async () => Math.round((await cdp.send('Runtime.getHeapUsage')).usedSize / 1e6);
   const heapInUseMB = async () => {
+    const uncollected = await usedMB();
     await cdp.send('HeapProfiler.collectGarbage');
-    const { usedSize } = await cdp.send('Runtime.getHeapUsage');
-    return Math.round(usedSize / 1e6);
+    return { uncollected, kept: await usedMB() };
   };
   const servers = [];
   try {
@@ -70,10 +71,13 @@ async function main() {
         await page.waitForFunction(() => Boolean(globalThis.__librarySearchBench));
         const mounted = await page.evaluate((n) => globalThis.__librarySearchBench.mount(n), size);
         console.log(
-          `\n=== ${variant}, ${size} snippets (load ${loadavg()[0]!.toFixed(1)}): unfiltered first render ${round1(mounted.firstRenderMs)} ms (${mounted.rowsInDocument} rows in the document)`,
+          `\n=== ${variant}, ${size} snippets (load ${loadavg()[0]!.toFixed(1)}): unfiltered first render ${round1(mounted.firstRenderMs)} ms (${mounted.rowsInDocument} rows in the document)` +
+            (mounted.prepared ? '' : '; the page was still busy a minute later'),
         );
         const heapMounted = await heapInUseMB();
-        console.log(`JS heap in use after a full collection: ${heapMounted} MB`);
+        console.log(
+          `JS heap in use: ${heapMounted.uncollected} MB, after a full collection ${heapMounted.kept} MB`,
+        );
         for (const query of QUERIES) {
           const typed = await page.evaluate(
             ([q, gap]) => globalThis.__librarySearchBench.typeQuery(q, gap),
@@ -98,8 +102,17 @@ async function main() {
           });
         }
         const heapTyped = await heapInUseMB();
-        console.log(`JS heap in use after the queries: ${heapTyped} MB`);
-        heaps.push({ variant, snippets: size, 'mounted MB': heapMounted, 'typed MB': heapTyped });
+        console.log(
+          `after the queries: ${heapTyped.uncollected} MB, after a full collection ${heapTyped.kept} MB`,
+        );
+        heaps.push({
+          variant,
+          snippets: size,
+          'list in MB': heapMounted.uncollected,
+          'list in, collected MB': heapMounted.kept,
+          'typed MB': heapTyped.uncollected,
+          'typed, collected MB': heapTyped.kept,
+        });
         const identical = await page.evaluate(
           (queries) => queries.map((q) => globalThis.__librarySearchBench.checkIdentical(q)),
           QUERIES,
@@ -109,7 +122,7 @@ async function main() {
     }
     console.log('\nsummary:');
     console.table(summary);
-    console.log('JS heap in use after a full collection:');
+    console.log('JS heap in use, as found and after a full collection:');
     console.table(heaps);
   } finally {
     await context.close();

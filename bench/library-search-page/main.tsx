@@ -133,6 +133,15 @@ const database = {
 
 const nextFrame = () =>
   new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+const nextTurn = () =>
+  new Promise<void>((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 const shownRows = () => document.querySelectorAll('.snippet-list-item').length;
 
@@ -158,15 +167,18 @@ async function mount(count: number) {
   );
   while (shownRows() === 0) await sleep(1);
   const firstRenderMs = performance.now() - started;
-  // Let the background preparation of the search texts finish.
-  await sleep(200);
+  // Let the background preparation of the search texts finish: it works in slices of several
+  // milliseconds, so a turn of the event loop that waits that long means it is still at work (a
+  // message, unlike a timer, is not held back by the browser's timer clamping).
   let idleSince = performance.now();
-  while (performance.now() - idleSince < 300) {
+  const waitUntil = idleSince + 60_000;
+  while (performance.now() - idleSince < 500 && performance.now() < waitUntil) {
     const before = performance.now();
-    await sleep(20);
-    if (performance.now() - before > 40) idleSince = performance.now();
+    await nextTurn();
+    if (performance.now() - before > 6) idleSince = performance.now();
   }
-  return { firstRenderMs, rowsInDocument: shownRows() };
+  const prepared = performance.now() < waitUntil;
+  return { firstRenderMs, rowsInDocument: shownRows(), prepared };
 }
 
 function field(): HTMLInputElement {

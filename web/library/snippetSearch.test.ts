@@ -1,11 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Fragment, Snippet } from '@/data/snippetTypes';
-import {
-  hasSearchText,
-  prepareSearchText,
-  SnippetSearch,
-  type SnippetListEntry,
-} from './snippetSearch';
+import { SnippetSearch, type SnippetListEntry } from './snippetSearch';
 import { searchSnippets } from './testSupport/referenceSearch';
 import { buildFragment, buildSnippet } from '@/testSupport/snippetFixtures';
 
@@ -29,9 +24,9 @@ const plain = (entries: SnippetListEntry[]) =>
 const fresh = (list: readonly Snippet[]) => list.map((s) => ({ ...s }));
 
 /** New records of the same snippets with their texts prepared, as the list prepares them. */
-function prepared(list: readonly Snippet[]): Snippet[] {
+function prepared(search: SnippetSearch, list: readonly Snippet[]): Snippet[] {
   const copies = fresh(list);
-  copies.forEach(prepareSearchText);
+  copies.forEach((s) => search.prepare(s));
   return copies;
 }
 
@@ -78,20 +73,22 @@ describe('snippet search', () => {
     'the kept-text search gives the plain search’s rows for %j, texts prepared or not',
     (query) => {
       const expected = plain(searchSnippets(LIBRARY, query));
-      expect(plain(new SnippetSearch().run(prepared(LIBRARY), query))).toEqual(expected);
+      const search = new SnippetSearch();
+      expect(plain(search.run(prepared(search, LIBRARY), query))).toEqual(expected);
       expect(plain(new SnippetSearch().run(fresh(LIBRARY), query))).toEqual(expected);
     },
   );
 
   it('searches texts not prepared yet as they stand, leaving their preparation to the list', () => {
     const list = fresh(LIBRARY);
-    new SnippetSearch().run(list, 'docker');
-    expect(list.filter(hasSearchText)).toEqual([]);
+    const search = new SnippetSearch();
+    search.run(list, 'docker');
+    expect(list.filter((s) => search.isPrepared(s))).toEqual([]);
   });
 
   it('stays identical while typing on, deleting and after the list changes', () => {
-    const library = prepared(LIBRARY);
     const search = new SnippetSearch();
+    const library = prepared(search, LIBRARY);
     for (const query of ['d', 'do', 'doc', 'dock', 'docke', 'docker', 'dock', 'o', 'ocker']) {
       expect(plain(search.run(library, query))).toEqual(plain(searchSnippets(library, query)));
     }
@@ -103,6 +100,18 @@ describe('snippet search', () => {
     ];
     expect(plain(search.run(changed, 'docker'))).toEqual(plain(searchSnippets(changed, 'docker')));
     expect(plain(search.run(changed, 'docker')).map((e) => e.id)).toContain('new');
+    // Once they are prepared too, the earlier record of the changed snippet is no longer the
+    // kept one, and another list's record with the same texts shares what is kept.
+    changed.forEach((s) => search.prepare(s));
+    const sameTexts = fresh(changed);
+    sameTexts.forEach((s) => search.prepare(s));
+    expect(changed.every((s) => search.isPrepared(s))).toBe(true);
+    expect(search.isPrepared(library[0]!)).toBe(false);
+    for (const list of [changed, library, sameTexts]) {
+      for (const query of ['docker', 'cleanup', 'compose', 'e']) {
+        expect(plain(search.run(list, query))).toEqual(plain(searchSnippets(list, query)));
+      }
+    }
   });
 
   it('a single space matches every snippet with a space anywhere searched', () => {
@@ -150,19 +159,21 @@ describe('snippet search', () => {
       return random() < 0.5 ? piece.toUpperCase() : piece;
     });
     const typed = ['kubectl docker', 'İstanbul', 'straße x', '😀😀', 'select\tx', 'qwertyuiop'];
-    const ready = prepared(library);
-    // Half prepared: a list whose background preparation has not finished.
-    const halfReady = fresh(library);
-    halfReady.forEach((s, index) => index % 2 === 0 && prepareSearchText(s));
     const search = new SnippetSearch();
+    const ready = prepared(search, library);
+    // Half prepared: a list whose background preparation has not finished.
+    const halfSearch = new SnippetSearch();
+    const halfReady = fresh(library);
+    halfReady.forEach((s, index) => index % 2 === 0 && halfSearch.prepare(s));
     for (const query of [
       ...typed.flatMap((q) => [...q].map((_, i) => q.slice(0, i + 1))),
       ...pieces,
     ]) {
       const expected = plain(searchSnippets(library, query));
       expect(plain(search.run(ready, query)), query).toEqual(expected);
-      expect(plain(new SnippetSearch().run(ready, query)), query).toEqual(expected);
-      expect(plain(new SnippetSearch().run(halfReady, query)), query).toEqual(expected);
+      const once = new SnippetSearch();
+      expect(plain(once.run(prepared(once, library), query)), query).toEqual(expected);
+      expect(plain(halfSearch.run(halfReady, query)), query).toEqual(expected);
     }
   });
 });

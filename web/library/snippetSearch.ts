@@ -1,4 +1,5 @@
 import type { Snippet } from '@/data/snippetTypes';
+import { GramIndex } from './gramIndex';
 import { matchExcerpt } from './matchExcerpt';
 
 export type MatchedIn = 'title' | 'description' | 'fragment' | 'context';
@@ -87,126 +88,42 @@ export function plainHit(snippet: Snippet, lowerQuery: string): Hit | null {
   return null;
 }
 
-// ---- The same search with each snippet's lower-cased text kept between keystrokes.
+// ---- The same search over kept, lower-cased fields and an index of their pieces.
 
-// Joins the lower-cased fields; a match that spans it belongs to no field and is skipped.
-const SEPARATOR = '\u0000';
-
-interface SearchText {
+interface Kept {
+  slot: number;
+  /** False once the snippet's texts changed and were kept anew. */
+  current: boolean;
   /** title, description, each fragment's content, context: lower-cased, in that order. */
-  joined: string;
-  /** End offset of each field in `joined`, in the same order. */
-  ends: number[];
-  /** The hashed 1-, 2- and 3-character pieces of `joined`, one bit each (see `gramBits`). */
-  grams: Uint32Array;
+  fields: string[];
 }
 
-// ---- A snippet whose text lacks one of the query's pieces cannot hold the query: most of the
-// library is ruled out by a few bit tests, and only the rest is searched through.
-
-const GRAM_BITS = 8192;
-
-function bitOf(hash: number): number {
-  const mixed = Math.imul(hash ^ (hash >>> 15), 0x2c1b3c6d);
-  return (mixed ^ (mixed >>> 12)) & (GRAM_BITS - 1);
-}
-
-// Code units are 16 bits, so each piece's input is unique to it; the seeds keep lengths apart.
-const gram1 = (a: number) => bitOf(Math.imul(a ^ 0x9e3779b1, 0x85ebca6b));
-const gram2 = (a: number, b: number) => bitOf(Math.imul(((a << 16) | b) ^ 0x7f4a7c15, 0x85ebca6b));
-const gram3 = (a: number, b: number, c: number) =>
-  bitOf(Math.imul(Math.imul(((a << 16) | b) ^ 0x3c6ef372, 0x85ebca6b) ^ c, 0xcc9e2d51));
-
-function gramBits(text: string): Uint32Array {
-  const bits = new Uint32Array(GRAM_BITS / 32);
-  const set = (bit: number) => (bits[bit >>> 5]! |= 1 << (bit & 31));
-  for (let at = 0; at < text.length; at += 1) {
-    const a = text.charCodeAt(at);
-    set(gram1(a));
-    if (at + 1 >= text.length) break;
-    const b = text.charCodeAt(at + 1);
-    set(gram2(a, b));
-    if (at + 2 < text.length) set(gram3(a, b, text.charCodeAt(at + 2)));
-  }
-  return bits;
-}
-
-/** The bits a text holding `lowerQuery` must have: its 3-character pieces, or itself if shorter. */
-function queryBits(lowerQuery: string): number[] {
-  const code = (at: number) => lowerQuery.charCodeAt(at);
-  if (lowerQuery.length === 1) return [gram1(code(0))];
-  if (lowerQuery.length === 2) return [gram2(code(0), code(1))];
-  const bits = new Set<number>();
-  for (let at = 0; at + 3 <= lowerQuery.length; at += 1)
-    bits.add(gram3(code(at), code(at + 1), code(at + 2)));
-  return [...bits];
-}
-
-function mayHold(grams: Uint32Array, bits: readonly number[]): boolean {
-  for (const bit of bits) if (!(grams[bit >>> 5]! & (1 << (bit & 31)))) return false;
-  return true;
-}
-
-const searchTexts = new WeakMap<Snippet, SearchText>();
-
-function buildSearchText(snippet: Snippet): SearchText {
-  const fields = [
+/** A field already in lower case is kept as it is, not copied. */
+function lowerFields(snippet: Snippet): string[] {
+  return [
     snippet.title ?? '',
     snippet.description ?? '',
     ...snippet.fragments.map((fragment) => fragment.content ?? ''),
     snippet.context ?? '',
-  ].map((field) => field.toLowerCase());
-  const ends: number[] = [];
-  let offset = 0;
-  for (const field of fields) {
-    offset += field.length;
-    ends.push(offset);
-    offset += SEPARATOR.length;
-  }
-  const joined = fields.join(SEPARATOR);
-  return { joined, ends, grams: gramBits(joined) };
+  ].map((field) => {
+    const lower = field.toLowerCase();
+    return lower === field ? field : lower;
+  });
 }
 
-function searchTextOf(snippet: Snippet): SearchText {
-  let text = searchTexts.get(snippet);
-  if (!text) {
-    text = buildSearchText(snippet);
-    searchTexts.set(snippet, text);
-  }
-  return text;
-}
+const sameFields = (a: readonly string[], b: readonly string[]) =>
+  a.length === b.length && a.every((field, index) => field === b[index]);
 
-/** Whether the lower-cased text of this snippet has been prepared already. */
-export function hasSearchText(snippet: Snippet): boolean {
-  return searchTexts.has(snippet);
-}
+const hasSlot = (bits: Uint32Array, slot: number) =>
+  ((bits[slot >>> 5] ?? 0) & (1 << (slot & 31))) !== 0;
 
-export function prepareSearchText(snippet: Snippet): void {
-  searchTextOf(snippet);
-}
-
-/**
- * Fields lie in `joined` in the order the search tests them, so the field holding the earliest
- * occurrence that lies wholly inside one field is the first field that contains the query.
- */
-function indexedHit(
-  snippet: Snippet,
-  { joined, ends, grams }: SearchText,
-  lowerQuery: string,
-  bits: readonly number[],
-): Hit | null {
-  if (!mayHold(grams, bits)) return null;
-  let field = 0;
-  for (let at = joined.indexOf(lowerQuery); at !== -1; at = joined.indexOf(lowerQuery, at + 1)) {
-    while (at > ends[field]!) field += 1;
-    if (at + lowerQuery.length > ends[field]!) continue;
-    const fragmentCount = snippet.fragments.length;
-    if (field === 0) return { matchedIn: 'title', fragment: -1 };
-    if (field === 1) return { matchedIn: 'description', fragment: -1 };
-    if (field < 2 + fragmentCount) return { matchedIn: 'fragment', fragment: field - 2 };
-    return { matchedIn: 'context', fragment: -1 };
-  }
-  return null;
+function keptHit(snippet: Snippet, fields: readonly string[], lowerQuery: string): Hit | null {
+  const field = fields.findIndex((text) => text.includes(lowerQuery));
+  if (field === -1) return null;
+  if (field === 0) return { matchedIn: 'title', fragment: -1 };
+  if (field === 1) return { matchedIn: 'description', fragment: -1 };
+  if (field < 2 + snippet.fragments.length) return { matchedIn: 'fragment', fragment: field - 2 };
+  return { matchedIn: 'context', fragment: -1 };
 }
 
 const REMEMBERED_QUERIES = 32;
@@ -215,10 +132,39 @@ const REMEMBERED_QUERIES = 32;
  * The list's search, giving the same rows as `searchSnippets`. A longer query that contains an
  * earlier one can only match snippets the earlier one matched, so typing on narrows the last
  * result instead of scanning the library again; going back to an earlier text reuses its result.
+ * Snippets it has prepared (`prepare`) are kept, by id, with their lower-cased fields in an index
+ * of their pieces for as long as it lives; a record it has not prepared (a list just arrived) is
+ * searched as it stands.
  */
 export class SnippetSearch {
   private list: readonly Snippet[] | null = null;
   private hitsByQuery = new Map<string, Snippet[]>();
+  private keptById = new Map<string, Kept>();
+  private keptByRecord = new WeakMap<Snippet, Kept>();
+  private index = new GramIndex();
+
+  /** Whether `snippet`, this very record, is kept and indexed. */
+  isPrepared(snippet: Snippet): boolean {
+    return this.keptByRecord.get(snippet)?.current === true;
+  }
+
+  /** Keeps and indexes `snippet`'s texts; a record with the same texts shares what is kept. */
+  prepare(snippet: Snippet): void {
+    if (this.isPrepared(snippet)) return;
+    const fields = lowerFields(snippet);
+    let kept = this.keptById.get(snippet.id);
+    if (!kept || !sameFields(kept.fields, fields)) {
+      const slot = kept ? kept.slot : this.keptById.size;
+      if (kept) {
+        this.index.remove(slot, kept.fields);
+        kept.current = false;
+      }
+      this.index.add(slot, fields);
+      kept = { slot, current: true, fields };
+      this.keptById.set(snippet.id, kept);
+    }
+    this.keptByRecord.set(snippet, kept);
+  }
 
   run(list: readonly Snippet[], query: string): SnippetListEntry[] {
     if (!query) return list.map((snippet) => ({ snippet }));
@@ -227,16 +173,18 @@ export class SnippetSearch {
       this.hitsByQuery.clear();
     }
     const lowerQuery = query.toLowerCase();
-    const bits = queryBits(lowerQuery);
+    const candidates = this.index.candidates(lowerQuery);
     const entries: SnippetListEntry[] = [];
     const hits: Snippet[] = [];
     for (const snippet of this.candidates(lowerQuery)) {
-      // A text not prepared yet (a list just arrived) is searched as it stands: preparing it
-      // costs more than one search, and the preparation in the background catches up.
-      const text = searchTexts.get(snippet);
-      const hit = text
-        ? indexedHit(snippet, text, lowerQuery, bits)
-        : plainHit(snippet, lowerQuery);
+      const kept = this.keptByRecord.get(snippet);
+      let hit: Hit | null;
+      if (kept?.current) {
+        if (!hasSlot(candidates, kept.slot)) continue;
+        hit = keptHit(snippet, kept.fields, lowerQuery);
+      } else {
+        hit = plainHit(snippet, lowerQuery);
+      }
       if (!hit) continue;
       hits.push(snippet);
       entries.push(new LazyEntry(snippet, hit, query));

@@ -1,21 +1,16 @@
 import { useEffect, useMemo, useState } from 'react';
 import { hasFragmentContent } from '@/data/fragmentContent';
 import type { Snippet } from '@/data/snippetTypes';
-import {
-  hasSearchText,
-  prepareSearchText,
-  SnippetSearch,
-  type SnippetListEntry,
-} from './snippetSearch';
+import { SnippetSearch, type SnippetListEntry } from './snippetSearch';
 
 /** Work done per slice while preparing search texts in the background. */
 const SLICE_MS = 8;
 
 /**
- * Lower-cases a new list's texts in short slices after it arrives, so the keystrokes find them
- * ready; a snippet not ready yet when the user types is searched as it stands meanwhile.
+ * Lower-cases and indexes a new list's texts in short slices after it arrives, so the keystrokes
+ * find them ready; a snippet not ready yet when the user types is searched as it stands meanwhile.
  */
-function usePreparedSearchTexts(list: readonly Snippet[]): void {
+function usePreparedSearchTexts(search: SnippetSearch, list: readonly Snippet[]): void {
   useEffect(() => {
     let index = 0;
     let timer: ReturnType<typeof setTimeout> | null = null;
@@ -23,7 +18,7 @@ function usePreparedSearchTexts(list: readonly Snippet[]): void {
       const until = performance.now() + SLICE_MS;
       while (index < list.length && performance.now() < until) {
         const snippet = list[index]!;
-        if (!hasSearchText(snippet)) prepareSearchText(snippet);
+        search.prepare(snippet);
         index += 1;
       }
       timer = index < list.length ? setTimeout(slice, 0) : null;
@@ -32,7 +27,7 @@ function usePreparedSearchTexts(list: readonly Snippet[]): void {
     return () => {
       if (timer) clearTimeout(timer);
     };
-  }, [list]);
+  }, [search, list]);
 }
 
 const NO_ENTRIES: SnippetListEntry[] = [];
@@ -45,7 +40,7 @@ const NO_SNIPPETS: readonly Snippet[] = [];
 export function useSnippetSearch(list: readonly Snippet[], query: string): SnippetListEntry[] {
   const [search] = useState(() => new SnippetSearch());
   const searchable = hasFragmentContent(list);
-  usePreparedSearchTexts(searchable ? list : NO_SNIPPETS);
+  usePreparedSearchTexts(search, searchable ? list : NO_SNIPPETS);
   return useMemo(
     () => (query && !searchable ? NO_ENTRIES : search.run(list, query)),
     [search, list, query, searchable],
