@@ -53,6 +53,7 @@ async function main() {
   page.setDefaultTimeout(30 * 60_000);
   const summary: Record<string, unknown>[] = [];
   const heaps: Record<string, unknown>[] = [];
+  const searchAlone: Record<string, unknown>[] = [];
   const cdp = await context.newCDPSession(page);
   // What the page keeps, not what it has yet to collect.
   const usedMB = async () => Math.round((await cdp.send('Runtime.getHeapUsage')).usedSize / 1e6);
@@ -113,15 +114,30 @@ async function main() {
           'typed MB': heapTyped.uncollected,
           'typed, collected MB': heapTyped.kept,
         });
-        const identical = await page.evaluate(
+        const checks = await page.evaluate(
           (queries) => queries.map((q) => globalThis.__librarySearchBench.checkIdentical(q)),
           QUERIES,
         );
-        console.log(`rows equal to the plain algorithm: ${identical.join(', ')}`);
+        console.log(
+          `rows equal to the plain algorithm: ${checks.map((c) => c.verdict).join(', ')}`,
+        );
+        QUERIES.forEach((query, index) => {
+          const times = checks[index]!.searchMs;
+          console.log(`"${query}": the search alone ${times.map(round1).join(' / ')} ms`);
+          searchAlone.push({
+            variant,
+            snippets: size,
+            query,
+            'median key ms': round1(median(times)),
+            'max key ms': round1(Math.max(...times)),
+          });
+        });
       }
     }
     console.log('\nsummary:');
     console.table(summary);
+    console.log('the search alone, over prepared texts (no rendering):');
+    console.table(searchAlone);
     console.log('JS heap in use, as found and after a full collection:');
     console.table(heaps);
   } finally {

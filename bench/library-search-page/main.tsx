@@ -31,6 +31,12 @@ const queryClientModules = import.meta.glob<{ createQueryClient: () => QueryClie
 );
 const createQueryClient = Object.values(queryClientModules)[0]!.createQueryClient;
 type Search = (list: readonly Snippet[], query: string) => SnippetListEntry[];
+const searchModule = Object.values(
+  import.meta.glob<{ prepareSearchText?: (snippet: Snippet) => void }>(
+    '../../web/library/snippetSearch.ts',
+    { eager: true },
+  ),
+)[0]!;
 const referenceModules = import.meta.glob<{ searchSnippets?: Search }>(
   ['../../web/library/testSupport/referenceSearch.ts', '../../web/library/snippetSearch.ts'],
   { eager: true },
@@ -218,27 +224,50 @@ async function typeQuery(query: string, gapMs: number) {
   return { keystrokes, longestBlockMs: watcher.stop().longestGapMs };
 }
 
-/** Whether the list's search gives exactly the rows of the plain algorithm for every prefix. */
+/** Prepares the texts as the list does: by the search itself, or in the earlier trees by module. */
+function prepareAll(search: SnippetSearch, snippets: readonly Snippet[]) {
+  const prepare = (search as { prepare?: (snippet: Snippet) => void }).prepare?.bind(search);
+  for (const snippet of snippets) (prepare ?? searchModule.prepareSearchText)?.(snippet);
+}
+
+/**
+ * Types `query` into the list's search alone, over prepared texts, timing each key; and whether
+ * it gives exactly the rows of the plain algorithm for every prefix.
+ */
+let checked: { of: SnippetStatementRow[]; snippets: Snippet[]; search: SnippetSearch } | null =
+  null;
+
 function checkIdentical(query: string) {
-  const snippets: Snippet[] = rows.map(toSnippet);
-  const search = new SnippetSearch();
+  // One search over the library for all queries, as the panel keeps one while typing.
+  if (checked?.of !== rows) {
+    const snippets = rows.map(toSnippet);
+    const search = new SnippetSearch();
+    prepareAll(search, snippets);
+    checked = { of: rows, snippets, search };
+  }
+  const { snippets, search } = checked;
+  const searchMs: number[] = [];
+  let verdict = 'identical';
   for (let length = 1; length <= query.length; length += 1) {
     const text = query.slice(0, length);
+    const started = performance.now();
     const fast = search.run(snippets, text);
+    searchMs.push(performance.now() - started);
     const plain = searchSnippets(snippets, text);
-    if (fast.length !== plain.length) return `${text}: ${fast.length} rows, plain ${plain.length}`;
-    for (let i = 0; i < fast.length; i += 1) {
-      const a = fast[i]!;
+    if (verdict !== 'identical') continue;
+    if (fast.length !== plain.length)
+      verdict = `${text}: ${fast.length} rows, plain ${plain.length}`;
+    const differs = fast.findIndex((a, i) => {
       const b = plain[i]!;
-      if (
+      return (
         a.snippet.id !== b.snippet.id ||
         a.matchedIn !== b.matchedIn ||
         a.matchedText !== b.matchedText
-      )
-        return `${text}: row ${i} differs`;
-    }
+      );
+    });
+    if (verdict === 'identical' && differs !== -1) verdict = `${text}: row ${differs} differs`;
   }
-  return 'identical';
+  return { verdict, searchMs };
 }
 
 declare global {
