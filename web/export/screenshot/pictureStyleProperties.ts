@@ -36,7 +36,6 @@ export const PICTURE_STYLE_PROPERTIES: string[] = [
   'color',
   'opacity',
   'visibility',
-  'box-shadow',
   'overflow-x',
   'overflow-y',
   'font-family',
