@@ -69,8 +69,8 @@ async function loadImage(url: string): Promise<HTMLImageElement> {
 
 /**
  * Draws the preview on a canvas kept in memory: the desktop window's engine would otherwise
- * draw it through the graphics card, in software under a virtual display, and read every pixel
- * back for the encoding (about 8 s more for 200 lines).
+ * draw it through the graphics card and read every pixel back for the encoding, seconds more for
+ * 200 lines where the card is emulated in software.
  */
 async function drawPicture(node: HTMLElement, width: number, height: number) {
   const svg = await toSvg(node, {
