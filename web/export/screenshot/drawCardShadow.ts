@@ -72,7 +72,9 @@ function drawStretchedShadow(
   const size = core + 2 * reach;
   const tile = document.createElement('canvas');
   tile.width = tile.height = size;
-  const tileContext = tile.getContext('2d')!;
+  // Kept in memory as the picture is: one on the graphics card would start its context (more
+  // than a second in the desktop window's engine) and be read back.
+  const tileContext = tile.getContext('2d', { willReadFrequently: true })!;
   blurShape(
     tileContext,
     { x: reach, y: reach, width: core, height: core, radius: shape.radius },
