@@ -7,13 +7,19 @@
 //
 // Prints, for each, the median time from the click to the download being handed to the browser
 // (the file itself is kept in the page, so no save dialog opens), the processor time of the
-// engine's processes, the load average, and whether the two pictures are the same pixels.
+// engine's processes, the load average, and how far the last pictures of the two builds differ,
+// pixel by pixel.
 import { writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { build } from 'vite';
 import { baselineTree, repoRoot } from './baselineSources';
 import { benchArgs, median } from './support/benchArgs';
+import {
+  describeDifference,
+  pictureDifferenceScript,
+  type PictureDifference,
+} from './support/pictureDifference';
 import { treeCpuSeconds } from './support/processTimes';
 import { serveStatic } from './support/staticServer';
 import { startWebKit, type WebKitSession } from './support/webkitDriver';
@@ -75,7 +81,7 @@ async function pictureOnce(webkit: WebKitSession, origin: string, outDir: string
   const cpuMs = (treeCpuSeconds(webkit.browserPid) - cpuBefore) * 1000;
   const path = join(outDir, 'bench-desktop.png');
   writeFileSync(path, Buffer.from(png, 'base64'));
-  return { ms, cpuMs, path };
+  return { ms, cpuMs, path, png };
 }
 
 async function main() {
@@ -92,6 +98,7 @@ async function main() {
   const webkit = await startWebKit();
   const results: Record<string, Awaited<ReturnType<typeof pictureOnce>>[]> = {};
   const loads: number[] = [];
+  let difference: PictureDifference;
   try {
     for (let round = 0; round < runs; round += 1) {
       for (const [name, { origin, outDir }] of Object.entries(served)) {
@@ -103,6 +110,9 @@ async function main() {
         (results[name] ??= []).push(result);
       }
     }
+    difference = await webkit.run<PictureDifference>(
+      pictureDifferenceScript([results.before!.at(-1)!.png, results.after!.at(-1)!.png]),
+    );
   } finally {
     await webkit.close();
     for (const server of servers) server.close();
@@ -114,6 +124,7 @@ async function main() {
     console.log(
       `${name}: PNG, ${pngLines}-line fragment: ${seconds(median(list.map((r) => r.ms)))} s (engine processor time ${seconds(median(list.map((r) => r.cpuMs)))} s), ${list[0]!.path}`,
     );
+  console.log(`before → after: ${describeDifference(difference)}`);
 }
 
 const seconds = (ms: number) => Math.round(ms / 100) / 10;

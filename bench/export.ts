@@ -6,9 +6,10 @@
 //   npx tsx bench/export.ts [--pdf-lines=1000] [--png-lines=200] [--runs=3] [--baseline=<commit>]
 //
 // Prints, for each, the median time from the click to the finished download, the processor time
-// the browser's processes spent on it, their peak memory (RSS) while it ran, and the load average.
+// the browser's processes spent on it, their peak memory (RSS) while it ran, the load average, and
+// how far the last pictures of the two builds differ, pixel by pixel.
 import { execFile, execFileSync } from 'node:child_process';
-import { statSync } from 'node:fs';
+import { readFileSync, statSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -17,6 +18,11 @@ import { build } from 'vite';
 import { chromiumLaunchOptions } from '../web/testSupport/chromium';
 import { baselineTree, repoRoot } from './baselineSources';
 import { benchArgs, median } from './support/benchArgs';
+import {
+  describeDifference,
+  pictureDifferenceScript,
+  type PictureDifference,
+} from './support/pictureDifference';
 import { processFamily, treeCpuSeconds } from './support/processTimes';
 import { serveStatic } from './support/staticServer';
 
@@ -139,13 +145,14 @@ async function exportOnce(browser: Browser, browserPid: number, origin: string, 
     await page
       .locator('[data-testid="screenshot-preview"] .cm-content')
       .waitFor({ timeout: 120_000 });
+    const pngPath = join(outDir, 'bench.png');
     const png = await measure(
       page,
       browserPid,
       () => page.getByRole('button', { name: 'Download Screenshot' }).click({ noWaitAfter: true }),
-      join(outDir, 'bench.png'),
+      pngPath,
     );
-    return { pdf: { ...pdf, pages }, png };
+    return { pdf: { ...pdf, pages }, png: { ...png, path: pngPath } };
   } finally {
     await context.close();
   }
@@ -170,6 +177,7 @@ async function main() {
   const browser = await chromium.launch(chromiumLaunchOptions);
   const results: Record<string, Awaited<ReturnType<typeof exportOnce>>[]> = {};
   const loads: number[] = [];
+  let difference: PictureDifference;
   try {
     const browserPid = ownBrowserPid();
     for (let round = 0; round < runs; round += 1) {
@@ -182,6 +190,10 @@ async function main() {
         (results[name] ??= []).push(result);
       }
     }
+    difference = await pictureDifference(
+      browser,
+      [results.before!, results.after!].map((list) => list.at(-1)!.png.path) as [string, string],
+    );
   } finally {
     await browser.close();
     for (const server of servers) server.close();
@@ -198,6 +210,20 @@ async function main() {
     console.log(
       `${name}: PNG, ${pngLines}-line fragment: ${seconds(median(png.map((r) => r.ms)))} s (browser processor time ${seconds(median(png.map((r) => r.cpuMs)))} s), peak ${Math.round(Math.max(...png.map((r) => r.peakMiB)))} MiB, ${png[0]!.fileKiB} KiB`,
     );
+  }
+  console.log(`PNG before → after: ${describeDifference(difference)}`);
+}
+
+/** The last pictures of the two builds compared in a blank page of the same browser. */
+async function pictureDifference(browser: Browser, paths: [string, string]) {
+  const page = await browser.newPage();
+  try {
+    const pictures = paths.map((path) => readFileSync(path).toString('base64')) as [string, string];
+    return await page.evaluate<PictureDifference>(
+      `(async () => { ${pictureDifferenceScript(pictures)} })()`,
+    );
+  } finally {
+    await page.close();
   }
 }
 

@@ -84,6 +84,62 @@ function cornerOpacity(bytes: Buffer): Promise<number[]> {
   }, bytes.toString('base64'));
 }
 
+/**
+ * The largest and the mean difference (of 255, in any colour channel) between the preview as the
+ * page shows it and the picture at half its size, over the backdrop around the card: the band the
+ * card's shadow falls on. The edges of the backdrop and of the card are left out, where rounding
+ * and half pixels differ.
+ */
+function shadowBandDifference(shown: Buffer, picture: Buffer) {
+  return page.evaluate(
+    async ([shownBase64, pictureBase64]) => {
+      const pixels = async (base64: string) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${base64}`;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext('2d')!;
+        context.drawImage(image, 0, 0);
+        return context.getImageData(0, 0, image.width, image.height);
+      };
+      const [page, drawn] = await Promise.all([pixels(shownBase64!), pixels(pictureBase64!)]);
+      const backdrop = document.querySelector<HTMLElement>('[data-testid="screenshot-preview"]')!;
+      const card = backdrop.firstElementChild as HTMLElement;
+      const padding = parseFloat(getComputedStyle(backdrop).paddingLeft);
+      const inCard = (x: number, y: number) =>
+        x >= padding - 2 &&
+        x < padding + card.offsetWidth + 2 &&
+        y >= padding - 2 &&
+        y < padding + card.offsetHeight + 2;
+      let largest = 0;
+      let sum = 0;
+      let count = 0;
+      for (let y = 10; y < page.height - 10; y += 1)
+        for (let x = 10; x < page.width - 10; x += 1) {
+          if (inCard(x, y)) continue;
+          for (let channel = 0; channel < 3; channel += 1) {
+            let half = 0;
+            for (const [dx, dy] of [
+              [0, 0],
+              [1, 0],
+              [0, 1],
+              [1, 1],
+            ])
+              half += drawn.data[((2 * y + dy!) * drawn.width + 2 * x + dx!) * 4 + channel]!;
+            const difference = Math.abs(half / 4 - page.data[(y * page.width + x) * 4 + channel]!);
+            largest = Math.max(largest, difference);
+            sum += difference;
+            count += 1;
+          }
+        }
+      return { largest, mean: sum / count };
+    },
+    [shown.toString('base64'), picture.toString('base64')],
+  );
+}
+
 async function downloadPicture(name: string) {
   const [download] = await Promise.all([
     page.waitForEvent('download', { timeout: 110_000 }),
@@ -113,6 +169,27 @@ describe('code picture in Chromium', { timeout: 240_000 }, () => {
     await page.getByText('Screenshot downloaded successfully!').waitFor();
     await page.screenshot({ path: join(artifactsDir, 'picture-dialog.png') });
   });
+
+  // A card too small for the stretched shadow has its shadow blurred whole.
+  it.each([
+    { query: '', switches: [] },
+    { query: '?lines=1', switches: ['Window Controls', 'Hide Watermark'] },
+  ])(
+    "draws the card's soft shadow as the page shows it ($query $switches)",
+    async ({ query, switches }) => {
+      await open(query);
+      for (const name of switches) await page.getByRole('switch', { name }).click();
+      await expect
+        .poll(() => page.locator('[data-picture-card] img').count())
+        .toBe(switches.length ? 0 : 1);
+      const shown = await page.getByTestId('screenshot-preview').screenshot();
+      const { bytes } = await downloadPicture('picture-shadow.png');
+      // Without the shadow the largest difference is above 30 and the mean above 1.5.
+      const { largest, mean } = await shadowBandDifference(shown, bytes);
+      expect(largest).toBeLessThanOrEqual(6);
+      expect(mean).toBeLessThanOrEqual(1);
+    },
+  );
 
   it('keeps a 16-pixel backdrop border at the smallest padding, dark', async () => {
     await open('?theme=dark');

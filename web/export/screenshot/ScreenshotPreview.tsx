@@ -36,6 +36,7 @@ export function ScreenshotPreview({ options, code, ref }: ScreenshotPreviewProps
           options.showWatermark && '[&_.cm-content]:pb-18!',
         )}
         style={{ backgroundColor: dark ? 'rgb(31, 41, 55)' : 'rgb(255, 255, 255)' }}
+        data-picture-card
       >
         {options.windowControls && (
           <div

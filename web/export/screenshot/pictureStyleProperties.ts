@@ -2,7 +2,8 @@
 // (the renderer's default) makes a 500-line fragment a 46 MB drawing that takes a minute to
 // render; these are the ones that change how the preview looks. Each one is written on every
 // element, so one that the preview never sets (grids, floats, transforms, SVG paint, filters)
-// is left out.
+// is left out. So are box-shadows: the backdrop's falls outside the picture and the card's is
+// drawn on the canvas (drawCardShadow).
 const sides = ['top', 'right', 'bottom', 'left'] as const;
 const corners = ['top-left', 'top-right', 'bottom-left', 'bottom-right'] as const;
 
@@ -36,7 +37,6 @@ export const PICTURE_STYLE_PROPERTIES: string[] = [
   'color',
   'opacity',
   'visibility',
-  'box-shadow',
   'overflow-x',
   'overflow-y',
   'font-family',

@@ -1,6 +1,7 @@
 import { forceParsing } from '@codemirror/language';
 import { EditorView } from '@codemirror/view';
-import { toBlob } from 'html-to-image';
+import { toSvg } from 'html-to-image';
+import { drawCardShadow, type RoundedBox } from './drawCardShadow';
 import { PICTURE_STYLE_PROPERTIES } from './pictureStyleProperties';
 
 // Colours beyond the visible lines need the rest of the text parsed first.
@@ -48,26 +49,81 @@ function layOutEveryLine(node: HTMLElement): () => void {
   return () => setPrinting(false);
 }
 
+/** The element's layout box at (x, y), scaled, with its corners' radius. */
+function roundedBox(element: HTMLElement, x: number, y: number, scale: number): RoundedBox {
+  return {
+    x: x * scale,
+    y: y * scale,
+    width: element.offsetWidth * scale,
+    height: element.offsetHeight * scale,
+    radius: parseFloat(getComputedStyle(element).borderTopLeftRadius) * scale,
+  };
+}
+
+async function loadImage(url: string): Promise<HTMLImageElement> {
+  const image = new Image();
+  image.src = url;
+  await image.decode();
+  return image;
+}
+
+/**
+ * Draws the preview on a canvas kept in memory: the desktop window's engine would otherwise
+ * draw it through the graphics card and read every pixel back for the encoding, seconds more for
+ * 200 lines where the card is emulated in software.
+ */
+async function drawPicture(node: HTMLElement, width: number, height: number) {
+  const svg = await toSvg(node, {
+    includeStyleProperties: PICTURE_STYLE_PROPERTIES,
+    filter: isShown,
+    // The page uses only the system's fonts, so there is nothing to embed; looking costs a pass
+    // over every style rule and every element.
+    skipFonts: true,
+  });
+  const image = await loadImage(svg);
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  const context = canvas.getContext('2d', { willReadFrequently: true })!;
+  context.drawImage(image, 0, 0, width, height);
+  return context;
+}
+
+/** The largest size at twice the preview's that the engine's canvas allows. */
+function pictureSize(node: HTMLElement) {
+  const width = node.offsetWidth * PIXEL_RATIO;
+  const height = node.offsetHeight * PIXEL_RATIO;
+  const shrink = Math.min(
+    1,
+    MAX_CANVAS_SIDE / width,
+    MAX_CANVAS_SIDE / height,
+    Math.sqrt(MAX_CANVAS_AREA / (width * height)),
+  );
+  return { width: Math.floor(width * shrink), height: Math.floor(height * shrink) };
+}
+
+function encodePng(canvas: HTMLCanvasElement): Promise<Blob | null> {
+  return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+}
+
 /** The preview as PNG bytes at twice its on-screen size, transparent outside the backdrop. */
 export async function renderScreenshotPng(node: HTMLElement): Promise<Uint8Array> {
   const restore = layOutEveryLine(node);
   try {
-    const width = node.offsetWidth * PIXEL_RATIO;
-    const height = node.offsetHeight * PIXEL_RATIO;
-    const fits =
-      width <= MAX_CANVAS_SIDE && height <= MAX_CANVAS_SIDE && width * height <= MAX_CANVAS_AREA;
-    const blob = await toBlob(node, {
-      pixelRatio: PIXEL_RATIO,
-      skipAutoScale: fits,
-      includeStyleProperties: PICTURE_STYLE_PROPERTIES,
-      filter: isShown,
-      // The page uses only the system's fonts, so there is nothing to embed; looking costs a pass
-      // over every style rule and every element.
-      skipFonts: true,
-      // The backdrop's own shadow falls outside the picture, apart from its transparent corners,
-      // where it does not belong; blurring it over the whole picture is slow in the desktop window.
-      style: { boxShadow: 'none' },
-    });
+    const { width, height } = pictureSize(node);
+    const card = node.querySelector<HTMLElement>('[data-picture-card]');
+    const { paddingLeft, paddingTop } = getComputedStyle(node);
+    const context = await drawPicture(node, width, height);
+    if (card) {
+      const scale = width / node.offsetWidth;
+      drawCardShadow(
+        context,
+        roundedBox(node, 0, 0, scale),
+        roundedBox(card, parseFloat(paddingLeft), parseFloat(paddingTop), scale),
+        scale,
+      );
+    }
+    const blob = await encodePng(context.canvas);
     if (!blob || blob.size === 0) throw new Error('The picture came out empty');
     return new Uint8Array(await blob.arrayBuffer());
   } finally {
