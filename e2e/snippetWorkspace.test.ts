@@ -123,7 +123,7 @@ describe('snippet workspace', () => {
     expect(fragments[0]).toMatchObject({ content: '// Main ok', language: 'python' });
   }, 180_000);
 
-  it('keeps the tag list open when it opens before the folder list has handed focus back', async () => {
+  it('keeps a list open that opens before the list closed just before has handed focus back', async () => {
     const { page } = await openSnippet(
       suite.browser,
       {
@@ -135,6 +135,12 @@ describe('snippet workspace', () => {
       's-1',
     );
     const folderSearch = page.getByPlaceholder('Select a folder or create one');
+    // The folder picker's trigger, named after the chosen folder: the first button of its row.
+    const folderTrigger = page
+      .getByRole('button', { name: 'Add Tag' })
+      .locator('xpath=..')
+      .getByRole('button')
+      .first();
     const tagList = page
       .getByRole('dialog')
       .filter({ has: page.getByPlaceholder('Search or create a tag') });
@@ -164,6 +170,26 @@ describe('snippet workspace', () => {
     await poll(async () =>
       stored<Row>(page, 'SELECT folder_id, tags FROM snippets WHERE id = ?', ['s-1']),
     ).toEqual({ folder_id: 'fo-1', tags: '["t-1"]' });
+    await page.keyboard.press('Escape');
+    await tagList.waitFor({ state: 'detached' });
+
+    // The same for the language list, then the folder list.
+    const releaseLanguage = await holdZeroDelayTimers(page);
+    await chooseLanguage(page, 'Python');
+    await page.getByRole('listbox').waitFor({ state: 'detached' });
+    await folderTrigger.click();
+    await folderSearch.waitFor();
+    expect(await releaseLanguage()).toBeGreaterThan(0);
+    await expect(
+      page.evaluate(() => document.activeElement?.getAttribute('placeholder')),
+    ).resolves.toBe('Select a folder or create one');
+    await page.getByRole('option', { name: 'No folder' }).click();
+    await poll(async () =>
+      stored<Row>(
+        page,
+        'SELECT s.folder_id, f.language FROM snippets s JOIN fragments f ON f.snippet_id = s.id',
+      ),
+    ).toEqual({ folder_id: null, language: 'python' });
   });
 
   it('adds, renames, deletes and reorders fragments by a real pointer drag', async () => {

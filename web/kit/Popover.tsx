@@ -1,20 +1,11 @@
 import { Popover as PopoverPrimitive } from 'radix-ui';
 import type { ComponentProps } from 'react';
+import { keepFocusMovedOn } from './keepFocusMovedOn';
 import { mergeClassNames } from './mergeClassNames';
 
 export const Popover = PopoverPrimitive.Root;
 export const PopoverTrigger = PopoverPrimitive.Trigger;
 export const PopoverAnchor = PopoverPrimitive.Anchor;
-
-/**
- * A closed popover hands focus back to its trigger once its exit animation is over; by then a quick
- * person may have moved on (clicked "Add Tag" right after choosing a folder), and pulling focus back
- * would shut the list they just opened. Focus is returned only when it went down with the popover.
- */
-function keepFocusMovedOn(event: Event): void {
-  const active = document.activeElement;
-  if (active && active !== document.body) event.preventDefault();
-}
 
 export function PopoverContent({
   className,
@@ -32,10 +23,7 @@ export function PopoverContent({
           'z-50 w-72 rounded-md border bg-popover p-4 text-popover-foreground shadow-md outline-none data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0 data-[state=closed]:zoom-out-95 data-[state=open]:zoom-in-95 data-[side=bottom]:slide-in-from-top-2 data-[side=left]:slide-in-from-right-2 data-[side=right]:slide-in-from-left-2 data-[side=top]:slide-in-from-bottom-2',
           className,
         )}
-        onCloseAutoFocus={(event) => {
-          onCloseAutoFocus?.(event);
-          if (!event.defaultPrevented) keepFocusMovedOn(event);
-        }}
+        onCloseAutoFocus={keepFocusMovedOn(onCloseAutoFocus)}
         {...props}
       />
     </PopoverPrimitive.Portal>
