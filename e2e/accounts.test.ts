@@ -1,5 +1,5 @@
 import type { Page } from 'playwright-core';
-import { beforeAll, describe, expect, inject, it } from 'vitest';
+import { beforeEach, describe, expect, inject, it } from 'vitest';
 import { SYNCED_TABLES } from '../web/store/appSchema';
 import {
   approveOnProviderPage,
@@ -76,7 +76,9 @@ describe('accounts in the browser', { timeout: 240_000 }, () => {
     return page;
   }
 
-  beforeAll(async () => {
+  // Each case (and a retried one) starts from an empty backend, so rows, mails and analytics an
+  // earlier attempt left never answer for it.
+  beforeEach(async () => {
     await standIn.reset();
   });
 

@@ -1,6 +1,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { cachedQueryData, pageExecute, pageSql } from './support/appPage';
+import { holdZeroDelayTimers } from './support/lateTimers';
 import { animationsDone } from './support/settled';
 import {
   editor,
@@ -121,6 +122,75 @@ describe('snippet workspace', () => {
     );
     expect(fragments[0]).toMatchObject({ content: '// Main ok', language: 'python' });
   }, 180_000);
+
+  it('keeps a list open that opens before the list closed just before has handed focus back', async () => {
+    const { page } = await openSnippet(
+      suite.browser,
+      {
+        snippets: [snippetRow('s-1', 'Draft', { description: 'Ships the build' })],
+        fragments: [fragmentRow('f-1', 's-1', 'Main', 0)],
+        folders: [{ id: 'fo-1', name: 'Work', icon: null, parent_id: null }],
+        tags: [{ id: 't-1', name: 'shell', color: 'bg-blue-200' }],
+      },
+      's-1',
+    );
+    const folderSearch = page.getByPlaceholder('Select a folder or create one');
+    // The folder picker's trigger, named after the chosen folder: the first button of its row.
+    const folderTrigger = page
+      .getByRole('button', { name: 'Add Tag' })
+      .locator('xpath=..')
+      .getByRole('button')
+      .first();
+    const tagList = page
+      .getByRole('dialog')
+      .filter({ has: page.getByPlaceholder('Search or create a tag') });
+
+    // Escape hands focus back to the trigger.
+    await page.getByRole('button', { name: 'Select Folder' }).click();
+    await folderSearch.press('Escape');
+    await folderSearch.waitFor({ state: 'detached' });
+    await poll(() => page.evaluate(() => document.activeElement?.textContent)).toBe(
+      'Select Folder',
+    );
+
+    // On a busy machine the folder list's focus return runs after the next click: here, held.
+    await page.getByRole('button', { name: 'Select Folder' }).click();
+    const release = await holdZeroDelayTimers(page);
+    await page.getByRole('option', { name: 'Work' }).click();
+    await folderSearch.waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: 'Add Tag' }).click();
+    await tagList.waitFor();
+    expect(await release()).toBeGreaterThan(0);
+    // The focus return has run: focus stayed in the tag search, so the list stays.
+    await expect(
+      page.evaluate(() => document.activeElement?.getAttribute('placeholder')),
+    ).resolves.toBe('Search or create a tag');
+    await expect(tagList.getAttribute('data-state')).resolves.toBe('open');
+    await page.getByRole('option', { name: /shell/ }).click();
+    await poll(async () =>
+      stored<Row>(page, 'SELECT folder_id, tags FROM snippets WHERE id = ?', ['s-1']),
+    ).toEqual({ folder_id: 'fo-1', tags: '["t-1"]' });
+    await page.keyboard.press('Escape');
+    await tagList.waitFor({ state: 'detached' });
+
+    // The same for the language list, then the folder list.
+    const releaseLanguage = await holdZeroDelayTimers(page);
+    await chooseLanguage(page, 'Python');
+    await page.getByRole('listbox').waitFor({ state: 'detached' });
+    await folderTrigger.click();
+    await folderSearch.waitFor();
+    expect(await releaseLanguage()).toBeGreaterThan(0);
+    await expect(
+      page.evaluate(() => document.activeElement?.getAttribute('placeholder')),
+    ).resolves.toBe('Select a folder or create one');
+    await page.getByRole('option', { name: 'No folder' }).click();
+    await poll(async () =>
+      stored<Row>(
+        page,
+        'SELECT s.folder_id, f.language FROM snippets s JOIN fragments f ON f.snippet_id = s.id',
+      ),
+    ).toEqual({ folder_id: null, language: 'python' });
+  });
 
   it('adds, renames, deletes and reorders fragments by a real pointer drag', async () => {
     // Stored positions with gaps, as another device may leave them.

@@ -1,6 +1,7 @@
 import { Check, ChevronDown, ChevronUp } from 'lucide-react';
 import { Select as SelectPrimitive } from 'radix-ui';
 import type { ComponentProps } from 'react';
+import { keepFocusMovedOn } from './keepFocusMovedOn';
 import { mergeClassNames } from './mergeClassNames';
 
 export const Select = SelectPrimitive.Root;
@@ -60,6 +61,7 @@ export function SelectContent({
   className,
   children,
   position = 'popper',
+  onCloseAutoFocus,
   ...props
 }: ComponentProps<typeof SelectPrimitive.Content>) {
   return (
@@ -72,6 +74,7 @@ export function SelectContent({
             'data-[side=bottom]:translate-y-1 data-[side=left]:-translate-x-1 data-[side=right]:translate-x-1 data-[side=top]:-translate-y-1',
           className,
         )}
+        onCloseAutoFocus={keepFocusMovedOn(onCloseAutoFocus)}
         {...props}
       >
         <SelectScrollUpButton />
