@@ -5,9 +5,9 @@
 //
 //   npx tsx bench/signout-desktop.ts [--sizes=10000] [--runs=2]
 //
-// Each run opens the app signed in, waits until every fragment has synced, then clears as
-// sign-out does and prints the time of the clear and until the database answers again, with the
-// load average.
+// Each run opens the app signed in, waits until every fragment has synced and the lists have read
+// them, then clears as sign-out does and prints the time of the clear (and of stopping the stream
+// in it) and until the database answers again, with the load average.
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { StandIn } from '../e2e/support/standIn';
@@ -23,38 +23,65 @@ const sizes = (args.get('sizes') ?? '10000').split(',').map(Number);
 const runs = Number(args.get('runs') ?? 2);
 const load = () => loadavg()[0]!.toFixed(1);
 
-// In the page: waits until the local database holds `expected` fragments; answers the time taken.
-const SYNCED = `
+// In the page: waits up to a minute (a driver call must answer within a few) until the local
+// database holds `expected` fragments and then until the lists' reads are done (a statement
+// answers within 100 ms twice running); answers whether it got there.
+const SETTLED = `
   const [expected] = args;
-  const started = performance.now();
-  for (;;) {
+  const until = performance.now() + 60_000;
+  let quick = 0;
+  while (performance.now() < until) {
     const database = globalThis.__TAVRIN_TEST_HOOKS__?.database;
     if (database) {
+      const asked = performance.now();
       await database.waitForReady();
       const [row] = await database.getAll('SELECT count(*) AS n FROM fragments');
-      if (row.n === expected) return performance.now() - started;
+      quick = row.n === expected && performance.now() - asked < 100 ? quick + 1 : 0;
+      if (quick === 2) return true;
     }
     await new Promise((resolve) => setTimeout(resolve, 250));
   }
+  return false;
 `;
 
-// In the page: what sign-out does to the local data, then the first statement after it.
+// In the page: what sign-out does to the local data (the stream stopped first, timed apart),
+// then the first statement after it.
 const CLEAR = `
   const database = globalThis.__TAVRIN_TEST_HOOKS__.database;
   const started = performance.now();
+  await database.disconnect();
+  const disconnected = performance.now();
   await database.disconnectAndClear();
   const cleared = performance.now();
   const [row] = await database.getAll('SELECT count(*) AS n FROM fragments');
   if (row.n !== 0) throw new Error(row.n + ' fragments left after the clear');
-  return { clearMs: cleared - started, reopenMs: performance.now() - started };
+  return {
+    disconnectMs: disconnected - started,
+    clearMs: cleared - started,
+    reopenMs: performance.now() - started,
+  };
 `;
+
+/** The wait in the page, asked again while not there yet or when the page loaded anew meanwhile. */
+async function untilSettled(webkit: WebKitSession, size: number): Promise<number> {
+  const started = Date.now();
+  for (;;) {
+    const settled = await webkit.run<boolean>(SETTLED, [size * 3]).catch((error: unknown) => {
+      if (String(error).includes('unload')) return false;
+      throw error;
+    });
+    if (settled) return Date.now() - started;
+  }
+}
 
 async function clearOnce(webkit: WebKitSession, baseUrl: string, size: number) {
   await webkit.navigate(`${baseUrl}/app`);
-  const syncMs = await webkit.run<number>(SYNCED, [size * 3]);
+  const syncMs = await untilSettled(webkit, size);
   const syncLoad = load();
-  const { clearMs, reopenMs } = await webkit.run<{ clearMs: number; reopenMs: number }>(CLEAR);
-  return { syncMs, clearMs, reopenMs, syncLoad, clearLoad: load() };
+  const cleared = await webkit.run<{ disconnectMs: number; clearMs: number; reopenMs: number }>(
+    CLEAR,
+  );
+  return { syncMs, ...cleared, syncLoad, clearLoad: load() };
 }
 
 async function main() {
@@ -80,8 +107,9 @@ async function main() {
         const figures = await clearOnce(webkit, baseUrl, size);
         clears.push(figures.clearMs);
         console.log(
-          `${size} snippets, run ${run + 1}: synced after ${seconds(figures.syncMs)} s (load ${figures.syncLoad}); ` +
-            `clear ${seconds(figures.clearMs)} s, database answering again after ${seconds(figures.reopenMs)} s (load ${figures.clearLoad})`,
+          `${size} snippets, run ${run + 1}: synced and the lists read after ${seconds(figures.syncMs)} s (load ${figures.syncLoad}); ` +
+            `clear ${seconds(figures.clearMs)} s (of it stopping the stream ${seconds(figures.disconnectMs)} s), ` +
+            `database answering again after ${seconds(figures.reopenMs)} s (load ${figures.clearLoad})`,
         );
       }
       console.log(
