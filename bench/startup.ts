@@ -25,6 +25,7 @@ import { eventually, StandIn } from '../e2e/support/standIn';
 import { startStandInOnAnyPort, stopStandIn } from '../e2e/support/standInServer';
 import { baselineTree, DEFAULT_BASELINE, repoRoot } from './baselineSources';
 import { buildApp } from './support/buildApp';
+import { seedLibrary } from './support/seededLibrary';
 import { benchArgs, median } from './support/benchArgs';
 import {
   directStatement,
@@ -61,44 +62,8 @@ for (const name of variantNames) {
     );
 }
 const load = () => loadavg()[0]!.toFixed(1);
-const NOW = '2025-01-31T09:05:07.123Z';
 /** The page's database file, which names its IndexedDB database too. */
 const DATABASE_FILE_NAME = 'tavrin3.db';
-
-function library(size: number) {
-  const snippets = [];
-  const fragments = [];
-  for (let i = 0; i < size; i += 1) {
-    const id = `bench-s-${i}`;
-    const stamp = new Date(Date.UTC(2025, 0, 1) + i * 1000).toISOString();
-    snippets.push({
-      id,
-      title: `Snippet ${i}`,
-      description: 'benchmark',
-      folder_id: null,
-      tags: [],
-      context: null,
-      created_at: NOW,
-      updated_at: stamp,
-      status: 'active',
-      is_favorite: 0,
-      is_shared: 0,
-    });
-    for (let f = 0; f < 3; f += 1) {
-      fragments.push({
-        id: `${id}-f${f}`,
-        snippet_id: id,
-        title: `Fragment ${f}`,
-        content: 'x'.repeat(2048),
-        language: 'plaintext',
-        order_index: f,
-        created_at: NOW,
-        updated_at: NOW,
-      });
-    }
-  }
-  return { snippets, fragments };
-}
 
 const round = (value: number) => Math.round(value);
 
@@ -111,20 +76,7 @@ interface Variant {
 async function measure(browser: Browser, variant: Variant, size: number) {
   const { baseUrl, standIn } = variant;
   await standIn.reset();
-  // In batches: the stand-in limits a request body to a few MiB.
-  const { snippets, fragments } = library(size);
-  const email = `bench-${size}@example.com`;
-  let seeded = await standIn.seed({ email, password: 'benchmark password' });
-  for (let start = 0; start < size; start += 400) {
-    seeded = await standIn.seed({
-      email,
-      password: 'benchmark password',
-      rows: {
-        snippets: snippets.slice(start, start + 400),
-        fragments: fragments.slice(start * 3, (start + 400) * 3),
-      },
-    });
-  }
+  const seeded = await seedLibrary(standIn, size, `bench-${size}@example.com`);
   const { page } = await openPage(browser);
   await page.addInitScript(WATCH_WASM_MEMORY);
   await page.addInitScript(WATCH_SIGN_IN_FORM);

@@ -18,6 +18,19 @@ const observed = (done) =>
     }).observe(root, { childList: true, subtree: true });
   });
 
+// The page's main thread, sampled by a 10 ms timer until the first render: every gap of more
+// than 50 ms between two ticks is a block (a long task, or rendering work of the engine).
+const blocks = [];
+let lastTick = performance.now();
+let ticking = true;
+const tick = () => {
+  const now = performance.now();
+  if (now - lastTick > 50) blocks.push([Math.round(lastTick), Math.round(now - lastTick)]);
+  lastTick = now;
+  if (ticking) setTimeout(tick, 10);
+};
+setTimeout(tick, 10);
+
 let mountedAt = 0;
 let firstScreenAt = 0;
 async function writeTimings(rendered) {
@@ -30,6 +43,12 @@ async function writeTimings(rendered) {
     timeOrigin: Math.round(performance.timeOrigin),
     pageResponse: Math.round(navigation?.responseEnd ?? 0),
     domContentLoaded: Math.round(navigation?.domContentLoadedEventEnd ?? 0),
+    // 0 while the page is still loading (the load event waits for every resource asked for so far).
+    loaded: Math.round(navigation?.loadEventEnd ?? 0),
+    firstContentfulPaint: Math.round(
+      performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? 0,
+    ),
+    blocks,
     scripts: scripts.length,
     scriptBytes: scripts.reduce((sum, entry) => sum + (entry.decodedBodySize || 0), 0),
     lastScriptLoaded: Math.round(Math.max(0, ...scripts.map((entry) => entry.responseEnd))),
@@ -50,6 +69,7 @@ observed(shown)
   .then(painted)
   .then(async () => {
     const rendered = performance.now();
+    ticking = false;
     await writeTimings(rendered).catch(() => {});
     const code = Math.min(250, Math.round(rendered / 10));
     return globalThis.__TAVRIN_IPC__.invoke('plugin:process|exit', { code });

@@ -8,11 +8,18 @@ import { BackendConnector } from '@/store/BackendConnector';
 import { createLocalDatabase } from '@/store/localDatabase';
 import { exposeTestHooks } from '@/app/testHooks';
 import { isDesktopShell } from '@/shell/bridge/hostBridge';
+import { hasStoredSession } from '@/store/storedSession';
+import { firstScreenPainted } from '@/app/firstScreenPainted';
 
 console.log('App initialization - Development mode:', isDevelopment, 'ENV:', 'production');
 
 const queryClient = createQueryClient();
-const database = createLocalDatabase({ desktopShell: isDesktopShell() });
+// Signed out, the first screen is the sign-in form, which reads no local data: the file opens
+// once that has painted, so opening it does not hold up the paint.
+const database = createLocalDatabase({
+  desktopShell: isDesktopShell(),
+  opensAfter: hasStoredSession() ? undefined : firstScreenPainted,
+});
 const connector = new BackendConnector(backendClient);
 exposeTestHooks({ queryClient, database, connector });
 

@@ -2,14 +2,31 @@ import {
   WebPowerSyncDatabase,
   type DBAdapter,
   type DisconnectAndClearOptions,
+  type WebPowerSyncDatabaseOptions,
+  type WebSQLOpenOptions,
 } from '@powersync/web';
 import { ReplaceableDatabaseFile } from './ReplaceableDatabaseFile';
 import { removeStoredFile } from './removeStoredFile';
 
+export type ClearingDatabaseOptions = WebPowerSyncDatabaseOptions & {
+  /** The file opens once this settles; statements meanwhile wait. At once when missing. */
+  opensAfter?: Promise<unknown>;
+};
+
 /** The page's local database, whose clear is quick and leaves nothing of the data in storage. */
 export class ClearingDatabase extends WebPowerSyncDatabase {
+  constructor(options: ClearingDatabaseOptions) {
+    super(options);
+  }
+
   protected override openDBAdapter(): DBAdapter {
-    return new ReplaceableDatabaseFile(() => super.openDBAdapter());
+    const options = this.options as ClearingDatabaseOptions;
+    const name = 'database' in options ? (options.database as WebSQLOpenOptions).dbFilename : '';
+    const { opensAfter } = options;
+    return new ReplaceableDatabaseFile(
+      () => super.openDBAdapter(),
+      opensAfter && name ? { name, opensAfter } : undefined,
+    );
   }
 
   private get file(): ReplaceableDatabaseFile {

@@ -45,13 +45,18 @@ class FakeFile extends DBAdapter {
   }
 }
 
-function replaceable() {
+type Settle = { resolve(): void; reject(error: Error): void };
+
+function replaceable(opensAfter?: Promise<unknown>) {
   const files: FakeFile[] = [];
-  const file = new ReplaceableDatabaseFile(() => {
-    const opened = new FakeFile(`file ${files.length + 1}`);
-    files.push(opened);
-    return opened;
-  });
+  const file = new ReplaceableDatabaseFile(
+    () => {
+      const opened = new FakeFile(`file ${files.length + 1}`);
+      files.push(opened);
+      return opened;
+    },
+    opensAfter && { name: 'file 1', opensAfter },
+  );
   const changes: string[] = [];
   file.registerListener({ tablesUpdated: ({ tables }) => changes.push(...tables) });
   return { file, files, changes };
@@ -140,4 +145,27 @@ describe('ReplaceableDatabaseFile', () => {
     ]);
     expect(files.map((f) => f.closed)).toEqual([true, true, false]);
   });
+
+  it.each([
+    ['resolves', (settle: Settle) => settle.resolve()],
+    ['rejects', (settle: Settle) => settle.reject(new Error('never painted'))],
+  ])(
+    'opens a file kept for later only once its condition %s, running the statements asked for meanwhile there',
+    async (_, settle) => {
+      const later = {} as Settle;
+      const condition = new Promise<void>((resolve, reject) =>
+        Object.assign(later, { resolve, reject }),
+      );
+      const { file, files, changes } = replaceable(condition);
+      const asked = file.execute('SELECT early');
+      await Promise.resolve();
+      expect(files).toEqual([]);
+      expect(file.name).toBe('file 1');
+      settle(later);
+      await asked;
+      files[0]!.changed('ps_crud');
+      expect(files.map((f) => f.ran)).toEqual([['SELECT early']]);
+      expect(changes).toEqual(['ps_crud']);
+    },
+  );
 });

@@ -14,20 +14,34 @@ type Initialised = { init(): Promise<void> };
  * listens to it stay as they are. Statements asked for meanwhile wait and then run on the new file.
  */
 export class ReplaceableDatabaseFile extends DBAdapter {
-  private current: DBAdapter;
-  private stopForwarding: () => void;
+  private current!: DBAdapter;
+  private stopForwarding!: () => void;
   private replacing: Promise<void> | null = null;
   private inUse = 0;
   private whenIdle: (() => void) | null = null;
 
-  constructor(private readonly open: () => DBAdapter) {
+  /**
+   * Opens the file at once, or once `later.opensAfter` resolves (or rejects): statements asked for
+   * meanwhile wait, as during a replacement.
+   */
+  constructor(
+    private readonly open: () => DBAdapter,
+    private readonly later?: { name: string; opensAfter: Promise<unknown> },
+  ) {
     super();
-    this.current = open();
-    this.stopForwarding = this.forwardChanges(this.current);
+    if (!later) {
+      this.openFile();
+      return;
+    }
+    const opened = () => {
+      this.openFile();
+      this.replacing = null;
+    };
+    this.replacing = later.opensAfter.then(opened, opened);
   }
 
   get name(): string {
-    return this.current.name;
+    return this.later?.name ?? this.current.name;
   }
 
   /** Waits for the connection to open. */
@@ -91,8 +105,7 @@ export class ReplaceableDatabaseFile extends DBAdapter {
     } catch (failure) {
       removal = { failure };
     }
-    this.current = this.open();
-    this.stopForwarding = this.forwardChanges(this.current);
+    this.openFile();
     void prepare(this.current)
       .catch((error: unknown) => console.error('Could not set up the new database file:', error))
       .finally(release);
@@ -108,6 +121,11 @@ export class ReplaceableDatabaseFile extends DBAdapter {
       this.inUse -= 1;
       if (this.inUse === 0) this.whenIdle?.();
     }
+  }
+
+  private openFile(): void {
+    this.current = this.open();
+    this.stopForwarding = this.forwardChanges(this.current);
   }
 
   private forwardChanges(file: DBAdapter): () => void {

@@ -116,6 +116,8 @@ export interface LocalDatabaseOptions {
   cacheSizeKb?: number;
   /** The page runs in the desktop shell, where no other page opens the same database. */
   desktopShell?: boolean;
+  /** The file opens once this settles (at once when missing); statements meanwhile wait. */
+  opensAfter?: Promise<unknown>;
 }
 
 export function createLocalDatabase(options: LocalDatabaseOptions = {}): PowerSyncDatabase {
@@ -143,5 +145,6 @@ export function createLocalDatabase(options: LocalDatabaseOptions = {}): PowerSy
       ),
     ),
     logger: syncLogger,
+    opensAfter: options.opensAfter,
   });
 }

@@ -3,6 +3,7 @@ import { Route, Routes } from 'react-router';
 import { AuthPage } from '@/accounts/AuthPage';
 import { useAuth } from '@/accounts/authContext';
 import { AuthSuccessPage } from '@/accounts/AuthSuccessPage';
+import { markFirstScreenPainted } from '@/app/firstScreenPainted';
 import { NotFoundPage } from '@/app/NotFoundPage';
 import { FullScreenSpinner } from '@/store/FullScreenSpinner';
 import { IndexRedirect } from './IndexRedirect';
@@ -22,11 +23,14 @@ export function AppRoutes() {
   const { isLoading } = useAuth();
   // Fetched once the session is known and the screen after it has painted: earlier, its scripts
   // would hold up that first screen (in the desktop window by half a second). A signed-in start asks
-  // for it at once anyway, through the route.
+  // for it at once anyway, through the route. A signed-out start opens its database then too.
   useEffect(() => {
     if (isLoading) return;
     let frame = requestAnimationFrame(() => {
-      frame = requestAnimationFrame(() => void loadWorkspace());
+      frame = requestAnimationFrame(() => {
+        markFirstScreenPainted();
+        void loadWorkspace();
+      });
     });
     return () => cancelAnimationFrame(frame);
   }, [isLoading]);
