@@ -67,12 +67,14 @@ export function useImportSnippets() {
   const importSnippets = useCallback(
     async (file: File | null | undefined): Promise<boolean> => {
       if (!file) return false;
+      let releaseUploads = () => {};
       cancelRequested.current = false;
       setState({ running: true, done: 0, total: 0, phase: 'Reading file...', cancelling: false });
       try {
         checkSize(file);
         const records = await readImportRecords(file, format);
         const ownerId = requireOwnerId(connector);
+        releaseUploads = connector?.holdUploads() ?? releaseUploads;
         let shown = { phase: '', at: -Infinity };
         await runImport({
           records,
@@ -109,6 +111,7 @@ export function useImportSnippets() {
         else notify.error(`Failed to import snippets: ${message || 'Unknown error'}`);
         return false;
       } finally {
+        releaseUploads();
         cancelRequested.current = false;
         setState(IDLE);
       }
