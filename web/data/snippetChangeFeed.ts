@@ -33,6 +33,12 @@ export const SNIPPET_QUERY_META = { snippetStatement: true } as const;
  */
 const BUSY_REFRESH_MS = 250;
 
+/**
+ * The same while a bulk write asks for it (an import): each refresh also redraws every list
+ * behind it, and the rows still show within a second of being written.
+ */
+const SLOWED_REFRESH_MS = 1000;
+
 const CHANGE_LOG = 'tavrin_snippet_changes';
 // Log rows already read are deleted once this many have piled up.
 const PRUNE_AFTER_ROWS = 2000;
@@ -128,6 +134,7 @@ export class SnippetChangeFeed {
   private readonly clients = new Map<QueryClient, number>();
   private readonly readAt = new WeakMap<object, number>();
   private stopListening: (() => void) | null = null;
+  private slowedBy = 0;
 
   // Other tabs of the profile open the same stored file through connections of their own, whose
   // triggers never see this tab's writes (nor the sync stream's, which one tab applies for all):
@@ -224,6 +231,17 @@ export class SnippetChangeFeed {
     };
   }
 
+  /** Writes that follow one another refresh the lists less often until the release is called. */
+  slowRefresh(): () => void {
+    this.slowedBy += 1;
+    let released = false;
+    return () => {
+      if (released) return;
+      released = true;
+      this.slowedBy -= 1;
+    };
+  }
+
   private listen(): void {
     let pending: ReturnType<typeof setTimeout> | null = null;
     let lastDrainAt = -Infinity;
@@ -231,8 +249,8 @@ export class SnippetChangeFeed {
       {
         onChange: () => {
           const sinceLast = performance.now() - lastDrainAt;
-          const delay =
-            sinceLast < BUSY_REFRESH_MS ? BUSY_REFRESH_MS - sinceLast : LIVE_QUERY_THROTTLE_MS;
+          const busy = this.slowedBy > 0 ? SLOWED_REFRESH_MS : BUSY_REFRESH_MS;
+          const delay = sinceLast < busy ? busy - sinceLast : LIVE_QUERY_THROTTLE_MS;
           pending ??= setTimeout(() => {
             pending = null;
             lastDrainAt = performance.now();

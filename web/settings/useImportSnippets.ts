@@ -2,6 +2,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useRef, useState } from 'react';
 import { errorMessage } from '@/data/libraryMutation';
 import { folderQueryKey, snippetQueryKeys, tagQueryKey } from '@/data/queryKeys';
+import { snippetChangeFeed } from '@/data/snippetChangeFeed';
 import { useFolders } from '@/data/useFolders';
 import { useTags } from '@/data/useTags';
 import { notify } from '@/kit/notify';
@@ -68,6 +69,7 @@ export function useImportSnippets() {
     async (file: File | null | undefined): Promise<boolean> => {
       if (!file) return false;
       let releaseUploads = () => {};
+      let releaseRefresh = () => {};
       cancelRequested.current = false;
       setState({ running: true, done: 0, total: 0, phase: 'Reading file...', cancelling: false });
       try {
@@ -75,6 +77,7 @@ export function useImportSnippets() {
         const records = await readImportRecords(file, format);
         const ownerId = requireOwnerId(connector);
         releaseUploads = connector?.holdUploads() ?? releaseUploads;
+        releaseRefresh = snippetChangeFeed(database).slowRefresh();
         let shown = { phase: '', at: -Infinity };
         await runImport({
           records,
@@ -112,6 +115,7 @@ export function useImportSnippets() {
         return false;
       } finally {
         releaseUploads();
+        releaseRefresh();
         cancelRequested.current = false;
         setState(IDLE);
       }
