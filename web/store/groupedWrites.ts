@@ -37,12 +37,14 @@ async function numberByStatement(group: OpenGroup): Promise<void> {
     'SELECT count(*) AS entries, min(id) AS first_id, max(id) AS last_id, min(tx_id) AS first_tx FROM ps_crud WHERE id > ?',
     [group.start],
   );
-  if (queued.entries !== group.statements)
+  // One transaction's entries have consecutive ids, all with the sync layer's one number.
+  const consecutive =
+    queued.entries === 0 || queued.last_id! - queued.first_id! + 1 === queued.entries;
+  if (queued.entries !== group.statements || !consecutive)
     throw new Error(
       `${group.statements} statements queued ${queued.entries} uploads; grouped statements must queue one each`,
     );
   if (queued.entries === 0) return;
-  // One transaction's entries have consecutive ids, all with the sync layer's one number.
   await group.tx.execute('UPDATE ps_crud SET tx_id = ? + (id - ?) WHERE id > ?', [
     queued.first_tx,
     queued.first_id,
