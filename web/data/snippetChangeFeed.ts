@@ -11,6 +11,7 @@
 // belong to the writing connection where an engine has several.
 import type { AbstractPowerSyncDatabase, LockContext } from '@powersync/common';
 import type { Query, QueryClient } from '@tanstack/react-query';
+import { callOnce } from '@/store/callOnce';
 import { perDatabase } from '@/store/perDatabase';
 import { LIVE_QUERY_THROTTLE_MS } from '@/store/useLiveQuery';
 import { tagIdArray } from './snippetStatement';
@@ -234,12 +235,7 @@ export class SnippetChangeFeed {
   /** Writes that follow one another refresh the lists less often until the release is called. */
   slowRefresh(): () => void {
     this.slowedBy += 1;
-    let released = false;
-    return () => {
-      if (released) return;
-      released = true;
-      this.slowedBy -= 1;
-    };
+    return callOnce(() => (this.slowedBy -= 1));
   }
 
   private listen(): void {

@@ -7,6 +7,7 @@ import type {
 import { UpdateType } from '@powersync/common';
 import type { Session, SupabaseClient } from '@supabase/supabase-js';
 import { backendConfig } from './buildSettings';
+import { callOnce } from './callOnce';
 import { isFatalUploadError, refusalReason } from './uploadErrors';
 
 export type AuthSession = Session;
@@ -151,13 +152,10 @@ export class BackendConnector implements PowerSyncBackendConnector {
     if (this.uploadHolds === 0)
       this.uploadsResumed = new Promise((resume) => (this.releaseHeldUploads = resume));
     this.uploadHolds += 1;
-    let released = false;
-    return () => {
-      if (released) return;
-      released = true;
+    return callOnce(() => {
       this.uploadHolds -= 1;
       if (this.uploadHolds === 0) this.releaseHeldUploads?.();
-    };
+    });
   }
 
   async uploadData(database: UploadDatabase): Promise<void> {
