@@ -90,8 +90,8 @@ describe('randomTagColor', () => {
 });
 
 describe('ids, time and messages', () => {
-  it('makes version-4 UUIDs in lower-case hex', () => {
-    const ids = Array.from({ length: 200 }, newId);
+  it('makes version-4 UUIDs in lower-case hex, all different across draws of random bytes', () => {
+    const ids = Array.from({ length: 600 }, newId);
     for (const id of ids)
       expect(id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
     expect(new Set(ids).size).toBe(ids.length);

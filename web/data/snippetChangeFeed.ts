@@ -11,6 +11,7 @@
 // belong to the writing connection where an engine has several.
 import type { AbstractPowerSyncDatabase, LockContext } from '@powersync/common';
 import type { Query, QueryClient } from '@tanstack/react-query';
+import { callOnce } from '@/store/callOnce';
 import { perDatabase } from '@/store/perDatabase';
 import { LIVE_QUERY_THROTTLE_MS } from '@/store/useLiveQuery';
 import { tagIdArray } from './snippetStatement';
@@ -32,6 +33,12 @@ export const SNIPPET_QUERY_META = { snippetStatement: true } as const;
  * A change after a quiet spell still shows within the live queries' own delay.
  */
 const BUSY_REFRESH_MS = 250;
+
+/**
+ * The same while a bulk write asks for it (an import): each refresh also redraws every list
+ * behind it, and the rows still show within a second of being written.
+ */
+const SLOWED_REFRESH_MS = 1000;
 
 const CHANGE_LOG = 'tavrin_snippet_changes';
 // Log rows already read are deleted once this many have piled up.
@@ -128,6 +135,7 @@ export class SnippetChangeFeed {
   private readonly clients = new Map<QueryClient, number>();
   private readonly readAt = new WeakMap<object, number>();
   private stopListening: (() => void) | null = null;
+  private slowedBy = 0;
 
   // Other tabs of the profile open the same stored file through connections of their own, whose
   // triggers never see this tab's writes (nor the sync stream's, which one tab applies for all):
@@ -224,6 +232,12 @@ export class SnippetChangeFeed {
     };
   }
 
+  /** Writes that follow one another refresh the lists less often until the release is called. */
+  slowRefresh(): () => void {
+    this.slowedBy += 1;
+    return callOnce(() => (this.slowedBy -= 1));
+  }
+
   private listen(): void {
     let pending: ReturnType<typeof setTimeout> | null = null;
     let lastDrainAt = -Infinity;
@@ -231,8 +245,8 @@ export class SnippetChangeFeed {
       {
         onChange: () => {
           const sinceLast = performance.now() - lastDrainAt;
-          const delay =
-            sinceLast < BUSY_REFRESH_MS ? BUSY_REFRESH_MS - sinceLast : LIVE_QUERY_THROTTLE_MS;
+          const busy = this.slowedBy > 0 ? SLOWED_REFRESH_MS : BUSY_REFRESH_MS;
+          const delay = sinceLast < busy ? busy - sinceLast : LIVE_QUERY_THROTTLE_MS;
           pending ??= setTimeout(() => {
             pending = null;
             lastDrainAt = performance.now();

@@ -151,4 +151,14 @@ describe('the import committed in groups', () => {
     const queue = await database.getAll<{ tx_id: number }>('SELECT tx_id FROM ps_crud ORDER BY id');
     expect(queue.map((entry) => entry.tx_id)).toEqual([1, 2, 3]);
   });
+
+  it('refuses to commit a group whose statements did not queue one upload each', async () => {
+    const database = await freshDatabase();
+    const writes = groupedWrites(database, 1_000_000);
+    await writes.execute("INSERT INTO tags (id, name) VALUES ('a', 'A')", []);
+    await writes.execute("INSERT INTO tags (id, name) VALUES ('b', 'B'), ('c', 'C')", []);
+    await expect(writes.finish()).rejects.toThrow('2 statements queued 3 uploads');
+    const tags = await database.getAll<{ id: string }>('SELECT id FROM tags ORDER BY id');
+    expect(tags.map((tag) => tag.id)).toEqual(['old']);
+  });
 });

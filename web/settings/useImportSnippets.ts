@@ -2,6 +2,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useRef, useState } from 'react';
 import { errorMessage } from '@/data/libraryMutation';
 import { folderQueryKey, snippetQueryKeys, tagQueryKey } from '@/data/queryKeys';
+import { snippetChangeFeed } from '@/data/snippetChangeFeed';
 import { useFolders } from '@/data/useFolders';
 import { useTags } from '@/data/useTags';
 import { notify } from '@/kit/notify';
@@ -67,12 +68,16 @@ export function useImportSnippets() {
   const importSnippets = useCallback(
     async (file: File | null | undefined): Promise<boolean> => {
       if (!file) return false;
+      let releaseUploads = () => {};
+      let releaseRefresh = () => {};
       cancelRequested.current = false;
       setState({ running: true, done: 0, total: 0, phase: 'Reading file...', cancelling: false });
       try {
         checkSize(file);
         const records = await readImportRecords(file, format);
         const ownerId = requireOwnerId(connector);
+        releaseUploads = connector?.holdUploads() ?? releaseUploads;
+        releaseRefresh = snippetChangeFeed(database).slowRefresh();
         let shown = { phase: '', at: -Infinity };
         await runImport({
           records,
@@ -109,6 +114,8 @@ export function useImportSnippets() {
         else notify.error(`Failed to import snippets: ${message || 'Unknown error'}`);
         return false;
       } finally {
+        releaseUploads();
+        releaseRefresh();
         cancelRequested.current = false;
         setState(IDLE);
       }

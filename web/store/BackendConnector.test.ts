@@ -101,6 +101,27 @@ describe('BackendConnector.uploadData', () => {
     expect(calls[0]?.record?.tags).toBe('not json');
   });
 
+  it('sends nothing while uploads are held, and everything queued once the last holder releases', async () => {
+    const { client, calls } = fakeClient();
+    const connector = new BackendConnector(client);
+    await db.database.execute(`INSERT INTO tags (id, name) VALUES (?, ?)`, ['a', 'A']);
+    const releaseFirst = connector.holdUploads();
+    const releaseSecond = connector.holdUploads();
+    let uploaded = false;
+    const upload = connector.uploadData(db.database).then(() => (uploaded = true));
+    await db.database.execute(`INSERT INTO tags (id, name) VALUES (?, ?)`, ['b', 'B']);
+    releaseFirst();
+    // Released twice by one holder: still held by the other.
+    releaseFirst();
+    await db.database.getAll('SELECT 1');
+    expect(uploaded).toBe(false);
+    expect(calls).toEqual([]);
+    releaseSecond();
+    await upload;
+    expect(calls.map((call) => call.record?.id)).toEqual(['a', 'b']);
+    expect(await queueLength(db)).toBe(0);
+  });
+
   it('returns at once without calling the backend when nothing is queued', async () => {
     const { client, calls } = fakeClient();
     await new BackendConnector(client).uploadData(db.database);

@@ -7,6 +7,7 @@ import type {
 import { UpdateType } from '@powersync/common';
 import type { Session, SupabaseClient } from '@supabase/supabase-js';
 import { backendConfig } from './buildSettings';
+import { callOnce } from './callOnce';
 import { isFatalUploadError, refusalReason } from './uploadErrors';
 
 export type AuthSession = Session;
@@ -84,6 +85,9 @@ export class BackendConnector implements PowerSyncBackendConnector {
   private readonly powersyncUrl: string;
   private readonly listeners = new Set<BackendConnectorListener>();
   private initializing: Promise<void> | null = null;
+  private uploadHolds = 0;
+  private releaseHeldUploads: (() => void) | null = null;
+  private uploadsResumed: Promise<void> = Promise.resolve();
 
   constructor(client: SupabaseClient, powersyncUrl: string = backendConfig.powersyncUrl) {
     this.client = client;
@@ -138,7 +142,24 @@ export class BackendConnector implements PowerSyncBackendConnector {
     return { endpoint: this.powersyncUrl, token: data.session.access_token ?? '' };
   }
 
+  /**
+   * Keeps queued changes from being sent until the returned release is called (by every holder).
+   * A bulk write holds them: each upload is a request and a commit here, and each uploaded row
+   * comes back through the sync stream to be written again, all on the page's one thread while
+   * the bulk write waits for it. What was queued is then sent as it stands, in order.
+   */
+  holdUploads(): () => void {
+    if (this.uploadHolds === 0)
+      this.uploadsResumed = new Promise((resume) => (this.releaseHeldUploads = resume));
+    this.uploadHolds += 1;
+    return callOnce(() => {
+      this.uploadHolds -= 1;
+      if (this.uploadHolds === 0) this.releaseHeldUploads?.();
+    });
+  }
+
   async uploadData(database: UploadDatabase): Promise<void> {
+    await this.uploadsResumed;
     const transactions = await queuedTransactions(database);
     const startedAt = performance.now();
     // The entries of the transactions sent whole so far, and the transaction being sent.

@@ -1,6 +1,9 @@
 import type { AbstractPowerSyncDatabase, Transaction } from '@powersync/common';
 
-/** Runs statements one after another; `finish` commits whatever is still open. */
+/**
+ * Runs statements one after another, each writing one row of a synced table (so each queues one
+ * upload entry); `finish` commits whatever is still open.
+ */
 export interface GroupedWrites {
   execute(sql: string, parameters: unknown[]): Promise<void>;
   finish(): Promise<void>;
@@ -11,35 +14,44 @@ interface OpenGroup {
   openedAt: number;
   /** The upload queue's last entry before the group. */
   start: number;
-  /** The upload transaction the sync layer gave the group's first entry. */
-  firstTxId: number | null;
-  /** The last queue entry of each statement that queued any, in order. */
-  ends: number[];
+  /** Statements run in the group so far. */
+  statements: number;
   commit(): Promise<void>;
 }
 
-interface QueueEnd {
-  id: number;
-  tx_id: number;
-}
-
-async function queueEnd(tx: Transaction): Promise<QueueEnd | null> {
-  return tx.getOptional<QueueEnd>('SELECT id, tx_id FROM ps_crud ORDER BY id DESC LIMIT 1');
+interface QueuedByGroup {
+  entries: number;
+  first_id: number | null;
+  last_id: number | null;
+  first_tx: number | null;
 }
 
 /**
- * Gives each statement's queue entries an upload transaction of its own, in order, and moves the
+ * Gives each statement's queue entry an upload transaction of its own, in order, and moves the
  * sync layer's next number past them: the queue is then what the statements would have made each
- * in its own commit.
+ * in its own commit. The queue is read once per group rather than after every statement, which
+ * is why each statement must queue exactly one entry; a group that does not is not kept.
  */
 async function numberByStatement(group: OpenGroup): Promise<void> {
-  if (group.firstTxId === null) return;
-  await group.tx.execute(
-    'UPDATE ps_crud SET tx_id = ? + (SELECT count(*) FROM json_each(?) WHERE value < ps_crud.id) WHERE id > ?',
-    [group.firstTxId, JSON.stringify(group.ends), group.start],
+  const queued = await group.tx.get<QueuedByGroup>(
+    'SELECT count(*) AS entries, min(id) AS first_id, max(id) AS last_id, min(tx_id) AS first_tx FROM ps_crud WHERE id > ?',
+    [group.start],
   );
+  // One transaction's entries have consecutive ids, all with the sync layer's one number.
+  const consecutive =
+    queued.entries === 0 || queued.last_id! - queued.first_id! + 1 === queued.entries;
+  if (queued.entries !== group.statements || !consecutive)
+    throw new Error(
+      `${group.statements} statements queued ${queued.entries} uploads; grouped statements must queue one each`,
+    );
+  if (queued.entries === 0) return;
+  await group.tx.execute('UPDATE ps_crud SET tx_id = ? + (id - ?) WHERE id > ?', [
+    queued.first_tx,
+    queued.first_id,
+    group.start,
+  ]);
   await group.tx.execute('UPDATE ps_tx SET next_tx = ? WHERE id = 1', [
-    group.firstTxId + group.ends.length,
+    queued.first_tx! + queued.entries,
   ]);
 }
 
@@ -51,9 +63,8 @@ function openGroup(database: AbstractPowerSyncDatabase): Promise<OpenGroup> {
       const group: OpenGroup = {
         tx,
         openedAt: performance.now(),
-        start: (await queueEnd(tx))?.id ?? 0,
-        firstTxId: null,
-        ends: [],
+        start: (await tx.getOptional<{ id: number }>('SELECT max(id) AS id FROM ps_crud'))?.id ?? 0,
+        statements: 0,
         commit: async () => {
           release();
           await committed;
@@ -101,11 +112,7 @@ export function groupedWrites(
       current ??= openGroup(database);
       const group = await current;
       await group.tx.execute(sql, parameters);
-      const end = await queueEnd(group.tx);
-      if (end && end.id > (group.ends.at(-1) ?? group.start)) {
-        group.firstTxId ??= end.tx_id;
-        group.ends.push(end.id);
-      }
+      group.statements += 1;
       const open = performance.now() - group.openedAt;
       if (open >= Math.max(windowMs, Math.min(lastCommitMs, MAX_WINDOW_MS))) await finish();
     },

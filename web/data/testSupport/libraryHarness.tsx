@@ -40,7 +40,11 @@ export async function openLibraryHarness(): Promise<LibraryHarness> {
     },
   });
   const store = createStore();
-  const connector = { currentSession: { user: { id: OWNER_ID } } } as unknown as BackendConnector;
+  const connector = {
+    currentSession: { user: { id: OWNER_ID } },
+    // Nothing is uploaded here.
+    holdUploads: () => () => {},
+  } as unknown as BackendConnector;
   const wrapper = ({ children }: { children: ReactNode }) => (
     <QueryClientProvider client={queryClient}>
       <AtomProvider store={store}>
