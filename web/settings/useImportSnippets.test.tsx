@@ -16,10 +16,50 @@ beforeEach(async () => {
 });
 
 afterEach(async () => {
+  vi.restoreAllMocks();
   await harness.close();
 });
 
 const rows = <T,>(sql: string) => harness.db.database.getAll<T>(sql);
+
+interface HeldInsert {
+  reached: Promise<void>;
+  release: () => void;
+}
+
+/** Holds each of the import's snippet inserts numbered in `nths` until its `release` is called. */
+function holdInserts(...nths: number[]): HeldInsert[] {
+  const database = harness.db.database;
+  const writeTransaction = database.writeTransaction.bind(database);
+  const held = new Map(
+    nths.map((nth) => {
+      let reached!: () => void;
+      let release!: () => void;
+      const reachedAt = new Promise<void>((resolve) => (reached = resolve));
+      const gate = new Promise<void>((resolve) => (release = resolve));
+      return [nth, { reachedAt, reached, gate, release }] as const;
+    }),
+  );
+  let inserts = 0;
+  vi.spyOn(database, 'writeTransaction').mockImplementation((callback, lockTimeout) =>
+    writeTransaction((tx) => {
+      const execute = tx.execute.bind(tx);
+      tx.execute = async (sql, parameters) => {
+        const hold = sql.startsWith('INSERT INTO snippets ') ? held.get(++inserts) : undefined;
+        if (hold) {
+          hold.reached();
+          await hold.gate;
+        }
+        return execute(sql, parameters);
+      };
+      return callback(tx);
+    }, lockTimeout),
+  );
+  return nths.map((nth) => ({
+    reached: held.get(nth)!.reachedAt,
+    release: held.get(nth)!.release,
+  }));
+}
 
 describe('useImportSnippets', () => {
   function file(text: string, name = 'export.json'): File {
@@ -144,12 +184,21 @@ describe('useImportSnippets', () => {
     const text = JSON.stringify(
       Array.from({ length: 200 }, (_, index) => ({ title: `s${index}` })),
     );
+    // The 50th insert is held while the clock moves on a second, so its group commits and the
+    // count shows it; the 51st is held until the cancel is in. However fast or slow the machine,
+    // the cancel then lands mid-import.
+    const [fiftieth, fiftyFirst] = holdInserts(50, 51);
     const { result } = harness.render(() => useImportSnippets());
     let running!: Promise<boolean>;
     act(() => {
       running = result.current.importSnippets(file(text));
     });
-    await waitFor(() => expect(result.current.state.done).toBeGreaterThan(0));
+    await fiftieth!.reached;
+    const now = performance.now.bind(performance);
+    vi.spyOn(performance, 'now').mockImplementation(() => now() + 1000);
+    fiftieth!.release();
+    await fiftyFirst!.reached;
+    await waitFor(() => expect(result.current.state.done).toBe(50));
     expect(result.current.state).toMatchObject({
       running: true,
       total: 200,
@@ -157,6 +206,7 @@ describe('useImportSnippets', () => {
     });
     act(() => result.current.cancelImport());
     expect(result.current.state).toMatchObject({ cancelling: true, phase: 'Cancelling...' });
+    fiftyFirst!.release();
     let outcome = true;
     await act(async () => {
       outcome = await running;
@@ -165,8 +215,7 @@ describe('useImportSnippets', () => {
     expect(notify.info).toHaveBeenCalledWith('Import cancelled');
     expect(notify.error).not.toHaveBeenCalled();
     const written = await rows('SELECT id FROM snippets');
-    expect(written.length).toBeGreaterThan(0);
-    expect(written.length).toBeLessThan(200);
+    expect(written).toHaveLength(51);
     expect(result.current.state).toEqual({
       running: false,
       done: 0,
