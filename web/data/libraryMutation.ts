@@ -1,5 +1,4 @@
-import { useMutation } from '@tanstack/react-query';
-import { useCallback, useLayoutEffect, useMemo, useRef } from 'react';
+import { useLayoutEffect, useMemo, useRef } from 'react';
 
 export interface MutationCallbacks<TResult> {
   onSuccess?: (result: TResult) => void;
@@ -10,9 +9,6 @@ export interface MutationCallbacks<TResult> {
 export interface LibraryMutation<TInput, TResult> {
   mutate: (input: TInput, callbacks?: MutationCallbacks<TResult>) => void;
   mutateAsync: (input: TInput) => Promise<TResult>;
-  isPending: boolean;
-  error: Error | null;
-  reset: () => void;
 }
 
 /** The message of a failure: its own when it has one, otherwise `fallback` or its text form. */
@@ -41,45 +37,41 @@ interface LibraryMutationOptions<TInput, TResult> {
   journal?: (input: TInput) => (() => void) | undefined;
 }
 
+/**
+ * A write the screen starts and forgets. It keeps no state of its own for the screen to follow:
+ * a keystroke's write would otherwise redraw the whole workspace when it starts and again when
+ * it ends.
+ */
 export function useLibraryMutation<TInput, TResult>(
   options: LibraryMutationOptions<TInput, TResult>,
 ): LibraryMutation<TInput, TResult> {
-  const mutation = useMutation<TResult, Error, TInput>({
-    mutationFn: options.run,
-    retry: false,
-    onSuccess: (result, input) => options.onSuccess?.(result, input),
-    onError: (error, input) => options.onError?.(error, input),
-  });
-  const { mutateAsync: startWrite, isPending, error, reset } = mutation;
-  const journal = useRef(options.journal);
+  const latest = useRef(options);
   useLayoutEffect(() => {
-    journal.current = options.journal;
+    latest.current = options;
   });
 
-  const mutateAsync = useCallback(
-    async (input: TInput) => {
-      const stored = journal.current?.(input);
-      const result = await startWrite(input);
+  return useMemo(() => {
+    const mutateAsync = async (input: TInput) => {
+      const { run, journal, onSuccess, onError } = latest.current;
+      const stored = journal?.(input);
+      let result: TResult;
+      try {
+        result = await run(input);
+      } catch (error) {
+        onError?.(error, input);
+        throw error;
+      }
+      onSuccess?.(result, input);
       stored?.();
       return result;
-    },
-    [startWrite],
-  );
-
-  // The query cache hands per-call callbacks only to the latest call of a hook; library callers
-  // start several writes at once (bulk actions) and each must hear its own outcome.
-  const mutate = useCallback(
-    (input: TInput, callbacks?: MutationCallbacks<TResult>) => {
+    };
+    // Library callers start several writes at once (bulk actions); each hears its own outcome.
+    const mutate = (input: TInput, callbacks?: MutationCallbacks<TResult>) => {
       mutateAsync(input).then(
         (result) => callbacks?.onSuccess?.(result),
         (failure: unknown) => callbacks?.onError?.(failure),
       );
-    },
-    [mutateAsync],
-  );
-
-  return useMemo(
-    () => ({ mutate, mutateAsync, isPending, error, reset }),
-    [mutate, mutateAsync, isPending, error, reset],
-  );
+    };
+    return { mutate, mutateAsync };
+  }, []);
 }
