@@ -35,10 +35,10 @@ const knownHeights = (view: EditorView) =>
   view.viewportLineBlocks.map((block) => block.height).join(' ');
 
 /**
- * Lines never drawn before carry estimated heights. A measure pass reads the drawn lines only
- * when the content's box changed height, and the gutter (sized from the estimates) can hold that
- * box at its old height, so the numbers keep the estimates and drift from wrapped lines. Each
- * pass here reads every drawn line; the heights are final once a pass changes none.
+ * Lines never drawn before carry estimated heights, and a measure pass reads the drawn lines'
+ * heights only when it sees the content change; one that does not leaves the line numbers at the
+ * estimates, drifting from wrapped lines. Each pass here reads every drawn line, and the gutter is
+ * redrawn whenever a height changes; the heights are final once a pass changes none.
  */
 function measureUntilSettled(view: EditorView, state: PrintableViewState) {
   let heights = knownHeights(view);
