@@ -8,13 +8,18 @@
 // Prints, for each, the median time from the click to the download being handed to the browser
 // (the file itself is kept in the page, so no save dialog opens), the processor time of the
 // engine's processes, the load average, and how far the last pictures of the two builds differ,
-// pixel by pixel.
+// pixel by pixel; and, for each picture, whether its line numbers stood beside their lines.
 import { writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { build } from 'vite';
 import { baselineTree, repoRoot } from './baselineSources';
 import { benchArgs, median } from './support/benchArgs';
+import {
+  describeGutterAlignment,
+  watchGutterAlignmentScript,
+  type GutterAlignment,
+} from '../web/export/testSupport/gutterAlignment';
 import {
   describeDifference,
   pictureDifferenceScript,
@@ -38,8 +43,10 @@ const PREVIEW_COLOURED = `
 `;
 
 // In the page: keeps the downloaded file instead of saving it, clicks the button and waits for
-// the success notice; answers the time taken and the file's bytes (base64).
+// the success notice; answers the time taken, the file's bytes (base64) and whether the line
+// numbers stood beside their lines when the copy began.
 const CLICK_AND_WAIT = `
+  ${watchGutterAlignmentScript}
   let kept = null;
   const createObjectURL = URL.createObjectURL;
   URL.createObjectURL = (blob) => ((kept = blob), createObjectURL(blob));
@@ -62,7 +69,7 @@ const CLICK_AND_WAIT = `
   let text = '';
   for (let i = 0; i < bytes.length; i += 0x8000)
     text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return { ms, png: btoa(text) };
+  return { ms, png: btoa(text), alignment: window.gutterAlignment };
 `;
 
 async function buildPreview(root: string, outDir: string): Promise<void> {
@@ -77,11 +84,15 @@ async function pictureOnce(webkit: WebKitSession, origin: string, outDir: string
   await webkit.navigate(`${origin}/${PREVIEW}?lines=${pngLines}`);
   await webkit.run(PREVIEW_COLOURED);
   const cpuBefore = treeCpuSeconds(webkit.browserPid);
-  const { ms, png } = await webkit.run<{ ms: number; png: string }>(CLICK_AND_WAIT);
+  const { ms, png, alignment } = await webkit.run<{
+    ms: number;
+    png: string;
+    alignment: GutterAlignment;
+  }>(CLICK_AND_WAIT);
   const cpuMs = (treeCpuSeconds(webkit.browserPid) - cpuBefore) * 1000;
   const path = join(outDir, 'bench-desktop.png');
   writeFileSync(path, Buffer.from(png, 'base64'));
-  return { ms, cpuMs, path, png };
+  return { ms, cpuMs, path, png, alignment };
 }
 
 async function main() {
@@ -105,7 +116,7 @@ async function main() {
         loads.push(loadavg()[0]!);
         const result = await pictureOnce(webkit, origin, outDir);
         console.log(
-          `${name}, run ${round + 1} (load ${loads.at(-1)!.toFixed(1)}): PNG ${seconds(result.ms)} s (processor ${seconds(result.cpuMs)} s)`,
+          `${name}, run ${round + 1} (load ${loads.at(-1)!.toFixed(1)}): PNG ${seconds(result.ms)} s (processor ${seconds(result.cpuMs)} s); gutter aligned: ${describeGutterAlignment(result.alignment)}`,
         );
         (results[name] ??= []).push(result);
       }

@@ -10,6 +10,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { createServer, type ViteDevServer } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromiumWithProfile } from '@/testSupport/chromium';
+import { watchGutterAlignmentScript } from './testSupport/gutterAlignment';
 
 const projectRoot = fileURLToPath(new URL('../..', import.meta.url));
 const artifactsDir = join(projectRoot, 'test-artifacts', 'export');
@@ -213,9 +214,20 @@ describe('code picture in Chromium', { timeout: 240_000 }, () => {
     await downloadPicture('picture-dark.png');
   });
 
-  it('pictures every line of a long fragment', async () => {
+  it('pictures every line of a long fragment, each beside its number', async () => {
     await open('?lines=150');
+    // Wrapped lines are where estimated heights differ from real ones.
+    const wrapped = await page.locator('.cm-content > .cm-line').evaluateAll((lines) => {
+      const row = lines[0]!.getBoundingClientRect().height;
+      return lines.filter((line) => line.getBoundingClientRect().height > row * 1.5).length;
+    });
+    expect(wrapped).toBeGreaterThan(0);
+    await page.evaluate(`(() => { ${watchGutterAlignmentScript} })()`);
     const { bytes } = await downloadPicture('picture-150.png');
+    expect(await page.evaluate('window.gutterAlignment')).toEqual({
+      checked: true,
+      firstOff: null,
+    });
     const { height } = pngSize(bytes);
     expect(height).toBeGreaterThan(150 * 2 * 15);
     // The code view draws only lines near the window; the picture must hold text all the way down.

@@ -19,10 +19,36 @@ const isShown = (node: Node) =>
 
 interface PrintableViewState {
   printing: boolean;
+  mustMeasureContent: boolean;
 }
 
 interface MeasurableView {
   measure(): void;
+}
+
+// A pass that keeps changing heights this often is a layout that does not settle; the picture is
+// taken as it stands rather than never.
+const MAX_MEASURE_PASSES = 10;
+
+/** Every line's height as the view knows it: the gutter's line numbers are placed by these. */
+const knownHeights = (view: EditorView) =>
+  view.viewportLineBlocks.map((block) => block.height).join(' ');
+
+/**
+ * Lines never drawn before carry estimated heights, and a measure pass reads the drawn lines'
+ * heights only when it sees the content change; one that does not leaves the line numbers at the
+ * estimates, drifting from wrapped lines. Each pass here reads every drawn line, and the gutter is
+ * redrawn whenever a height changes; the heights are final once a pass changes none.
+ */
+function measureUntilSettled(view: EditorView, state: PrintableViewState) {
+  let heights = knownHeights(view);
+  for (let pass = 0; pass < MAX_MEASURE_PASSES; pass += 1) {
+    state.mustMeasureContent = true;
+    (view as unknown as MeasurableView).measure();
+    const measured = knownHeights(view);
+    if (measured === heights) return;
+    heights = measured;
+  }
 }
 
 /**
@@ -34,19 +60,23 @@ function layOutEveryLine(node: HTMLElement): () => void {
   const views = [...node.querySelectorAll<HTMLElement>('.cm-editor')]
     .map((element) => EditorView.findFromDOM(element))
     .filter((view): view is EditorView => view !== null);
-  const printable = views.filter((view) => {
+  const printable = views.flatMap((view) => {
     const state = (view as unknown as { viewState?: Partial<PrintableViewState> }).viewState;
-    return typeof state?.printing === 'boolean';
+    return typeof state?.printing === 'boolean'
+      ? [{ view, state: state as PrintableViewState }]
+      : [];
   });
   for (const view of views) forceParsing(view, view.state.doc.length, PARSE_BUDGET_MS);
-  const setPrinting = (printing: boolean) => {
-    for (const view of printable) {
-      (view as unknown as { viewState: PrintableViewState }).viewState.printing = printing;
+  for (const { view, state } of printable) {
+    state.printing = true;
+    measureUntilSettled(view, state);
+  }
+  return () => {
+    for (const { view, state } of printable) {
+      state.printing = false;
       (view as unknown as MeasurableView).measure();
     }
   };
-  setPrinting(true);
-  return () => setPrinting(false);
 }
 
 /** The element's layout box at (x, y), scaled, with its corners' radius. */
