@@ -1,5 +1,5 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
-import type { KeyboardEvent, MouseEvent, RefObject } from 'react';
+import { useCallback, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
 import { SnippetListItem } from './SnippetListItem';
 import type { SnippetListEntry } from './snippetSearch';
 
@@ -13,7 +13,12 @@ export interface SnippetRowsProps {
   onRowClick: (id: string, event: MouseEvent | KeyboardEvent) => void;
 }
 
-const ESTIMATED_ROW_PX = 92;
+/**
+ * A row's usual height, by what it shows: a one-line description, or a fragment's excerpt (its
+ * box is capped). A row that measures as estimated costs no second layout pass of the list.
+ */
+const ESTIMATED_ROW_PX = 89;
+const ESTIMATED_FRAGMENT_ROW_PX = 201;
 /** Rows rendered beyond each edge of the visible part, for smooth scrolling. */
 const OVERSCAN = 6;
 
@@ -30,14 +35,22 @@ export function SnippetRows({
   isMultiSelectMode,
   onRowClick,
 }: SnippetRowsProps) {
+  // A new key function makes the windowing library lay out every entry again, so it changes only
+  // with the entries, not on the re-render that follows a row's measurement.
+  const getItemKey = useCallback((index: number) => entries[index]!.snippet.id, [entries]);
+  const estimateSize = useCallback(
+    (index: number) =>
+      entries[index]!.matchedIn === 'fragment' ? ESTIMATED_FRAGMENT_ROW_PX : ESTIMATED_ROW_PX,
+    [entries],
+  );
   // The windowing library hands out functions that the compiler cannot memoize; that is expected.
   // eslint-disable-next-line react-hooks/incompatible-library
   const virtualizer = useVirtualizer({
     count: entries.length,
     getScrollElement: () => scrollElement.current,
-    estimateSize: () => ESTIMATED_ROW_PX,
+    estimateSize,
     overscan: OVERSCAN,
-    getItemKey: (index) => entries[index]!.snippet.id,
+    getItemKey,
   });
 
   return (
