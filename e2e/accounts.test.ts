@@ -212,7 +212,9 @@ describe('accounts in the browser', { timeout: 240_000 }, () => {
           distinct_id?: string;
           properties?: Record<string, unknown>;
         }>(),
-      (list) => list.some((e) => e.event === 'user_signed_out' && e.distinct_id === seeded.user.id),
+      (list) =>
+        list.some((e) => e.event === 'user_signed_out' && e.distinct_id === seeded.user.id) &&
+        list.some((e) => e.event === 'user_signed_in' && e.properties?.email === email),
     );
     // The sign-in is recorded under the identified user.
     const signedIn = events.find(
@@ -303,7 +305,11 @@ describe('accounts in the browser', { timeout: 240_000 }, () => {
 
     const events = await eventually(
       () => standIn.analytics<{ event: string; properties?: Record<string, unknown> }>(),
-      (list) => list.some((e) => e.event === 'password_reset_completed'),
+      // The request's event leaves with the page it was made on, so it may come in after the
+      // completion's; both are waited for.
+      (list) =>
+        list.some((e) => e.event === 'password_reset_completed') &&
+        list.some((e) => e.event === 'password_reset_requested'),
     );
     expect(events.find((e) => e.event === 'password_reset_requested')?.properties).toMatchObject({
       email,
