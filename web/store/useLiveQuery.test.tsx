@@ -1,4 +1,9 @@
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import {
+  defaultScheduler,
+  notifyManager,
+  QueryClient,
+  QueryClientProvider,
+} from '@tanstack/react-query';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -67,6 +72,10 @@ describe('useLiveQuery', () => {
   let wrapper: (props: { children: ReactNode }) => ReactNode;
 
   beforeEach(async () => {
+    // The cache hands results to its readers on a zero-delay timer. One scheduled while a window
+    // holds the clock would never run once the real timers are back, and every later result would
+    // queue behind it; a microtask runs either way.
+    notifyManager.setScheduler(queueMicrotask);
     db = await openTestDatabase();
     queryClient = new QueryClient({
       defaultOptions: { queries: { staleTime: 300_000, retry: false } },
@@ -80,6 +89,7 @@ describe('useLiveQuery', () => {
   afterEach(async () => {
     queryClient.clear();
     await db.close();
+    notifyManager.setScheduler(defaultScheduler);
   });
 
   it('finds every table a statement reads, under their own names', async () => {
