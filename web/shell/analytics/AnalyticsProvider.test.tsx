@@ -100,7 +100,11 @@ describe('AnalyticsProvider', () => {
     paint();
     await vi.waitFor(() => expect(init).toHaveBeenCalledTimes(1));
     const real = init.mock.results[0]!.value as { capture: ReturnType<typeof vi.fn> };
-    await vi.waitFor(() => expect(real.capture).toHaveBeenCalledWith('user_signed_out'));
+    await vi.waitFor(() =>
+      expect(real.capture).toHaveBeenCalledWith('user_signed_out', undefined, {
+        timestamp: expect.any(Date),
+      }),
+    );
   });
 
   it('useAnalytics outside the provider gives none', () => {

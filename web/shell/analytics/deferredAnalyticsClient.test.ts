@@ -1,6 +1,7 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AnalyticsClient } from './analyticsClient';
 import { deferredAnalyticsClient } from './deferredAnalyticsClient';
+import { KEPT_CALLS_KEY } from './keptAnalyticsCalls';
 
 /** A real client stand-in that notes every call in one list, in the order it was made. */
 function recordingClient() {
@@ -21,6 +22,7 @@ function recordingClient() {
   return { client, calls };
 }
 
+/** A deferred client whose real client starts (or fails) when the test says. */
 function startedLater() {
   const real = recordingClient();
   let start!: () => void;
@@ -42,7 +44,16 @@ function unhandledRejection(reason: unknown) {
   event.reason = reason;
   window.dispatchEvent(event);
 }
+const leavePage = () => window.dispatchEvent(new Event('pagehide'));
 
+/** A captured event as the started client gets it: with the time it was made. */
+const captured = (...args: unknown[]) => [
+  'capture',
+  ...(args.length === 1 ? [...args, undefined] : args),
+  { timestamp: expect.any(Date) },
+];
+
+beforeEach(() => localStorage.clear());
 afterEach(() => vi.restoreAllMocks());
 
 describe('deferredAnalyticsClient', () => {
@@ -63,7 +74,7 @@ describe('deferredAnalyticsClient', () => {
       calls: [
         ['identify', 'user-1', { email: 'a@example.com' }],
         ['setPersonProperties', { name: 'Ann' }],
-        ['capture', 'user_signed_in', { method: 'password' }],
+        captured('user_signed_in', { method: 'password' }),
       ],
     },
     {
@@ -74,9 +85,9 @@ describe('deferredAnalyticsClient', () => {
         client.capture('oauth_sign_in_started', { provider: 'github' });
       },
       calls: [
-        ['capture', 'user_signed_out'],
+        captured('user_signed_out'),
         ['reset'],
-        ['capture', 'oauth_sign_in_started', { provider: 'github' }],
+        captured('oauth_sign_in_started', { provider: 'github' }),
       ],
     },
     {
@@ -89,11 +100,11 @@ describe('deferredAnalyticsClient', () => {
         client.capture('chat_cleared');
       },
       calls: [
-        ['capture', 'chat_opened'],
+        captured('chat_opened'),
         ['captureException', failure],
         ['captureException', new Error('caught'), { where: 'import' }],
         ['captureException', rejection],
-        ['capture', 'chat_cleared'],
+        captured('chat_cleared'),
       ],
     },
   ];
@@ -111,6 +122,38 @@ describe('deferredAnalyticsClient', () => {
     },
   );
 
+  it.each(cases)(
+    'stores $name when the page leaves first, for the next page to hand over before its own',
+    async (c) => {
+      const leaving = startedLater();
+      c.before(leaving.deferred);
+      leavePage();
+      expect(localStorage.getItem(KEPT_CALLS_KEY)).not.toBeNull();
+
+      const next = startedLater();
+      next.deferred.capture('next_page');
+      next.start();
+      await next.ready;
+      await vi.waitFor(() => expect(next.calls).toEqual([...c.calls, captured('next_page')]));
+      expect(localStorage.getItem(KEPT_CALLS_KEY)).toBeNull();
+      // The page that left makes none of them itself.
+      leaving.start();
+      await leaving.ready;
+      expect(leaving.calls).toEqual([]);
+    },
+  );
+
+  it('gives a captured event the time it was made, not the time it was handed over', async () => {
+    vi.spyOn(Date, 'now').mockReturnValue(Date.UTC(2026, 0, 2, 3, 4, 5));
+    const { deferred, calls, start, ready } = startedLater();
+    deferred.capture('user_signed_out');
+    vi.mocked(Date.now).mockReturnValue(Date.UTC(2026, 0, 2, 3, 9, 9));
+    start();
+    await ready;
+    await vi.waitFor(() => expect(calls).toHaveLength(1));
+    expect(calls[0]![3]).toEqual({ timestamp: new Date(Date.UTC(2026, 0, 2, 3, 4, 5)) });
+  });
+
   it('sends calls straight through once started, after the kept ones', async () => {
     const { deferred, calls, start, ready } = startedLater();
     deferred.capture('first');
@@ -118,10 +161,9 @@ describe('deferredAnalyticsClient', () => {
     await ready;
     await vi.waitFor(() => expect(calls).toHaveLength(1));
     deferred.capture('second');
-    expect(calls).toEqual([
-      ['capture', 'first'],
-      ['capture', 'second'],
-    ]);
+    leavePage();
+    expect(calls).toEqual([captured('first'), ['capture', 'second']]);
+    expect(localStorage.getItem(KEPT_CALLS_KEY)).toBeNull();
   });
 
   it('leaves uncaught errors to the started client: it holds the page handlers then', async () => {
@@ -138,17 +180,36 @@ describe('deferredAnalyticsClient', () => {
     unhandledRejection(new Error('after the start'));
     window.removeEventListener('error', handled);
     expect(handled).toHaveBeenCalledTimes(1);
-    expect(calls).toEqual([['capture', 'first']]);
+    expect(calls).toEqual([captured('first')]);
   });
 
-  it('stays usable and quiet when the client cannot start', async () => {
+  it('keeps the calls for a later page when its client cannot start', async () => {
     const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
-    const { deferred, calls, fail, ready } = startedLater();
-    deferred.capture('kept');
-    fail(new Error('script missing'));
-    await ready.catch(() => undefined);
+    const failing = startedLater();
+    failing.deferred.capture('kept');
+    failing.fail(new Error('script missing'));
+    await failing.ready.catch(() => undefined);
     await vi.waitFor(() => expect(logged).toHaveBeenCalled());
-    expect(() => deferred.capture('later')).not.toThrow();
-    expect(calls).toEqual([]);
+    expect(() => failing.deferred.capture('later')).not.toThrow();
+    expect(failing.calls).toEqual([]);
+    leavePage();
+
+    const next = startedLater();
+    next.start();
+    await next.ready;
+    await vi.waitFor(() => expect(next.calls).toEqual([captured('kept'), captured('later')]));
+  });
+
+  it.each([
+    ['not JSON', '{'],
+    ['not a list', '{"method":"capture"}'],
+    ['calls of no known method', '[{"method":"alias","args":[],"at":1}]'],
+  ])('ignores stored calls that are %s', async (_, stored) => {
+    localStorage.setItem(KEPT_CALLS_KEY, stored);
+    const { deferred, calls, start, ready } = startedLater();
+    deferred.capture('own');
+    start();
+    await ready;
+    await vi.waitFor(() => expect(calls).toEqual([captured('own')]));
   });
 });
