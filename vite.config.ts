@@ -34,9 +34,9 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'es2022',
     // The PDF writer (jsPDF with highlight.js and every language it colours, 1.3 MB) loads only when
-    // a PDF is made; the main script (React, the router, the backend and analytics clients, the
-    // sign-in forms, 0.7 MB) is what every first screen needs. The workspace, the chat and the
-    // public snippet page load as scripts of their own.
+    // a PDF is made; the main script (React, the router, the backend client, the sign-in forms,
+    // 0.3 MB beside 0.8 MB of shared chunks) is what every first screen needs. The workspace, the
+    // chat, the public snippet page and the analytics client load as scripts of their own.
     chunkSizeWarningLimit: 1400,
     rolldownOptions: { output: { chunkFileNames } },
   },

@@ -1,4 +1,6 @@
 import { describe, expect, inject, it } from 'vitest';
+import type { Route } from 'playwright-core';
+import { approveOnProviderPage, personContext } from './support/accounts';
 import { eventually, StandIn } from './support/standIn';
 import { browserForSuite } from './support/suiteBrowser';
 
@@ -41,6 +43,37 @@ describe('analytics', () => {
     expect(JSON.stringify(exception.properties)).toContain('analytics probe failure');
     // Nothing comes from the analytics service's own servers: no scripts, no remote config.
     expect(foreignRequests).toEqual([]);
+    await context.close();
+  });
+
+  it('sends an event from a page that left before its client started through the next page', async () => {
+    await standIn.reset();
+    const context = await personContext(suite.browser);
+    // The first page's analytics script is held until that page has left.
+    let heldRoute: (route: Route) => void;
+    const held = new Promise<Route>((resolve) => (heldRoute = resolve));
+    let holding = true;
+    await context.route(/\/assets\/analyticsService-[^/]*\.js$/, async (route) => {
+      if (!holding) return route.continue();
+      holding = false;
+      heldRoute(route);
+    });
+    const page = await context.newPage();
+    await page.goto(`${baseUrl}/auth`);
+    const firstPageScript = await held;
+    await page.getByRole('button', { name: 'GitHub' }).click();
+    await approveOnProviderPage(page, `early-${Date.now()}@example.com`, 'Early Bird');
+    await page.waitForURL(`${baseUrl}/app`);
+    await firstPageScript.abort().catch(() => {});
+
+    const events = await eventually(
+      () => standIn.analytics<{ event: string; properties?: Record<string, unknown> }>(),
+      (list) => list.some((e) => e.event === 'oauth_sign_in_started'),
+    );
+    expect(events.find((e) => e.event === 'oauth_sign_in_started')?.properties).toMatchObject({
+      provider: 'github',
+      platform: 'web',
+    });
     await context.close();
   });
 });

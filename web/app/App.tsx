@@ -10,6 +10,7 @@ import { UpdateDialog } from '@/settings/UpdateDialog';
 import type { BackendConnector } from '@/store/BackendConnector';
 import { PowerSyncProvider } from '@/store/PowerSyncProvider';
 import { AIChatMount } from './AIChatMount';
+import { firstScreenPainted } from './firstScreenPainted';
 import { AnalyticsProvider } from '@/shell/analytics/AnalyticsProvider';
 import { InternetProvider } from '@/shell/connectivity/InternetProvider';
 import { AppRoutes } from './routes/AppRoutes';
@@ -47,7 +48,9 @@ export function App({ queryClient, database, connector }: AppProps) {
   }, [pendingUpdate]);
 
   return (
-    <AnalyticsProvider>
+    // Starting the analytics service takes the main thread for a good part of a second: it waits
+    // for the first screen to paint, and what is reported before then is kept for it.
+    <AnalyticsProvider startsAfter={firstScreenPainted}>
       <ThemeRoot>
         <InternetProvider>
           <QueryClientProvider client={queryClient}>

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "cpu_painting.hpp"
 #include "tavrin/windowshell/error.hpp"
 
 namespace tavrin::shell {
@@ -27,6 +28,7 @@ void write_all(int fd, std::string_view text) {
 
 void GtkPlatform::init() {
     std::signal(SIGPIPE, SIG_IGN);
+    linux_desktop::paint_on_cpu_without_gpu();
     if (!gtk_init_check(nullptr, nullptr)) throw ShellError("cannot open the display (is DISPLAY set?)");
 }
 

@@ -1,5 +1,5 @@
 import { lazy, Suspense, useEffect } from 'react';
-import { Route, Routes } from 'react-router';
+import { Route, Routes, useLocation } from 'react-router';
 import { AuthPage } from '@/accounts/AuthPage';
 import { useAuth } from '@/accounts/authContext';
 import { AuthSuccessPage } from '@/accounts/AuthSuccessPage';
@@ -21,11 +21,14 @@ const SharedSnippetPage = lazy(() =>
 
 export function AppRoutes() {
   const { isLoading } = useAuth();
+  // The index only sends the visitor on: the first screen is the page it leads to.
+  const redirecting = useLocation().pathname === '/';
   // Fetched once the session is known and the screen after it has painted: earlier, its scripts
   // would hold up that first screen (in the desktop window by half a second). A signed-in start asks
-  // for it at once anyway, through the route. A signed-out start opens its database then too.
+  // for it at once anyway, through the route. A signed-out start opens its database then too, and
+  // the analytics client starts.
   useEffect(() => {
-    if (isLoading) return;
+    if (isLoading || redirecting) return;
     let frame = requestAnimationFrame(() => {
       frame = requestAnimationFrame(() => {
         markFirstScreenPainted();
@@ -33,7 +36,7 @@ export function AppRoutes() {
       });
     });
     return () => cancelAnimationFrame(frame);
-  }, [isLoading]);
+  }, [isLoading, redirecting]);
   return (
     <Routes>
       <Route path="/" element={<IndexRedirect />} />

@@ -35,7 +35,7 @@ describe('AnalyticsProvider', () => {
     expect(seen).toBeNull();
   });
 
-  it('starts one client with exception capture and nothing loaded or switched on remotely', () => {
+  it('starts one client with exception capture and nothing loaded or switched on remotely', async () => {
     const settings = {
       projectKey: 'phc_0123456789abcdefghijklmnopqrstuvwxyzABCDEFG',
       apiHost: 'http://127.0.0.1:54321/analytics',
@@ -57,6 +57,8 @@ describe('AnalyticsProvider', () => {
       </AnalyticsProvider>,
     );
 
+    // The service's script loads on its own after the render.
+    await vi.waitFor(() => expect(init).toHaveBeenCalled());
     expect(init).toHaveBeenCalledTimes(1);
     expect(init).toHaveBeenCalledWith(
       settings.projectKey,
@@ -71,6 +73,38 @@ describe('AnalyticsProvider', () => {
       }),
     );
     expect(seen).toEqual(expect.objectContaining({ capture: expect.any(Function) }));
+  });
+
+  it('starts the client only once startsAfter settles, handing it what was captured before', async () => {
+    let paint!: () => void;
+    const painted = new Promise<void>((resolve) => (paint = resolve));
+    let seen: ReturnType<typeof useAnalytics> = null;
+    function Probe() {
+      seen = useAnalytics();
+      return null;
+    }
+    render(
+      <AnalyticsProvider
+        settings={{ projectKey: 'phc_key', apiHost: 'http://127.0.0.1:54321/analytics' }}
+        startsAfter={painted}
+      >
+        <Probe />
+      </AnalyticsProvider>,
+    );
+    seen!.capture('user_signed_out');
+    // The module's own import settles in a few turns; the client must still wait for the paint.
+    await import('./analyticsService');
+    await Promise.resolve();
+    expect(init).not.toHaveBeenCalled();
+
+    paint();
+    await vi.waitFor(() => expect(init).toHaveBeenCalledTimes(1));
+    const real = init.mock.results[0]!.value as { capture: ReturnType<typeof vi.fn> };
+    await vi.waitFor(() =>
+      expect(real.capture).toHaveBeenCalledWith('user_signed_out', undefined, {
+        timestamp: expect.any(Date),
+      }),
+    );
   });
 
   it('useAnalytics outside the provider gives none', () => {

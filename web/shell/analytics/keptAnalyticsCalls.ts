@@ -1,0 +1,94 @@
+import type { AnalyticsClient } from './analyticsClient';
+
+export type AnalyticsMethod = keyof AnalyticsClient;
+
+/** An analytics call made before the client started, kept to be made on it later. */
+export interface KeptCall {
+  method: AnalyticsMethod;
+  args: unknown[];
+  /** When it was made (ms since the epoch): a captured event keeps that time. */
+  at: number;
+}
+
+/** Where the calls of a page that left before its client started wait for the next page's. */
+export const KEPT_CALLS_KEY = 'tavrin_analytics_unsent';
+
+const METHODS: readonly AnalyticsMethod[] = [
+  'capture',
+  'identify',
+  'setPersonProperties',
+  'reset',
+  'captureException',
+];
+
+interface StoredError {
+  storedError: { name: string; message: string; stack?: string };
+}
+
+// An Error's fields are not its own enumerable ones: stored as they are, they would be lost.
+function storable(value: unknown): unknown {
+  if (!(value instanceof Error)) return value;
+  const stored: StoredError = {
+    storedError: { name: value.name, message: value.message, stack: value.stack },
+  };
+  return stored;
+}
+
+function restored(value: unknown): unknown {
+  const stored = (value as Partial<StoredError> | null)?.storedError;
+  if (!stored || typeof stored.message !== 'string') return value;
+  const error = new Error(stored.message);
+  if (stored.name !== error.name) error.name = stored.name;
+  if (stored.stack) error.stack = stored.stack;
+  return error;
+}
+
+function isKeptCall(value: unknown): value is KeptCall {
+  const call = value as Partial<KeptCall> | null;
+  return (
+    !!call &&
+    METHODS.includes(call.method as AnalyticsMethod) &&
+    Array.isArray(call.args) &&
+    typeof call.at === 'number'
+  );
+}
+
+function read(storage: Storage): KeptCall[] {
+  try {
+    const list: unknown = JSON.parse(storage.getItem(KEPT_CALLS_KEY) ?? '[]');
+    return Array.isArray(list) ? list.filter(isKeptCall) : [];
+  } catch {
+    return [];
+  }
+}
+
+/** Adds calls after those stored already (a page leaving before its client started). */
+export function storeKeptCalls(storage: Storage, calls: readonly KeptCall[]): void {
+  if (calls.length === 0) return;
+  const stored = calls.map((call) => ({ ...call, args: call.args.map(storable) }));
+  try {
+    storage.setItem(KEPT_CALLS_KEY, JSON.stringify([...read(storage), ...stored]));
+  } catch {
+    // Storage full or refused: nothing else can carry them past the page's end.
+  }
+}
+
+/** The stored calls, oldest first, taken out of storage so only one client makes them. */
+export function takeKeptCalls(storage: Storage): KeptCall[] {
+  const calls = read(storage);
+  storage.removeItem(KEPT_CALLS_KEY);
+  return calls.map((call) => ({ ...call, args: call.args.map(restored) }));
+}
+
+/** Makes a kept call on the started client; a captured event keeps the time it was made. */
+export function makeKeptCall(client: AnalyticsClient, { method, args, at }: KeptCall): void {
+  if (method === 'capture') {
+    const [event, properties, options] = args as Parameters<AnalyticsClient['capture']>;
+    client.capture(event, properties, {
+      ...options,
+      timestamp: options?.timestamp ?? new Date(at),
+    });
+    return;
+  }
+  (client[method] as (...callArgs: unknown[]) => unknown)(...args);
+}
