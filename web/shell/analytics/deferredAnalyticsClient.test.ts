@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AnalyticsClient } from './analyticsClient';
 import { deferredAnalyticsClient } from './deferredAnalyticsClient';
-import { KEPT_CALLS_KEY } from './keptAnalyticsCalls';
+import { KEPT_CALLS_KEY, MOST_STORED_CALLS } from './keptAnalyticsCalls';
 
 /** A real client stand-in that notes every call in one list, in the order it was made. */
 function recordingClient() {
@@ -198,6 +198,24 @@ describe('deferredAnalyticsClient', () => {
     next.start();
     await next.ready;
     await vi.waitFor(() => expect(next.calls).toEqual([captured('kept'), captured('later')]));
+  });
+
+  it('stores only the newest calls when pages whose client never starts keep adding to them', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    for (const page of [1, 2]) {
+      const failing = startedLater();
+      for (let i = 0; i < MOST_STORED_CALLS; i += 1) failing.deferred.capture(`page ${page} ${i}`);
+      failing.fail(new Error('script missing'));
+      await failing.ready.catch(() => undefined);
+      leavePage();
+    }
+
+    const next = startedLater();
+    next.start();
+    await next.ready;
+    await vi.waitFor(() => expect(next.calls).toHaveLength(MOST_STORED_CALLS));
+    expect(next.calls[0]).toEqual(captured('page 2 0'));
+    expect(next.calls.at(-1)).toEqual(captured(`page 2 ${MOST_STORED_CALLS - 1}`));
   });
 
   it.each([

@@ -13,6 +13,12 @@ export interface KeptCall {
 /** Where the calls of a page that left before its client started wait for the next page's. */
 export const KEPT_CALLS_KEY = 'tavrin_analytics_unsent';
 
+/**
+ * The most calls kept in storage, the newest. Pages whose client never starts (its script cannot
+ * be loaded) would otherwise add to the list at every visit until storage is full.
+ */
+export const MOST_STORED_CALLS = 500;
+
 const METHODS: readonly AnalyticsMethod[] = [
   'capture',
   'identify',
@@ -67,7 +73,8 @@ export function storeKeptCalls(storage: Storage, calls: readonly KeptCall[]): vo
   if (calls.length === 0) return;
   const stored = calls.map((call) => ({ ...call, args: call.args.map(storable) }));
   try {
-    storage.setItem(KEPT_CALLS_KEY, JSON.stringify([...read(storage), ...stored]));
+    const all = [...read(storage), ...stored];
+    storage.setItem(KEPT_CALLS_KEY, JSON.stringify(all.slice(-MOST_STORED_CALLS)));
   } catch {
     // Storage full or refused: nothing else can carry them past the page's end.
   }
