@@ -47,7 +47,7 @@ const UPLOAD_READ_ENTRIES = 500;
  * third of a megabyte for 5,000 lines); reading a hundred of them is one block of the page's only
  * thread of well over a frame, while the person is still typing.
  */
-export const UPLOAD_READ_BYTES = 1024 * 1024;
+export const UPLOAD_READ_BYTES = 4 * 1024 * 1024;
 
 interface QueuedRead {
   transactions: CrudEntry[][];

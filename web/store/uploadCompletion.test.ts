@@ -3,7 +3,7 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { openTestDatabase, type TestDatabase } from '@/testSupport/nodeDatabase';
-import { BackendConnector } from './BackendConnector';
+import { BackendConnector, UPLOAD_READ_BYTES } from './BackendConnector';
 
 /** A backend that takes upserts, refusing the ids in `failing` as a lost network would. */
 function upsertOnlyClient(failing: ReadonlySet<string> = new Set()) {
@@ -78,8 +78,9 @@ it('sends a transaction larger than one read of the queue whole', async () => {
   expect(await queued()).toEqual([]);
 });
 
-describe('changes of a third of a megabyte each (a long fragment typed into)', () => {
-  const large = (index: number) => `${index}`.padEnd(400 * 1024, 'x');
+describe('large changes (a long fragment typed into)', () => {
+  // Two fit one read of the queue, three do not.
+  const large = (index: number) => `${index}`.padEnd(0.4 * UPLOAD_READ_BYTES, 'x');
   const ids = ['b0', 'b1', 'b2', 'b3', 'b4'];
 
   beforeEach(async () => {
