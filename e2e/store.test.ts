@@ -361,6 +361,32 @@ describe('local store against the stand-in backend', () => {
     ]);
   });
 
+  it('reads a long text written over many pages back whole from storage after a reload', async () => {
+    const page = await openSignedIn();
+    // Each version spans dozens of pages, in the row and again in its upload entry; every page of
+    // each commit must reach storage as SQLite wrote it.
+    const versions = ['a', 'b', 'c'].map((mark, version) =>
+      Array.from({ length: 20_000 }, (_, line) => `${mark}${line} of version ${version}`).join(
+        '\n',
+      ),
+    );
+    for (const text of versions)
+      await pageExecute(page, "UPDATE fragments SET content = ? WHERE id = 'fr-1'", [text]);
+    await page.evaluate(() => localStorage.removeItem('tavrin_auth_token'));
+    await page.reload();
+    await eventually(
+      () => countLocal(page, 'fragments'),
+      (n) => n === 1,
+      10_000,
+    );
+    expect(await pageSql(page, 'PRAGMA integrity_check')).toEqual([{ integrity_check: 'ok' }]);
+    const [row] = await pageSql<{ content: string }>(
+      page,
+      "SELECT content FROM fragments WHERE id = 'fr-1'",
+    );
+    expect(row?.content === versions[2]).toBe(true);
+  });
+
   it.each([
     ['text that is not JSON', '{not json'],
     ['a record without tokens', JSON.stringify({ user: { id: 'x' }, expires_at: 1 })],

@@ -93,6 +93,19 @@ describe('fragment writes', () => {
     expect(await snippetRow('s1')).toMatchObject({ updated_at: OLD_TIME });
   });
 
+  it('a content write waits for the paint, and a write asked for after it stays behind it', async () => {
+    await clearQueue(h);
+    const content = writes.updateFragment({ id: 'f0', snippetId: 's1', content: 'typed' });
+    const language = writes.updateFragment({ id: 'f0', snippetId: 's1', language: 'go' });
+    const title = writes.updateFragment({ id: 'f5', snippetId: 's1', title: 'renamed' });
+    await Promise.all([content, language, title]);
+    expect((await h.queue()).map((entry) => [entry.id, entry.data])).toEqual([
+      ['f0', { content: 'typed' }],
+      ['f0', { language: 'go' }],
+      ['f5', { title: 'renamed' }],
+    ]);
+  });
+
   it('deletes the last fragments and keeps the snippet', async () => {
     await settle(writes.deleteFragment({ id: 'f0', snippetId: 's1' }));
     const last = resultOf(await settle(writes.deleteFragment({ id: 'f5', snippetId: 's1' })));

@@ -79,6 +79,8 @@ export class FragmentWrites extends LibraryWriteSteps {
         this.invalidateLists();
         this.invalidateSnippet(input.snippetId);
       },
+      // A keystroke's write: the keystroke is painted first (its journal note is already taken).
+      input.content !== undefined,
     );
   }
 

@@ -7,6 +7,7 @@ import { notifyFailure } from './notices';
 import { JOURNALED_COLUMNS, notePendingEdit, type JournaledTable } from './pendingEdits';
 import { snippetQueryKeys } from './queryKeys';
 import { storedValues } from './storedValues';
+import { writeTurn } from './writeTurns';
 
 export interface SnippetWritesContext {
   database: AbstractPowerSyncDatabase;
@@ -42,11 +43,15 @@ export abstract class LibraryWriteSteps {
     this.context.store.set(selectedFragmentIdAtom, id);
   }
 
+  /** Runs a write in its turn (`afterPaint`: once the next frame is painted), then its steps. */
   protected async write<TResult>(
     failurePrefix: string,
     run: () => Promise<TResult>,
     stored: (result: TResult) => void,
+    afterPaint = false,
   ): Promise<TResult> {
+    const turn = writeTurn(afterPaint);
+    if (turn) await turn;
     let result: TResult;
     try {
       result = await run();

@@ -1,5 +1,6 @@
 import type {
   AbstractPowerSyncDatabase,
+  CrudBatch,
   CrudEntry,
   PowerSyncBackendConnector,
   PowerSyncCredentials,
@@ -34,28 +35,74 @@ interface BackendError {
 
 type UploadDatabase = Pick<
   AbstractPowerSyncDatabase,
-  'getCrudBatch' | 'getNextCrudTransaction' | 'getOptional' | 'execute'
+  'getAll' | 'getCrudBatch' | 'getNextCrudTransaction' | 'getOptional' | 'execute'
 >;
 
 // Queue entries read at once: hundreds of the import's one-row transactions in one read, where
 // each read of its own costs this storage a lock and a round trip.
 const UPLOAD_READ_ENTRIES = 500;
 
-/** The queue's first transactions read whole, in order; one alone when it is larger than a read. */
-async function queuedTransactions(database: UploadDatabase): Promise<CrudEntry[][]> {
-  const batch = await database.getCrudBatch(UPLOAD_READ_ENTRIES);
-  if (!batch) return [];
-  const transactions: CrudEntry[][] = [];
-  for (const entry of batch.crud) {
-    const last = transactions.at(-1);
-    if (last && last[0]!.transactionId === entry.transactionId) last.push(entry);
-    else transactions.push([entry]);
+/**
+ * Bytes of queued changes read at once. Each change of a long fragment queues its whole text (a
+ * third of a megabyte for 5,000 lines); reading a hundred of them is one block of the page's only
+ * thread of well over a frame, while the person is still typing.
+ */
+export const UPLOAD_READ_BYTES = 4 * 1024 * 1024;
+
+interface QueuedRead {
+  transactions: CrudEntry[][];
+  /** The read itself, when it holds exactly the transactions: its completion needs no re-read. */
+  batch: CrudBatch | null;
+}
+
+/**
+ * How many of the queue's first entries make whole transactions within the byte budget (the first
+ * transaction always, whatever its size); 0 when the first one goes on past the sizes read.
+ */
+function entriesWithinBudget(sizes: { tx_id: number | null; bytes: number | null }[]): number {
+  const complete = sizes.length <= UPLOAD_READ_ENTRIES;
+  const entries = sizes.slice(0, UPLOAD_READ_ENTRIES);
+  let bytes = 0;
+  let count = 0;
+  for (let index = 1; index <= entries.length; index++) {
+    bytes += entries[index - 1]!.bytes ?? 0;
+    const boundary =
+      index < entries.length
+        ? entries[index]!.tx_id !== entries[index - 1]!.tx_id
+        : complete || sizes[index]!.tx_id !== entries[index - 1]!.tx_id;
+    if (!boundary) continue;
+    if (count > 0 && bytes > UPLOAD_READ_BYTES) break;
+    count = index;
   }
-  // The last may go on past what was read.
-  if (batch.haveMore) transactions.pop();
-  if (transactions.length > 0) return transactions;
+  return count;
+}
+
+/** The queue's first transactions read whole, in order; one alone when it is larger than a read. */
+async function queuedTransactions(database: UploadDatabase): Promise<QueuedRead> {
+  // The sizes come from the rows' headers: the changes themselves are not read for this.
+  const sizes = await database.getAll<{ id: number; tx_id: number | null; bytes: number | null }>(
+    'SELECT id, tx_id, octet_length(data) AS bytes FROM ps_crud ORDER BY id LIMIT ?',
+    [UPLOAD_READ_ENTRIES + 1],
+  );
+  if (sizes.length === 0) return { transactions: [], batch: null };
+  const count = entriesWithinBudget(sizes);
+  if (count > 0) {
+    const batch = await database.getCrudBatch(count);
+    if (!batch) return { transactions: [], batch: null };
+    const transactions: CrudEntry[][] = [];
+    for (const entry of batch.crud) {
+      const last = transactions.at(-1);
+      if (last && last[0]!.transactionId === entry.transactionId) last.push(entry);
+      else transactions.push([entry]);
+    }
+    if (batch.crud.at(-1)?.clientId === sizes[count - 1]!.id) return { transactions, batch };
+    // The queue changed between the two reads (a sign-out cleared it): the last may go on past
+    // what was read.
+    if (batch.haveMore) transactions.pop();
+    if (transactions.length > 0) return { transactions, batch: null };
+  }
   const whole = await database.getNextCrudTransaction();
-  return whole ? [whole.crud] : [];
+  return { transactions: whole ? [whole.crud] : [], batch: null };
 }
 
 /**
@@ -160,7 +207,7 @@ export class BackendConnector implements PowerSyncBackendConnector {
 
   async uploadData(database: UploadDatabase): Promise<void> {
     await this.uploadsResumed;
-    const transactions = await queuedTransactions(database);
+    const { transactions, batch } = await queuedTransactions(database);
     const startedAt = performance.now();
     // The entries of the transactions sent whole so far, and the transaction being sent.
     let sentEntries = 0;
@@ -169,6 +216,16 @@ export class BackendConnector implements PowerSyncBackendConnector {
     const entries = transactions.flat();
     const completeFirst = async (count: number) => {
       if (count === 0) return;
+      if (batch && count === batch.crud.length) {
+        // Everything read was sent: the read's own completion, once the queue is seen to start
+        // with it still, without reading the changes again.
+        const first = await database.getAll<{ id: number }>(
+          'SELECT max(id) AS id FROM (SELECT id FROM ps_crud ORDER BY id LIMIT ?)',
+          [count],
+        );
+        if (first[0]?.id === entries[count - 1]!.clientId) await batch.complete();
+        return;
+      }
       const sent = await database.getCrudBatch(count);
       // A queue cleared meanwhile (a sign-out) holds nothing of this round to take off.
       if (sent?.crud.at(-1)?.clientId === entries[count - 1]!.clientId) await sent.complete();
