@@ -71,11 +71,10 @@ export function SnippetRows({
               isActive={snippet.id === activeId}
               isSelected={selectedIds.has(snippet.id)}
               isMultiSelectMode={isMultiSelectMode}
-              onClick={(event) => onRowClick(snippet.id, event)}
+              onClick={onRowClick}
               searchQuery={searchQuery}
               matchedIn={entry.matchedIn}
               matchedText={entry.matchedText}
-              matchedFragment={entry.matchedFragment}
             />
           </div>
         );
