@@ -167,6 +167,17 @@ describe('snippet search', () => {
     }
   });
 
+  it('scans the whole list again by the texts kept now, not those kept at the last scan', () => {
+    const search = new SnippetSearch();
+    const list = prepared(search, LIBRARY);
+    expect(plain(search.run(list, 'e'))).toEqual(plain(searchSnippets(list, 'e')));
+    // Another record of the first snippet with another title takes its place in the index.
+    search.prepare({ ...list[0]!, title: 'Cleanup' });
+    for (const text of ['r cl', 'cleanup']) {
+      expect(plain(search.run(list, text)), text).toEqual(plain(searchSnippets(list, text)));
+    }
+  });
+
   it('gives the same rows again for the same list and text, so they are not laid out anew', () => {
     const search = new SnippetSearch();
     const list = prepared(search, LIBRARY);

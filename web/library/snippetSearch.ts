@@ -174,6 +174,8 @@ const REMEMBERED_QUERIES = 32;
  */
 export class SnippetSearch {
   private list: readonly Snippet[] | null = null;
+  /** The list's records' kept texts by their place in it, so a scan of it looks none up. */
+  private keptInList: (Kept | undefined)[] = [];
   private unfiltered: SnippetListEntry[] = [];
   private foundByQuery = new Map<string, Found>();
   private keptById = new Map<string, Kept>();
@@ -212,6 +214,7 @@ export class SnippetSearch {
   run(list: readonly Snippet[], query: string): SnippetListEntry[] {
     if (list !== this.list) {
       this.list = list;
+      this.keptInList = [];
       this.unfiltered = [];
       this.foundByQuery.clear();
     }
@@ -235,7 +238,7 @@ export class SnippetSearch {
     for (let i = 0; i < count; i += 1) {
       const before = earlier?.entries[i];
       const snippet = before ? before.snippet : list[i]!;
-      const kept = before?.kept?.current ? before.kept : this.keptByRecord.get(snippet);
+      const kept = before ? this.keptOfEntry(before) : this.keptOfListRecord(i);
       if (!kept?.current) {
         const hit = plainHit(snippet, lowerQuery);
         if (hit) {
@@ -265,6 +268,16 @@ export class SnippetSearch {
     const found = { query, lowerQuery, entries };
     this.remember(lowerQuery, found);
     return found.entries;
+  }
+
+  private keptOfEntry(entry: FoundEntry): Kept | undefined {
+    return entry.kept?.current ? entry.kept : this.keptByRecord.get(entry.snippet);
+  }
+
+  private keptOfListRecord(index: number): Kept | undefined {
+    const known = this.keptInList[index];
+    if (known?.current) return known;
+    return (this.keptInList[index] = this.keptByRecord.get(this.list![index]!));
   }
 
   /** The smallest earlier result whose query the new one contains. */
