@@ -1,26 +1,24 @@
 import { useSetAtom } from 'jotai';
-import { File, Folder as FolderIcon } from 'lucide-react';
-import { memo, useEffect, type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
+import { memo, type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
 import { toggleSnippetSelectionAtom } from '@/data/atoms';
 import type { Snippet } from '@/data/snippetTypes';
 import { Checkbox } from '@/kit/Checkbox';
 import { mergeClassNames } from '@/kit/mergeClassNames';
 import { descriptionPreview } from './descriptionPreview';
-import { useFolderLookup } from './folderLookup';
 import { highlightMatch } from './highlightMatch';
-import { relativeUpdateTime } from './relativeTime';
-import type { MatchedIn, SnippetListEntry } from './snippetSearch';
+import type { MatchedIn } from './snippetSearch';
+import { SnippetRowFooter } from './SnippetRowFooter';
 
 export interface SnippetListItemProps {
   snippet: Snippet;
   isActive: boolean;
   isSelected?: boolean;
   isMultiSelectMode?: boolean;
-  onClick: (event: MouseEvent | KeyboardEvent) => void;
+  /** Called with the row's snippet id: one function serves every row, so rows stay memoized. */
+  onClick: (id: string, event: MouseEvent | KeyboardEvent) => void;
   searchQuery: string;
   matchedIn?: MatchedIn;
   matchedText?: string;
-  matchedFragment?: SnippetListEntry['matchedFragment'];
 }
 
 function SecondaryArea({
@@ -61,39 +59,6 @@ function SecondaryArea({
   return <p className="line-clamp-2 break-words text-xs text-muted-foreground">{body}</p>;
 }
 
-function FolderLabel({ snippet }: { snippet: Snippet }) {
-  const { byId, isLoading } = useFolderLookup();
-  const folder = snippet.folderId ? byId.get(snippet.folderId) : undefined;
-  const missing = Boolean(snippet.folderId) && !folder && !isLoading;
-
-  useEffect(() => {
-    if (missing) {
-      console.log(`Folder with ID ${snippet.folderId} not found for snippet: ${snippet.id}`);
-    }
-  }, [missing, snippet.folderId, snippet.id]);
-
-  if (!folder) {
-    return (
-      <span className="flex min-w-0 items-center gap-1">
-        <File className="h-3 w-3 shrink-0" />
-        <span className="truncate">Uncategorized</span>
-      </span>
-    );
-  }
-  return (
-    <span className="flex min-w-0 items-center gap-1">
-      {folder.icon ? (
-        <span className="shrink-0 leading-none">{folder.icon}</span>
-      ) : (
-        <FolderIcon className="h-3 w-3 shrink-0" />
-      )}
-      <span dir="auto" className="truncate">
-        {folder.name}
-      </span>
-    </span>
-  );
-}
-
 /** One row of the snippet list. */
 export const SnippetListItem = memo(function SnippetListItem({
   snippet,
@@ -107,7 +72,7 @@ export const SnippetListItem = memo(function SnippetListItem({
 }: SnippetListItemProps) {
   const toggleSelection = useSetAtom(toggleSnippetSelectionAtom);
   const title = snippet.title ?? '';
-  const updated = relativeUpdateTime(snippet.updatedAt);
+  const click = (event: MouseEvent | KeyboardEvent) => onClick(snippet.id, event);
 
   return (
     <div
@@ -128,12 +93,12 @@ export const SnippetListItem = memo(function SnippetListItem({
             ? 'bg-accent'
             : 'hover:bg-accent/50',
       )}
-      onClick={onClick}
+      onClick={click}
       onKeyDown={(event) => {
         if (event.target !== event.currentTarget) return;
         if (event.key === 'Enter' || event.key === ' ') {
           event.preventDefault();
-          onClick(event);
+          click(event);
         }
       }}
     >
@@ -163,26 +128,7 @@ export const SnippetListItem = memo(function SnippetListItem({
           matchedText={matchedText}
         />
       </div>
-      <div className="mt-2 flex items-center justify-between gap-2 text-xs text-muted-foreground">
-        <FolderLabel snippet={snippet} />
-        {updated && <span className="shrink-0">{updated}</span>}
-      </div>
-      {snippet.tags.length > 0 && (
-        <div className="mt-2 flex flex-wrap gap-1">
-          {snippet.tags.map((tag, index) => (
-            <span
-              key={`${tag.id}-${index}`}
-              dir="auto"
-              className={mergeClassNames(
-                'tag-badge max-w-full truncate rounded px-1.5 py-0.5 text-[10px] text-slate-900',
-                tag.color ?? 'bg-slate-200',
-              )}
-            >
-              {tag.name}
-            </span>
-          ))}
-        </div>
-      )}
+      <SnippetRowFooter snippet={snippet} />
     </div>
   );
 });

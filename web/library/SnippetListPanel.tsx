@@ -1,5 +1,5 @@
-import { useAtom, useAtomValue, useSetAtom } from 'jotai';
-import { Plus, Search, SquareCheckBig, Trash2, Undo2, X } from 'lucide-react';
+import { atom, useAtom, useAtomValue, useSetAtom } from 'jotai';
+import { Plus, SquareCheckBig, Trash2, Undo2 } from 'lucide-react';
 import {
   useCallback,
   useEffect,
@@ -17,24 +17,22 @@ import {
   takeSnippetSelectionAtom,
   toggleSnippetSelectionAtom,
 } from '@/data/atoms';
-import { hasFragmentContent } from '@/data/fragmentContent';
 import { useFolders } from '@/data/useFolders';
 import { useSnippets } from '@/data/useSnippets';
 import { Button } from '@/kit/Button';
-import { Input } from '@/kit/Input';
 import { SidebarTrigger } from '@/kit/SidebarTrigger';
 import { Toggle } from '@/kit/Toggle';
 import { isMobileAtom } from '@/kit/useIsMobile';
 import { mergeClassNames } from '@/kit/mergeClassNames';
 import { BulkActionDialog } from './BulkActionDialog';
-import { emptyStateText } from './emptyStateText';
 import { FolderLookupContext } from './folderLookup';
 import { useLibraryAddress } from './libraryAddress';
-import { SnippetRows } from './SnippetRows';
+import { SnippetListBody } from './SnippetListBody';
+import type { SnippetListEntry } from './snippetSearch';
+import { SnippetSearchField } from './SnippetSearchField';
 import { useCreateSnippetHere } from './useCreateSnippetHere';
 import { useSnippetListKeys } from './useSnippetListKeys';
 import { useSnippetListSource } from './useSnippetListSource';
-import { useSnippetSearch } from './useSnippetSearch';
 
 /** The middle pane: the snippets of the view the address names, searched, opened and selected. */
 export function SnippetListPanel() {
@@ -52,8 +50,10 @@ export function SnippetListPanel() {
   );
   const createSnippetHere = useCreateSnippetHere(library.createSnippet);
 
-  const [searchText, setSearchText] = useState('');
-  const entries = useSnippetSearch(list, searchText);
+  // The search text lives in an atom of this panel's own, read by the field and the body only, so
+  // a keystroke does not redraw the header, the dialog or the panel's live queries.
+  const [searchTextAtom] = useState(() => atom(''));
+  const shownEntries = useRef<readonly SnippetListEntry[]>([]);
 
   const [activeId, setActiveId] = useAtom(selectedSnippetIdAtom);
   const [isMultiSelectMode, setMultiSelectMode] = useAtom(multiSelectModeAtom);
@@ -78,7 +78,8 @@ export function SnippetListPanel() {
     hasSelection: () => selectedIds.size > 0,
     isMultiSelectMode: () => isMultiSelectMode,
     openConfirmation: () => openConfirmation(),
-    selectAllShown: () => setSelectedIds(new Set(entries.map((entry) => entry.snippet.id))),
+    selectAllShown: () =>
+      setSelectedIds(new Set(shownEntries.current.map((entry) => entry.snippet.id))),
     leaveSelectionMode: () => {
       setMultiSelectMode(false);
       clearSelection();
@@ -117,63 +118,12 @@ export function SnippetListPanel() {
     for (const id of takeSelection()) library.restoreFromTrash.mutate(id);
   };
 
-  // A search reads the fragments' text, which a list just read may not carry yet.
-  const searchWaiting = searchText !== '' && !hasFragmentContent(list);
-  const body =
-    isLoading || searchWaiting ? (
-      <p className="p-6 text-center text-sm text-muted-foreground">Loading snippets...</p>
-    ) : error ? (
-      <p className="p-6 text-center text-sm text-destructive">Error loading snippets</p>
-    ) : entries.length === 0 ? (
-      <p className="p-6 text-center text-sm text-muted-foreground">
-        {emptyStateText(searchText, address)}
-      </p>
-    ) : (
-      <SnippetRows
-        entries={entries}
-        scrollElement={scrollArea}
-        searchQuery={searchText}
-        activeId={activeId}
-        selectedIds={selectedIds}
-        isMultiSelectMode={isMultiSelectMode}
-        onRowClick={onRowClick}
-      />
-    );
-
   return (
     <FolderLookupContext.Provider value={folderLookup}>
       <section className="flex h-full flex-col border-r" data-testid="snippet-list-panel">
         <div className="flex items-center gap-2 border-b p-2">
           <SidebarTrigger />
-          <div className="relative min-w-0 flex-1">
-            <Search className="pointer-events-none absolute left-2.5 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
-            <Input
-              ref={searchField}
-              type="text"
-              placeholder="Search..."
-              aria-label="Search snippets"
-              autoCorrect="off"
-              autoComplete="off"
-              autoCapitalize="off"
-              spellCheck={false}
-              className="h-9 pl-8 pr-8"
-              value={searchText}
-              onChange={(event) => setSearchText(event.target.value)}
-              onKeyDown={(event) => {
-                if (event.key === 'Enter' || event.key === 'Escape') event.currentTarget.blur();
-              }}
-            />
-            {searchText !== '' && (
-              <button
-                type="button"
-                aria-label="Clear search"
-                className="absolute right-2 top-1/2 -translate-y-1/2 rounded-sm p-0.5 text-muted-foreground hover:text-foreground"
-                onClick={() => setSearchText('')}
-              >
-                <X className="h-3.5 w-3.5" />
-              </button>
-            )}
-          </div>
+          <SnippetSearchField textAtom={searchTextAtom} ref={searchField} />
           {!isMobile && (
             <Toggle
               size="sm"
@@ -228,7 +178,19 @@ export function SnippetListPanel() {
             isMobile && 'pb-32',
           )}
         >
-          {body}
+          <SnippetListBody
+            textAtom={searchTextAtom}
+            list={list}
+            isLoading={isLoading}
+            error={error}
+            address={address}
+            scrollElement={scrollArea}
+            shownEntriesRef={shownEntries}
+            activeId={activeId}
+            selectedIds={selectedIds}
+            isMultiSelectMode={isMultiSelectMode}
+            onRowClick={onRowClick}
+          />
         </div>
         <BulkActionDialog
           open={confirmOpen}

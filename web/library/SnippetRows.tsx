@@ -2,6 +2,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { useCallback, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
 import { SnippetListItem } from './SnippetListItem';
 import type { SnippetListEntry } from './snippetSearch';
+import { useLaidOutEntries } from './useLaidOutEntries';
 
 export interface SnippetRowsProps {
   entries: readonly SnippetListEntry[];
@@ -36,12 +37,14 @@ export function SnippetRows({
   onRowClick,
 }: SnippetRowsProps) {
   // A new key function makes the windowing library lay out every entry again, so it changes only
-  // with the entries, not on the re-render that follows a row's measurement.
-  const getItemKey = useCallback((index: number) => entries[index]!.snippet.id, [entries]);
+  // with the rows' layout, not on the re-render that follows a row's measurement nor for a result
+  // that lists the same rows.
+  const laidOut = useLaidOutEntries(entries);
+  const getItemKey = useCallback((index: number) => laidOut[index]!.snippet.id, [laidOut]);
   const estimateSize = useCallback(
     (index: number) =>
-      entries[index]!.matchedIn === 'fragment' ? ESTIMATED_FRAGMENT_ROW_PX : ESTIMATED_ROW_PX,
-    [entries],
+      laidOut[index]!.matchedIn === 'fragment' ? ESTIMATED_FRAGMENT_ROW_PX : ESTIMATED_ROW_PX,
+    [laidOut],
   );
   // The windowing library hands out functions that the compiler cannot memoize; that is expected.
   // eslint-disable-next-line react-hooks/incompatible-library
@@ -71,11 +74,10 @@ export function SnippetRows({
               isActive={snippet.id === activeId}
               isSelected={selectedIds.has(snippet.id)}
               isMultiSelectMode={isMultiSelectMode}
-              onClick={(event) => onRowClick(snippet.id, event)}
+              onClick={onRowClick}
               searchQuery={searchQuery}
               matchedIn={entry.matchedIn}
               matchedText={entry.matchedText}
-              matchedFragment={entry.matchedFragment}
             />
           </div>
         );

@@ -114,6 +114,80 @@ describe('snippet search', () => {
     }
   });
 
+  // Each text of a sequence is searched after the ones before it, so it narrows their results.
+  const NARROWING: [string, Snippet[], string[]][] = [
+    [
+      'a longer text matching just before the shorter one’s first match',
+      [snippet('a', { title: 'dock', fragments: [fragment('dock')] })],
+      ['ock', 'dock', 'k', 'dock'],
+    ],
+    [
+      'a longer text found only in a later field than the shorter one',
+      [snippet('a', { title: 'x', description: 'xxxxxxdog', context: 'dogma' })],
+      ['dog', 'dogm', 'dogma'],
+    ],
+    [
+      'pieces spread over a snippet’s words and its code',
+      [
+        snippet('words', { title: 'kube', fragments: [fragment('ctl apply')] }),
+        snippet('code', { title: 'x', fragments: [fragment('kubectl apply')] }),
+        snippet('both', { title: 'kubectl', fragments: [fragment('kubectl')] }),
+        snippet('context', { title: 'x', fragments: [fragment('y')], context: 'kubectl' }),
+        snippet('bare', { title: 'x', description: null, context: 'use kubectl' }),
+      ],
+      ['k', 'kube', 'kubec', 'kubectl', 'be', 'e c', 'ctl', 'ctl a'],
+    ],
+    [
+      'the same text in another case, whose lower case is longer',
+      // The excerpt's width follows the text's own length.
+      [snippet('a', { title: 'x', description: `${'x'.repeat(80)}İstanbul${'y'.repeat(80)}` })],
+      ['i̇s', 'İs', 'İstanbul', 'i̇stanbul', 'İs', 'stanbul'],
+    ],
+  ];
+
+  it.each(NARROWING)('narrows to the plain search’s rows: %s', (_, library, texts) => {
+    const search = new SnippetSearch();
+    const list = prepared(search, library);
+    for (const text of texts) {
+      expect(plain(search.run(list, text)), text).toEqual(plain(searchSnippets(list, text)));
+    }
+  });
+
+  it('narrows through records prepared, or kept anew, between two keys', () => {
+    const search = new SnippetSearch();
+    const list = fresh(LIBRARY);
+    expect(plain(search.run(list, 'd'))).toEqual(plain(searchSnippets(list, 'd')));
+    list.slice(0, 4).forEach((s) => search.prepare(s));
+    expect(plain(search.run(list, 'do'))).toEqual(plain(searchSnippets(list, 'do')));
+    // Another list's record of the first snippet, with other texts, is kept in its place.
+    search.prepare({ ...list[0]!, title: 'Cleanup' });
+    list.slice(4).forEach((s) => search.prepare(s));
+    for (const text of ['doc', 'dock', 'docker']) {
+      expect(plain(search.run(list, text)), text).toEqual(plain(searchSnippets(list, text)));
+    }
+  });
+
+  it('scans the whole list again by the texts kept now, not those kept at the last scan', () => {
+    const search = new SnippetSearch();
+    const list = prepared(search, LIBRARY);
+    expect(plain(search.run(list, 'e'))).toEqual(plain(searchSnippets(list, 'e')));
+    // Another record of the first snippet with another title takes its place in the index.
+    search.prepare({ ...list[0]!, title: 'Cleanup' });
+    for (const text of ['r cl', 'cleanup']) {
+      expect(plain(search.run(list, text)), text).toEqual(plain(searchSnippets(list, text)));
+    }
+  });
+
+  it('gives the same rows again for the same list and text, so they are not laid out anew', () => {
+    const search = new SnippetSearch();
+    const list = prepared(search, LIBRARY);
+    const docker = search.run(list, 'docker');
+    search.run(list, 'dock');
+    expect(search.run(list, 'docker')).toBe(docker);
+    expect(search.run(list, '')).toBe(search.run(list, ''));
+    expect(search.run(fresh(list), 'docker')).not.toBe(docker);
+  });
+
   it('a single space matches every snippet with a space anywhere searched', () => {
     expect(searchSnippets(LIBRARY, ' ').map((e) => e.snippet.id)).toEqual([
       'title-and-fragment',
