@@ -208,6 +208,29 @@ describe('useLiveQuery', () => {
     await waitFor(() => expect(result.current.data).toEqual([{ n: 1 }]));
   });
 
+  it('refreshes after a change that landed while it was still finding the tables it reads', async () => {
+    const sql = 'SELECT name FROM tags ORDER BY name';
+    const realResolve = db.database.resolveTables.bind(db.database);
+    let release!: () => void;
+    const released = new Promise<void>((resolve) => (release = resolve));
+    vi.spyOn(db.database, 'resolveTables').mockImplementation(async (...args) => {
+      const tables = await realResolve(...args);
+      await released;
+      return tables;
+    });
+    const { result } = renderHook(() => useLiveQuery(['tags'], sql, []), { wrapper });
+    await waitFor(() => expect(result.current.data).toEqual([]));
+
+    // A synced row arrives after the first read and before the watch listens for its table.
+    const reported = changeReported(db, 'tags');
+    await act(async () => {
+      await db.database.execute('INSERT INTO tags (id, name) VALUES (?, ?)', ['t1', 'shell']);
+      await reported;
+    });
+    act(() => release());
+    await waitFor(() => expect(result.current.data).toEqual([{ name: 'shell' }]));
+  });
+
   it('runs the statement once when a writer invalidates its key after the change was reported', async () => {
     const sql = 'SELECT name FROM tags ORDER BY name';
     const fetchSpy = vi.spyOn(db.database, 'getAll');

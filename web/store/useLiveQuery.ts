@@ -44,6 +44,10 @@ class KeyWatch {
   private refresh: ReturnType<typeof setTimeout> | null = null;
   private lastChangeAt = 0;
   private readonly removeSchemaListener: () => void;
+  // Tables changed before the first listener was in place, and when: a synced row landing between
+  // the first read and then would otherwise never be read.
+  private changesBeforeListening: Map<string, number> | null = new Map();
+  private readonly removeEarlyChangeListener: () => void;
 
   constructor(
     private readonly database: Database,
@@ -52,6 +56,12 @@ class KeyWatch {
     private readonly sql: string,
     private readonly parameters: unknown[],
   ) {
+    this.removeEarlyChangeListener = database.database.registerListener({
+      tablesUpdated: ({ tables }) => {
+        const now = performance.now();
+        for (const table of tables) this.changesBeforeListening?.set(table, now);
+      },
+    });
     void this.resolveTables();
     this.removeSchemaListener = database.registerListener({
       schemaChanged: () => {
@@ -63,6 +73,7 @@ class KeyWatch {
 
   stop(): void {
     this.active = false;
+    this.stopCollectingEarlyChanges();
     this.removeSchemaListener();
     this.removeChangeListener?.();
     // A change already seen must not be lost with the listener.
@@ -88,22 +99,32 @@ class KeyWatch {
     }
   }
 
+  private stopCollectingEarlyChanges(): void {
+    this.changesBeforeListening = null;
+    this.removeEarlyChangeListener();
+  }
+
   private listen(tables: string[]): void {
     this.removeChangeListener?.();
     this.removeChangeListener = null;
+    const early = this.changesBeforeListening;
+    this.stopCollectingEarlyChanges();
     if (tables.length === 0) return;
     this.removeChangeListener = this.database.onChange(
-      {
-        onChange: () => {
-          this.lastChangeAt = performance.now();
-          this.refresh ??= setTimeout(() => {
-            this.refresh = null;
-            this.refreshAfterChange();
-          }, LIVE_QUERY_THROTTLE_MS);
-        },
-      },
+      { onChange: () => this.changed(performance.now()) },
       { tables, throttleMs: 0 },
     );
+    // A change whose notice came before there was a listener for it counts as of its own time.
+    const changedAt = early ? lastChangeOf(tables, early) : undefined;
+    if (changedAt !== undefined) this.changed(changedAt);
+  }
+
+  private changed(at: number): void {
+    this.lastChangeAt = Math.max(this.lastChangeAt, at);
+    this.refresh ??= setTimeout(() => {
+      this.refresh = null;
+      this.refreshAfterChange();
+    }, LIVE_QUERY_THROTTLE_MS);
   }
 
   private refreshAfterChange(): void {
@@ -121,6 +142,18 @@ class KeyWatch {
     if (startedAfterChange && query.state.status === 'success') return;
     void this.invalidate();
   }
+}
+
+/** When the latest of `tables` changed, under any of the names the sync layer reports; or never. */
+function lastChangeOf(tables: string[], changes: Map<string, number>): number | undefined {
+  let last: number | undefined;
+  for (const table of tables) {
+    for (const name of [table, `ps_data__${table}`, `ps_data_local__${table}`]) {
+      const at = changes.get(name);
+      if (at !== undefined && (last === undefined || at > last)) last = at;
+    }
+  }
+  return last;
 }
 
 function sameTables(a: string[] | null, b: string[]): boolean {
