@@ -27,7 +27,7 @@ export const FULL_READ_ABOVE = 1000;
  * A list that fell behind by many smaller changes (an import writing a few hundred snippets
  * between two of its refreshes) still catches up by id up to this many snippets: the reads by
  * id go in slices that let the page run between them, where a whole read of a large library
- * holds the page for a second or more, and up to here they cost less than one.
+ * holds the page for a second or more, and up to here they cost less than one whole read.
  */
 export const CATCH_UP_ABOVE = 5 * FULL_READ_ABOVE;
 
@@ -338,8 +338,8 @@ export class SnippetChangeFeed {
     }
     this.logRead = drained.last;
     if (drained.ids.length > 0) {
-      // A bulk write of this page's own (an import) keeps its ids whatever a drain finds: a
-      // drain kept waiting on its writes may find more than a checkpoint's worth.
+      // During a bulk write of this page's own (an import) the lists follow by id also when one
+      // drain finds more than a checkpoint's worth, as a drain kept waiting on its writes may.
       const limit = this.slowedBy > 0 ? CATCH_UP_ABOVE : FULL_READ_ABOVE;
       const ids = drained.ids.length > limit ? null : drained.ids;
       this.push(ids);
