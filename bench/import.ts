@@ -8,13 +8,11 @@
 //   npx tsx bench/import.ts [--size=10000] [--fragment-bytes=2048] [--baseline=<commit>]
 //                           [--variants=before,after] [--locking=exclusive]
 //                           [--until-uploaded] [--profile=<file name start>]
-//                           [--cpu-slowdown=<factor>]
 //
 // A variant other than "before" and "after" names a commit to build.
 // --until-uploaded also waits for the upload queue to empty (one request per statement: at 1,000
 // snippets that is many minutes); --profile writes each variant's CPU profile of the import
-// (<start>-<variant>.cpuprofile); --cpu-slowdown runs the page that many times slower, as on a
-// busy or slow machine, where the lists' refreshes fall further behind the import.
+// (<start>-<variant>.cpuprofile).
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
@@ -37,7 +35,6 @@ const variantNames = (args.get('variants') ?? 'before,after').split(',');
 const locking = args.get('locking');
 const profileFile = args.get('profile');
 const untilUploaded = args.has('until-uploaded');
-const cpuSlowdown = Number(args.get('cpu-slowdown') ?? 1);
 const load = () => loadavg()[0]!.toFixed(1);
 
 function importFile(): string {
@@ -151,10 +148,6 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
     page.evaluate(() => ({
       ...(globalThis as unknown as { storageCounts: StorageCounts }).storageCounts,
     }));
-  if (cpuSlowdown > 1) {
-    const session = await page.context().newCDPSession(page);
-    await session.send('Emulation.setCPUThrottlingRate', { rate: cpuSlowdown });
-  }
   const profiler = profileFile ? await page.context().newCDPSession(page) : null;
   if (profiler) {
     await profiler.send('Profiler.enable');
@@ -258,7 +251,7 @@ async function main() {
   mkdirSync(join(repoRoot, 'build'), { recursive: true });
   const text = importFile();
   console.log(
-    `import of ${size} snippets x 3 fragments of ${fragmentBytes} bytes (${(text.length / 1024 / 1024).toFixed(1)} MB file); before = ${baselineCommit}${locking ? `; locking ${locking}` : ''}${cpuSlowdown > 1 ? `; page ${cpuSlowdown}x slower` : ''}`,
+    `import of ${size} snippets x 3 fragments of ${fragmentBytes} bytes (${(text.length / 1024 / 1024).toFixed(1)} MB file); before = ${baselineCommit}${locking ? `; locking ${locking}` : ''}`,
   );
   const browser = await launchBrowser();
   const measured: Record<string, Awaited<ReturnType<typeof measure>>> = {};
