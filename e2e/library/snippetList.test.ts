@@ -71,7 +71,8 @@ describe('snippet list and search', () => {
     expect(await title.innerText()).toContain('Everyday cluster commands\nsecond line');
     expect(await title.innerText()).not.toContain('third line');
     expect(await title.innerText()).toContain('about 1 hour ago');
-    expect(await title.innerText()).toContain('Ops');
+    // The folder's name comes with the folders, which may load after the row.
+    await expect.poll(() => title.innerText(), { timeout: 15_000 }).toContain('Ops');
     expect(await title.locator('.tag-badge').allInnerTexts()).toEqual(['k8s']);
     expect(await listRow(page, 's-frag12').innerText()).toContain('Uncategorized');
     await poll(() =>

@@ -75,8 +75,9 @@ describe('sidebar views', () => {
       path: '/app?view=favorites&folder=fo-work',
       waitFor: 's-fav',
     });
-    expect((await highlighted(page)).sort()).toEqual(['Favorites', 'Work']);
-    expect(await shownTitles(page)).toEqual(['Thrown away', 'Loved one']);
+    // The folder's entry is highlighted once the folders have loaded, which may be after the row.
+    await poll(async () => (await highlighted(page)).sort()).toEqual(['Favorites', 'Work']);
+    await poll(() => shownTitles(page)).toEqual(['Thrown away', 'Loved one']);
 
     await page.goto(`${baseUrl}/app?view=trash&folder=fo-work`);
     await listRow(page, 's-trash').waitFor();

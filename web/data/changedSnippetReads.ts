@@ -1,11 +1,27 @@
 // After a change every cached snippet list re-reads the same few snippets. Reads asked for in
 // the same turn of the page become one statement: the snippets all of them named, with a column
 // per list saying whether a row belongs to it, so a big fragment's text is read and parsed once
-// rather than once per list.
+// rather than once per list. Many snippets are read in slices with the page let run between
+// them: the engine runs in the page and steps through cached pages without pausing, so one
+// statement over thousands of snippets with their text holds it for a second.
 import type { AbstractPowerSyncDatabase } from '@powersync/common';
 import { perDatabase } from '@/store/perDatabase';
+import { mergeNewestFirst } from './mergeSnippetRows';
 import { changedRowsStatement, passesFilterColumn, type SnippetFilter } from './snippetStatement';
 import type { SnippetStatementRow } from './snippetTypes';
+
+/**
+ * Snippets read by one statement. At 10,000 snippets with three 2 KB fragments each, 250 of them
+ * are read and parsed in a few tens of milliseconds.
+ */
+export const READ_SLICE = 250;
+
+function yieldToPage(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+// A snippet's row with a column per list saying whether it belongs to that list.
+type ReadRow = Record<string, unknown> & { updated_at: string | null };
 
 interface ReadRequest {
   filter: SnippetFilter;
@@ -57,11 +73,19 @@ export class ChangedSnippetReads {
     const ids = new Set<string>();
     for (const request of requests) for (const id of request.ids) ids.add(id);
     try {
-      const read = await this.database.getAll<Record<string, unknown>>(
-        changedRowsStatement(filters),
-        [...filterParameters, JSON.stringify([...ids])],
-      );
-      const rows = read.map((row) => {
+      const statement = changedRowsStatement(filters);
+      const all = [...ids];
+      const slices: ReadRow[][] = [];
+      for (let start = 0; start < all.length; start += READ_SLICE) {
+        if (start > 0) await yieldToPage();
+        slices.push(
+          await this.database.getAll<ReadRow>(statement, [
+            ...filterParameters,
+            JSON.stringify(all.slice(start, start + READ_SLICE)),
+          ]),
+        );
+      }
+      const rows = mergeNewestFirst(slices).map((row) => {
         const record = { ...row };
         for (let index = 0; index < filters.length; index += 1)
           delete record[passesFilterColumn(index)];

@@ -38,6 +38,31 @@ function sameRow(a: object, b: object): boolean {
 }
 
 /**
+ * Lists each newest `updated_at` first, as one list in that order; rows of the same time keep
+ * the order of the lists they came from.
+ */
+export function mergeNewestFirst<TRow extends Pick<ListedRow, 'updated_at'>>(
+  lists: readonly (readonly TRow[])[],
+): TRow[] {
+  let merged: TRow[] = [];
+  for (const list of lists) {
+    const next: TRow[] = [];
+    let index = 0;
+    for (const row of list) {
+      while (
+        index < merged.length &&
+        compareStoredText(merged[index]!.updated_at, row.updated_at) >= 0
+      )
+        next.push(merged[index++]!);
+      next.push(row);
+    }
+    while (index < merged.length) next.push(merged[index++]!);
+    merged = next;
+  }
+  return merged;
+}
+
+/**
  * The cached `previous` list with every row whose id is in `changedIds` dropped and the freshly
  * read rows of those ids (`fresh`, in the statement's own order) put in their place. With
  * `byUpdatedAtDesc` both lists are newest `updated_at` first and stay so; otherwise fresh rows

@@ -17,12 +17,19 @@ import { LIVE_QUERY_THROTTLE_MS } from '@/store/useLiveQuery';
 import { tagIdArray } from './snippetStatement';
 
 /**
- * Above this many changed snippets a list is read whole (a sync checkpoint applying thousands of
- * rows). Measured at 10,000 snippets (bench/snippet-list.ts --only=threshold): reading 1,000 by
- * id cost 1-5 % of one full read, 2,500 cost 35 %, 5,000 cost 67 %; the log of changes kept for
- * the lists stays small below this.
+ * Above this many snippets changed at once (a sync checkpoint applying thousands of rows) the
+ * lists are read whole. Measured at 10,000 snippets (bench/snippet-list.ts --only=threshold):
+ * reading 1,000 by id cost 1-5 % of one full read, 2,500 cost 35 %, 5,000 cost 67 %.
  */
 export const FULL_READ_ABOVE = 1000;
+
+/**
+ * A list that fell behind by many smaller changes (an import writing a few hundred snippets
+ * between two of its refreshes) still catches up by id up to this many snippets: the reads by
+ * id go in slices that let the page run between them, where a whole read of a large library
+ * holds the page for a second or more, and up to here they cost less than one whole read.
+ */
+export const CATCH_UP_ABOVE = 5 * FULL_READ_ABOVE;
 
 /** Marks the query-cache entries whose fetch is a snippet statement kept current by the feed. */
 export const SNIPPET_QUERY_META = { snippetStatement: true } as const;
@@ -205,7 +212,7 @@ export class SnippetChangeFeed {
       if (batch.version <= since) continue;
       if (!batch.ids) return { version, changes: 'all' };
       for (const id of batch.ids) changed.add(id);
-      if (changed.size > FULL_READ_ABOVE) return { version, changes: 'all' };
+      if (changed.size > CATCH_UP_ABOVE) return { version, changes: 'all' };
     }
     return { version, changes: changed };
   }
@@ -331,7 +338,10 @@ export class SnippetChangeFeed {
     }
     this.logRead = drained.last;
     if (drained.ids.length > 0) {
-      const ids = drained.ids.length > FULL_READ_ABOVE ? null : drained.ids;
+      // During a bulk write of this page's own (an import) the lists follow by id also when one
+      // drain finds more than a checkpoint's worth, as a drain kept waiting on its writes may.
+      const limit = this.slowedBy > 0 ? CATCH_UP_ABOVE : FULL_READ_ABOVE;
+      const ids = drained.ids.length > limit ? null : drained.ids;
       this.push(ids);
       this.tellOtherTabs(ids);
       this.reconcile(true);
@@ -372,8 +382,8 @@ export class SnippetChangeFeed {
     }
     this.log.push({ version: this.version, ids });
     this.logSize += ids.length;
-    // Beyond the threshold a read falls back to the full statement anyway.
-    while (this.logSize > FULL_READ_ABOVE && this.log.length > 0) {
+    // Beyond this a read falls back to the full statement anyway.
+    while (this.logSize > CATCH_UP_ABOVE && this.log.length > 0) {
       const oldest = this.log.shift()!;
       this.logSize -= oldest.ids!.length;
       this.floor = oldest.version;

@@ -3,6 +3,7 @@
 import { act } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { openLibraryHarness, type LibraryHarness } from './testSupport/libraryHarness';
+import { CATCH_UP_ABOVE, FULL_READ_ABOVE, snippetChangeFeed } from './snippetChangeFeed';
 import { useSnippets } from './useSnippets';
 import {
   expectListsEqualStatements,
@@ -94,6 +95,55 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
     await settle(h);
     await expectListsEqualStatements(h, result.current, 'after a lost trigger');
     expect(result.current.library.snippets.find((s) => s.id === 's1')?.title).toBe('Unseen');
+  });
+
+  describe('how far behind a list still catches up by id', () => {
+    // Snippets written as a checkpoint would, `count` new ones from `from` on.
+    const writeSnippets = (from: number, count: number) =>
+      h.db.database.writeTransaction((tx) =>
+        tx.execute(
+          `WITH RECURSIVE seq(n) AS (SELECT ? UNION ALL SELECT n + 1 FROM seq WHERE n < ?)
+           INSERT INTO ps_data__snippets (id, data) SELECT 'c-' || n, json_object('title', 'Catch ' || n,
+             'status', 'active', 'updated_at', '2025-03-01T00:00:00.000Z') FROM seq`,
+          [from, from + count - 1],
+        ),
+      );
+    const changedCount = (changes: ReadonlySet<string> | 'all') =>
+      changes === 'all' ? 'all' : changes.size;
+
+    it('by the changes of many drains, each below a whole read, up to the limit', async () => {
+      const feed = snippetChangeFeed(h.db.database);
+      const { version: readAt } = await feed.changesSince(undefined);
+      const perDrain = FULL_READ_ABOVE - 100;
+      let written = 0;
+      while (written + perDrain <= CATCH_UP_ABOVE) {
+        await writeSnippets(written, perDrain);
+        written += perDrain;
+        // Each drain on its own would be read by id, and so is everything since `readAt`.
+        expect(changedCount((await feed.changesSince(readAt)).changes)).toBe(written);
+      }
+      expect(written).toBeGreaterThan(FULL_READ_ABOVE);
+      await writeSnippets(written, perDrain);
+      expect(changedCount((await feed.changesSince(readAt)).changes)).toBe('all');
+    });
+
+    it.each([
+      ['while a bulk write of the page slows the refreshes', true, FULL_READ_ABOVE + 500],
+      ['not otherwise', false, 'all'],
+    ] as const)(
+      'by the changes of one drain above a whole read, %s',
+      async (_name, slowed, expected) => {
+        const feed = snippetChangeFeed(h.db.database);
+        const { version: readAt } = await feed.changesSince(undefined);
+        const release = slowed ? feed.slowRefresh() : () => {};
+        try {
+          await writeSnippets(0, FULL_READ_ABOVE + 500);
+          expect(changedCount((await feed.changesSince(readAt)).changes)).toBe(expected);
+        } finally {
+          release();
+        }
+      },
+    );
   });
 
   it('empties every list when the local data is cleared', async () => {

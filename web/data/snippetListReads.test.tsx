@@ -3,6 +3,7 @@ import { act, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { hasFragmentContent } from './fragmentContent';
 import { openLibraryHarness, type LibraryHarness } from './testSupport/libraryHarness';
+import { READ_SLICE } from './changedSnippetReads';
 import { FULL_READ_ABOVE } from './snippetChangeFeed';
 import { FAVORITES_SQL, MAIN_LIST_SQL } from './snippetStatement';
 import type { Snippet, SnippetStatementRow } from './snippetTypes';
@@ -56,6 +57,50 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
     // The main list read the whole statement, not the ids.
     expect(statements).toContain(MAIN_LIST_SQL);
     expect(statements.some((sql) => sql.includes('json_each(?)'))).toBe(false);
+  });
+
+  it("reads many changed snippets by id a slice at a time, in the lists' own order", async () => {
+    const db = h.db.database;
+    await db.execute('INSERT INTO snippets (id, title, status, updated_at) VALUES (?, ?, ?, ?)', [
+      'first',
+      'First',
+      'active',
+      TIMES[0],
+    ]);
+    const { result } = h.render(useEveryList);
+    await settle(h);
+    const getAll = vi.spyOn(db, 'getAll');
+    const count = 2 * READ_SLICE + 17;
+    expect(count).toBeLessThan(FULL_READ_ABOVE);
+    // Times, folders, tags and favourites spread so that every slice holds rows of every list,
+    // newest and oldest alike, and many rows tie.
+    await act(async () => {
+      await db.writeTransaction(async (tx) => {
+        await tx.execute(
+          `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?)
+           INSERT INTO ps_data__snippets (id, data) SELECT 'many-' || n, json_object('title', 'Many ' || n,
+             'status', CASE WHEN n % 7 = 0 THEN 'trash' ELSE 'active' END, 'is_favorite', n % 2,
+             'folder_id', 'f' || (n % 3), 'tags', json_array('t' || (n % 4)),
+             'updated_at', CASE WHEN n % 11 = 0 THEN NULL ELSE '2025-03-' || printf('%02d', 1 + (n * 7) % 28) || 'T00:00:00.000Z' END) FROM seq`,
+          [count],
+        );
+        await tx.execute(
+          `INSERT INTO ps_data__fragments (id, data) SELECT 'frag-' || id, json_object('snippet_id', id,
+             'content', 'code of ' || id, 'order_index', 0) FROM ps_data__snippets WHERE id LIKE 'many-%'`,
+        );
+      });
+    });
+    await settle(h);
+    expect(result.current.library.snippets.length).toBeGreaterThan(count / 2);
+    const calls = [...getAll.mock.calls];
+    await expectListsEqualStatements(h, result.current, 'many changed');
+    const byId = calls.filter(([sql]) => sql.includes('json_each(?)'));
+    const idCounts = byId.map(
+      ([, parameters]) => (JSON.parse(parameters!.at(-1) as string) as string[]).length,
+    );
+    expect(Math.max(...idCounts)).toBeLessThanOrEqual(READ_SLICE);
+    expect(idCounts.reduce((sum, ids) => sum + ids, 0)).toBeGreaterThanOrEqual(count);
+    expect(calls.map(([sql]) => sql)).not.toContain(MAIN_LIST_SQL);
   });
 
   it('re-reads only the changed snippet after an edit, and keeps the other records', async () => {
