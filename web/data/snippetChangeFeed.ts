@@ -102,8 +102,10 @@ const SETUP_STATEMENTS = [
 const TRIGGER_NAMES = TRIGGERS.map(([name]) => name);
 // The newest number handed out; kept by SQLite also when the rows are pruned.
 const LOG_LAST = `(SELECT seq FROM temp.sqlite_sequence WHERE name = '${CHANGE_LOG}')`;
-// The triggers still in place and the log's newest number, in one read.
-const LOG_HEAD = `SELECT (SELECT count(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name IN (${TRIGGER_NAMES.map(() => '?').join(', ')})) AS triggers, ${LOG_LAST} AS last`;
+// The triggers still in place, and whether the log's numbering is. A new connection (the file
+// replaced at sign-out) has neither, and a statement naming the missing numbering would fail to
+// prepare at all, so the newest number is read only once it is known to be there.
+const LOG_HEAD = `SELECT (SELECT count(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name IN (${TRIGGER_NAMES.map(() => '?').join(', ')})) AS triggers, EXISTS (SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = 'sqlite_sequence') AS numbered`;
 
 // What was logged after one number up to another. Only the temporary schema is read, which
 // costs the stored file nothing; the snippets are looked at only when a tag was logged.
@@ -308,10 +310,11 @@ export class SnippetChangeFeed {
   private async drainOnce(): Promise<void> {
     await this.whenReady();
     const drained = await this.database.writeLock(async (tx) => {
-      const head = await tx.get<{ triggers: number; last: number | null }>(LOG_HEAD, TRIGGER_NAMES);
+      const head = await tx.get<{ triggers: number; numbered: number }>(LOG_HEAD, TRIGGER_NAMES);
       // Lost with the connection or the table: what happened meanwhile is unknown.
-      if (head.triggers !== TRIGGER_NAMES.length) return null;
-      const last = head.last ?? this.logRead;
+      if (head.triggers !== TRIGGER_NAMES.length || !head.numbered) return null;
+      const { last: newest } = await tx.get<{ last: number | null }>(`SELECT ${LOG_LAST} AS last`);
+      const last = newest ?? this.logRead;
       if (last <= this.logRead) return { last, ids: [] };
       const ids = new Set<string>();
       const tags = new Set<string>();
