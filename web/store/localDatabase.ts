@@ -11,6 +11,7 @@ import {
 } from '@powersync/web';
 import { appSchema } from './appSchema';
 import { ClearingDatabase } from './ClearingDatabase';
+import { copyWrittenPagesOnce } from './pageWriteCopy';
 
 export const DATABASE_FILE_NAME = 'tavrin3.db';
 
@@ -90,6 +91,7 @@ class LocalDatabaseOpenFactory extends WASQLiteOpenFactory {
   }
 
   override async openConnection(): Promise<PoolConnection> {
+    await copyWrittenPagesOnce();
     const connection = await super.openConnection();
     await connection.writer.writeLock(async (tx) => {
       // The storage refuses a new size for a file that holds pages already.
