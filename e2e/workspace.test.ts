@@ -195,11 +195,16 @@ describe('workspace layout, theme and shell services', () => {
     const rootClasses = await page.evaluate(() => document.documentElement.className.split(/\s+/));
     expect(rootClasses).toContain('accent-grey');
     expect(rootClasses.filter((c) => c === 'light' || c === 'dark')).toHaveLength(1);
-    const background = await page
-      .getByRole('button', { name: 'Sign in' })
-      .evaluate((el) => getComputedStyle(el).backgroundColor);
     const expected = rootClasses.includes('dark') ? '220 13% 91%' : '220 9% 46%';
-    expect(closeTo(parseRgb(background), hslToRgb(expected))).toBe(true);
+    // The button's colours change with a transition: the first frames may still be on their way.
+    await expect
+      .poll(async () => {
+        const background = await page
+          .getByRole('button', { name: 'Sign in' })
+          .evaluate((el) => getComputedStyle(el).backgroundColor);
+        return closeTo(parseRgb(background), hslToRgb(expected));
+      })
+      .toBe(true);
   });
 
   it('reports going offline and coming back', async () => {
