@@ -76,4 +76,45 @@ describe('analytics', () => {
     });
     await context.close();
   });
+
+  it('sends an event made while its client was starting when the page leaves right after', async () => {
+    await standIn.reset();
+    const context = await personContext(suite.browser);
+    let heldScript: (route: Route) => void;
+    const scriptHeld = new Promise<Route>((resolve) => (heldScript = resolve));
+    let holdingScript = true;
+    await context.route(/\/assets\/analyticsService-[^/]*\.js$/, async (route) => {
+      if (!holdingScript) return route.continue();
+      holdingScript = false;
+      heldScript(route);
+    });
+    // The way to the provider's page is held until the client has started.
+    let heldDeparture: (route: Route) => void;
+    const departureHeld = new Promise<Route>((resolve) => (heldDeparture = resolve));
+    await context.route(/\/auth\/v1\/authorize\b/, (route) => heldDeparture(route));
+    const page = await context.newPage();
+    await page.goto(`${baseUrl}/auth`);
+    const script = await scriptHeld;
+    // The click itself waits for the navigation it starts, which is held.
+    const clicked = page.getByRole('button', { name: 'GitHub' }).click();
+    const departure = await departureHeld;
+    const clientStarted = page.waitForRequest(/\/analytics\/array\/[^/]+\/config/);
+    await script.continue();
+    await clientStarted;
+    await departure.continue();
+    await clicked;
+    await approveOnProviderPage(page, `late-${Date.now()}@example.com`, 'Late Bird');
+    await page.waitForURL(`${baseUrl}/app`);
+
+    const events = await eventually(
+      () => standIn.analytics<{ event: string; properties?: Record<string, unknown> }>(),
+      (list) => list.some((e) => e.event === 'oauth_sign_in_started'),
+    );
+    const started = events.find((e) => e.event === 'oauth_sign_in_started')!;
+    expect(started.properties).toMatchObject({ provider: 'github', platform: 'web' });
+    expect(Object.keys(started.properties ?? {}).filter((key) => key.includes('tavrin'))).toEqual(
+      [],
+    );
+    await context.close();
+  });
 });

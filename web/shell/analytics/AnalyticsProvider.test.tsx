@@ -12,6 +12,7 @@ vi.mock('posthog-js/dist/exception-autocapture', () => ({}));
 const { AnalyticsProvider, useAnalytics } = await import('./AnalyticsProvider');
 const { forgetAnalyticsClientForTests } = await import('./analyticsClient');
 const { ANALYTICS_EVENTS } = await import('./analyticsEvents');
+const { KEPT_EVENT_TIME } = await import('./keptAnalyticsCalls');
 
 beforeEach(() => {
   forgetAnalyticsClientForTests();
@@ -101,9 +102,11 @@ describe('AnalyticsProvider', () => {
     await vi.waitFor(() => expect(init).toHaveBeenCalledTimes(1));
     const real = init.mock.results[0]!.value as { capture: ReturnType<typeof vi.fn> };
     await vi.waitFor(() =>
-      expect(real.capture).toHaveBeenCalledWith('user_signed_out', undefined, {
-        timestamp: expect.any(Date),
-      }),
+      expect(real.capture).toHaveBeenCalledWith(
+        'user_signed_out',
+        { [KEPT_EVENT_TIME]: expect.any(Number) },
+        undefined,
+      ),
     );
   });
 

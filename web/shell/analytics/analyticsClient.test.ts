@@ -10,6 +10,11 @@ vi.stubGlobal(
   }),
 );
 const { analyticsClientFor } = await import('./analyticsClient');
+const { KEPT_EVENT_TIME, makeKeptCall } = await import('./keptAnalyticsCalls');
+
+interface SentBatch {
+  batch: Array<{ event: string; timestamp: string; properties: Record<string, unknown> }>;
+}
 
 describe('the real analytics client', () => {
   it('adds no script to the page and sends its events only to the configured endpoint', async () => {
@@ -59,5 +64,28 @@ describe('the real analytics client', () => {
         ).toBe(true),
       { timeout: 10_000 },
     );
+  });
+
+  it('batches a kept event with the rest, sent with the time it was made and nothing of ours', async () => {
+    const client = analyticsClientFor({
+      projectKey: 'unused: the first client stays',
+      apiHost: '',
+    })!;
+    const madeAt = Date.UTC(2026, 0, 2, 3, 4, 5);
+    makeKeptCall(client, { method: 'capture', args: ['kept_event', { a: 1 }], at: madeAt });
+    client.capture('made_after_it');
+    const batchWith = () =>
+      sent
+        .filter(({ url, body }) => url.includes('/analytics/e/') && body.startsWith('{'))
+        .map(({ body }) => (JSON.parse(body) as SentBatch).batch)
+        .find((batch) => batch.some(({ event }) => event === 'kept_event'));
+    await vi.waitFor(() => expect(batchWith()).toBeDefined(), { timeout: 10_000 });
+    // In one request with the next event: a request of its own would leave at once, and be lost
+    // should the page leave right after, where the batch is sent as the page leaves.
+    const batch = batchWith()!;
+    expect(batch.map(({ event }) => event)).toEqual(['kept_event', 'made_after_it']);
+    expect(new Date(batch[0]!.timestamp).getTime()).toBe(madeAt);
+    expect(batch[0]!.properties).toMatchObject({ a: 1 });
+    expect(batch[0]!.properties).not.toHaveProperty(KEPT_EVENT_TIME);
   });
 });

@@ -4,6 +4,7 @@
 import posthog, { type PostHogConfig } from 'posthog-js/no-external';
 import 'posthog-js/dist/exception-autocapture';
 import type { AnalyticsClient, AnalyticsSettings } from './analyticsClient';
+import { withKeptEventTime } from './keptAnalyticsCalls';
 
 export const ANALYTICS_CLIENT_OPTIONS: Partial<PostHogConfig> = {
   capture_exceptions: true,
@@ -17,6 +18,8 @@ export const ANALYTICS_CLIENT_OPTIONS: Partial<PostHogConfig> = {
   disable_web_experiments: true,
   advanced_disable_toolbar_metrics: true,
   opt_in_site_apps: false,
+  // Events made before the client started are sent with the time they were made.
+  before_send: withKeptEventTime,
 };
 
 /** Starts the analytics service's client; from here on it holds the page's error handlers. */

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AnalyticsClient } from './analyticsClient';
 import { deferredAnalyticsClient } from './deferredAnalyticsClient';
-import { KEPT_CALLS_KEY, MOST_STORED_CALLS } from './keptAnalyticsCalls';
+import { KEPT_CALLS_KEY, KEPT_EVENT_TIME, MOST_STORED_CALLS } from './keptAnalyticsCalls';
 
 /** A real client stand-in that notes every call in one list, in the order it was made. */
 function recordingClient() {
@@ -46,11 +46,15 @@ function unhandledRejection(reason: unknown) {
 }
 const leavePage = () => window.dispatchEvent(new Event('pagehide'));
 
-/** A captured event as the started client gets it: with the time it was made. */
-const captured = (...args: unknown[]) => [
+/**
+ * A captured event as the started client gets it: the time it was made among its properties and
+ * no options, so the client batches it with the rest rather than sending it by itself.
+ */
+const captured = (event: string, properties: Record<string, unknown> = {}) => [
   'capture',
-  ...(args.length === 1 ? [...args, undefined] : args),
-  { timestamp: expect.any(Date) },
+  event,
+  { ...properties, [KEPT_EVENT_TIME]: expect.any(Number) },
+  undefined,
 ];
 
 beforeEach(() => localStorage.clear());
@@ -151,7 +155,7 @@ describe('deferredAnalyticsClient', () => {
     start();
     await ready;
     await vi.waitFor(() => expect(calls).toHaveLength(1));
-    expect(calls[0]![3]).toEqual({ timestamp: new Date(Date.UTC(2026, 0, 2, 3, 4, 5)) });
+    expect(calls[0]![2]).toEqual({ [KEPT_EVENT_TIME]: Date.UTC(2026, 0, 2, 3, 4, 5) });
   });
 
   it('sends calls straight through once started, after the kept ones', async () => {

@@ -87,15 +87,37 @@ export function takeKeptCalls(storage: Storage): KeptCall[] {
   return calls.map((call) => ({ ...call, args: call.args.map(restored) }));
 }
 
+/**
+ * The property a kept event carries its own time in until the client sends it (see
+ * `withKeptEventTime`): a time given as a capture option would make the client send the event
+ * at once on its own, and a request under way is lost when the page leaves right after, as it
+ * does on a sign-in through a provider's page. Without options it waits in the client's batch,
+ * which the client sends as the page leaves.
+ */
+export const KEPT_EVENT_TIME = '$tavrin_kept_event_time';
+
 /** Makes a kept call on the started client; a captured event keeps the time it was made. */
 export function makeKeptCall(client: AnalyticsClient, { method, args, at }: KeptCall): void {
   if (method === 'capture') {
     const [event, properties, options] = args as Parameters<AnalyticsClient['capture']>;
-    client.capture(event, properties, {
-      ...options,
-      timestamp: options?.timestamp ?? new Date(at),
-    });
+    if (options?.timestamp) client.capture(event, properties, options);
+    else client.capture(event, { ...properties, [KEPT_EVENT_TIME]: at }, options);
     return;
   }
   (client[method] as (...callArgs: unknown[]) => unknown)(...args);
+}
+
+interface SentEvent {
+  properties: Record<string, unknown>;
+  timestamp?: Date;
+}
+
+/** Gives a kept event, as the client is about to send it, the time it was made. */
+export function withKeptEventTime<Event extends SentEvent>(event: Event | null): Event | null {
+  const at = event?.properties[KEPT_EVENT_TIME];
+  if (!event || at === undefined) return event;
+  const { [KEPT_EVENT_TIME]: _kept, ...properties } = event.properties;
+  return typeof at === 'number' && Number.isFinite(at)
+    ? { ...event, properties, timestamp: new Date(at) }
+    : { ...event, properties };
 }
