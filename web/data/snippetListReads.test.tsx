@@ -28,7 +28,8 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
     await h.close();
   });
 
-  it('reads everything once when a checkpoint changes more snippets than the threshold', async () => {
+  /** Every list live over one snippet, settled; the reads from here on are spied on. */
+  async function everyListOverOneSnippet() {
     const db = h.db.database;
     await db.execute('INSERT INTO snippets (id, title, status, updated_at) VALUES (?, ?, ?, ?)', [
       'first',
@@ -38,7 +39,11 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
     ]);
     const { result } = h.render(useEveryList);
     await settle(h);
-    const getAll = vi.spyOn(db, 'getAll');
+    return { db, result, getAll: vi.spyOn(db, 'getAll') };
+  }
+
+  it('reads everything once when a checkpoint changes more snippets than the threshold', async () => {
+    const { db, result, getAll } = await everyListOverOneSnippet();
     const count = FULL_READ_ABOVE + 20;
     await act(async () => {
       await db.writeTransaction(async (tx) => {
@@ -60,16 +65,7 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
   });
 
   it("reads many changed snippets by id a slice at a time, in the lists' own order", async () => {
-    const db = h.db.database;
-    await db.execute('INSERT INTO snippets (id, title, status, updated_at) VALUES (?, ?, ?, ?)', [
-      'first',
-      'First',
-      'active',
-      TIMES[0],
-    ]);
-    const { result } = h.render(useEveryList);
-    await settle(h);
-    const getAll = vi.spyOn(db, 'getAll');
+    const { db, result, getAll } = await everyListOverOneSnippet();
     const count = 2 * READ_SLICE + 17;
     expect(count).toBeLessThan(FULL_READ_ABOVE);
     // Times, folders, tags and favourites spread so that every slice holds rows of every list,
