@@ -126,8 +126,9 @@ const quietTransaction = {
 };
 
 const database = {
-  // The change feed names its cross-tab channel after the database.
-  database: { name: 'library-search-bench' },
+  // The change feed names its cross-tab channel after the database; the live queries listen on
+  // it for changes from the moment they are made.
+  database: { name: 'library-search-bench', registerListener: () => () => {} },
   getAll: async (sql: string, parameters?: unknown[]) => answer(sql, parameters),
   waitForReady: async () => {},
   writeLock: async (work: (tx: typeof quietTransaction) => Promise<unknown>) =>
