@@ -12,6 +12,7 @@ import {
 import { appSchema } from './appSchema';
 import { ClearingDatabase } from './ClearingDatabase';
 import { copyWrittenPagesOnce } from './pageWriteCopy';
+import { keptStatements } from './statementReuse';
 
 export const DATABASE_FILE_NAME = 'tavrin3.db';
 
@@ -131,6 +132,7 @@ export function createLocalDatabase(options: LocalDatabaseOptions = {}): PowerSy
     vfs: WASQLiteVFS.IDBBatchAtomicVFS,
     temporaryStorage: TemporaryStorageOption.MEMORY,
     cacheSizeKb: options.cacheSizeKb ?? builtCacheKb,
+    preparedStatementsCache: keptStatements(),
   };
   return new ClearingDatabase({
     schema: appSchema,
