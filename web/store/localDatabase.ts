@@ -13,6 +13,7 @@ import { appSchema } from './appSchema';
 import { ClearingDatabase } from './ClearingDatabase';
 import { copyWrittenPagesOnce } from './pageWriteCopy';
 import { keptStatements } from './statementReuse';
+import { batchStorageRequests } from './storageRequestBatches';
 
 export const DATABASE_FILE_NAME = 'tavrin3.db';
 
@@ -93,6 +94,7 @@ class LocalDatabaseOpenFactory extends WASQLiteOpenFactory {
 
   override async openConnection(): Promise<PoolConnection> {
     await copyWrittenPagesOnce();
+    await batchStorageRequests();
     const connection = await super.openConnection();
     await connection.writer.writeLock(async (tx) => {
       // The storage refuses a new size for a file that holds pages already.
