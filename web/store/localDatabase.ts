@@ -12,6 +12,8 @@ import {
 import { appSchema } from './appSchema';
 import { ClearingDatabase } from './ClearingDatabase';
 import { copyWrittenPagesOnce } from './pageWriteCopy';
+import { keptStatements } from './statementReuse';
+import { batchStorageRequests } from './storageRequestBatches';
 
 export const DATABASE_FILE_NAME = 'tavrin3.db';
 
@@ -92,6 +94,7 @@ class LocalDatabaseOpenFactory extends WASQLiteOpenFactory {
 
   override async openConnection(): Promise<PoolConnection> {
     await copyWrittenPagesOnce();
+    await batchStorageRequests();
     const connection = await super.openConnection();
     await connection.writer.writeLock(async (tx) => {
       // The storage refuses a new size for a file that holds pages already.
@@ -131,6 +134,7 @@ export function createLocalDatabase(options: LocalDatabaseOptions = {}): PowerSy
     vfs: WASQLiteVFS.IDBBatchAtomicVFS,
     temporaryStorage: TemporaryStorageOption.MEMORY,
     cacheSizeKb: options.cacheSizeKb ?? builtCacheKb,
+    preparedStatementsCache: keptStatements(),
   };
   return new ClearingDatabase({
     schema: appSchema,
