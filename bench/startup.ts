@@ -14,8 +14,9 @@
 // figure comes with the machine's load average.
 //
 //   npx tsx bench/startup.ts [--sizes=1000,10000] [--rounds=3] [--baseline=<commit>]
-//                            [--variants=baseline,new,cache128,cache256,page32,page64,syncNormal,exclusive]
-import { mkdirSync } from 'node:fs';
+//                            [--variants=baseline,new,cache128,cache256,page32,page64,syncNormal,exclusive,
+//                                       noReadAhead]
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import type { Browser } from 'playwright-core';
@@ -37,12 +38,19 @@ import {
   WATCH_WASM_MEMORY,
   wasmHeapMB,
 } from './support/startupProbes';
-import { freezePageReads, rawReadOfNotedPages, WATCH_PAGE_READS } from './support/rawPageReads';
+import {
+  freezePageReads,
+  pageReadOrder,
+  rawReadOfNotedPages,
+  WATCH_PAGE_READS,
+} from './support/rawPageReads';
 
 const args = benchArgs();
 const sizes = (args.get('sizes') ?? '1000,10000').split(',').map(Number);
 const rounds = Number(args.get('rounds') ?? 3);
 const baselineCommit = args.get('baseline') || DEFAULT_BASELINE;
+// A directory to write each reload's block reads to, in the order made (one JSON file per reload).
+const readOrderDir = args.get('read-order');
 
 /** The current sources built with other storage costs than the defaults. */
 const STORAGE_VARIANTS: Record<string, Record<string, string>> = {
@@ -53,6 +61,7 @@ const STORAGE_VARIANTS: Record<string, Record<string, string>> = {
   page64: { VITE_DATABASE_PAGE_SIZE: '65536' },
   syncNormal: { VITE_DATABASE_SYNCHRONOUS: 'normal' },
   exclusive: { VITE_DATABASE_LOCKING: 'exclusive' },
+  noReadAhead: { VITE_DATABASE_READ_AHEAD: 'off' },
 };
 const variantNames = (args.get('variants') ?? 'baseline,new').split(',');
 for (const name of variantNames) {
@@ -133,6 +142,11 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     firstQuery.push(times.firstQuery);
     const list = await firstFullList(page, size);
     await freezePageReads(page);
+    if (readOrderDir)
+      writeFileSync(
+        join(readOrderDir, `${variant.name}-${size}-${run + 1}.json`),
+        JSON.stringify(await pageReadOrder(page)),
+      );
     firstList.push(list.list);
     firstContent.push(list.content);
     // The same blocks read again straight from IndexedDB, in batches: what the storage itself
@@ -143,7 +157,7 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     direct.push(await directStatement(page));
     console.log(
       `  [${variant.name}] reload ${run + 1}: ready ${round(times.ready)} ms, list ${round(list.list)} ms, ` +
-        `with content ${round(list.content)} ms; ${raw.pageGets} block reads of ${raw.blocks} blocks (${raw.mb.toFixed(1)} MB) ` +
+        `with content ${round(list.content)} ms; ${raw.pageGets} block reads and ${raw.runGets} run reads of ${raw.blocks} blocks (${raw.mb.toFixed(1)} MB) ` +
         `read raw in batches ${round(raw.ms)} ms (load average ${reloadLoads[run]})`,
     );
   }

@@ -5,27 +5,47 @@ import type { Page } from 'playwright-core';
 
 /**
  * Notes the block of every single-block read the page makes from IndexedDB (the storage reads one
- * page per request), by file, until `__pageReads.freeze()`. Given as text: the runner would add
- * its own name helpers to a function's source.
+ * page per request), and every block a read of a run of blocks returns (the read-ahead), by file,
+ * until `__pageReads.freeze()`. Given as text: the runner would add its own name helpers to a
+ * function's source.
  */
 export const WATCH_PAGE_READS = `(() => {
   const read = new Map();
+  const order = [];
   let gets = 0;
+  let runs = 0;
   let frozen = false;
+  const note = (path, offset) => {
+    if (!read.has(path)) read.set(path, new Set());
+    read.get(path).add(offset);
+    order.push([path, offset]);
+  };
   const get = IDBObjectStore.prototype.get;
   IDBObjectStore.prototype.get = function (query) {
     if (!frozen && this.name === 'blocks' && query instanceof IDBKeyRange && Array.isArray(query.lower)) {
       const [path, negativeOffset] = query.lower;
       gets += 1;
-      if (!read.has(path)) read.set(path, new Set());
-      read.get(path).add(-negativeOffset);
+      note(path, -negativeOffset);
     }
     return get.call(this, query);
+  };
+  const getAll = IDBObjectStore.prototype.getAll;
+  IDBObjectStore.prototype.getAll = function (query, count) {
+    const request = getAll.call(this, query, count);
+    if (!frozen && this.name === 'blocks' && query instanceof IDBKeyRange && Array.isArray(query.lower)) {
+      runs += 1;
+      request.addEventListener('success', () => {
+        for (const block of request.result) note(block.path, -block.offset);
+      });
+    }
+    return request;
   };
   globalThis.__pageReads = {
     freeze: () => { frozen = true; },
     byFile: () => [...read].map(([path, offsets]) => ({ path, offsets: [...offsets] })),
     gets: () => gets,
+    runs: () => runs,
+    order: () => order,
   };
 })();`;
 
@@ -38,6 +58,8 @@ export const freezePageReads = (page: Page) =>
 export interface RawRead {
   /** Reads of one block the page made, a block read twice counting twice. */
   pageGets: number;
+  /** Reads of a run of blocks the page made. */
+  runGets: number;
   blocks: number;
   mb: number;
   ms: number;
@@ -57,7 +79,11 @@ export function rawReadOfNotedPages(
     async ({ name, pageSize, perRequest }) => {
       const reads = (
         globalThis as unknown as {
-          __pageReads: { byFile(): { path: string; offsets: number[] }[]; gets(): number };
+          __pageReads: {
+            byFile(): { path: string; offsets: number[] }[];
+            gets(): number;
+            runs(): number;
+          };
         }
       ).__pageReads;
       const noted = reads.byFile();
@@ -104,8 +130,20 @@ export function rawReadOfNotedPages(
       } finally {
         database.close();
       }
-      return { pageGets: reads.gets(), blocks, mb: bytes / 1e6, ms: performance.now() - started };
+      return {
+        pageGets: reads.gets(),
+        runGets: reads.runs(),
+        blocks,
+        mb: bytes / 1e6,
+        ms: performance.now() - started,
+      };
     },
     { name: databaseName, pageSize, perRequest: batch },
   );
 }
+
+/** Every single-block read the page made until frozen, in the order made: [file, offset]. */
+export const pageReadOrder = (page: Page) =>
+  page.evaluate(() =>
+    (globalThis as unknown as { __pageReads: { order(): [string, number][] } }).__pageReads.order(),
+  );
