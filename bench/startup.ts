@@ -126,6 +126,7 @@ async function measure(browser: Browser, variant: Variant, size: number) {
   const direct: number[] = [];
   const rawRead: number[] = [];
   const rawMB: number[] = [];
+  const waited: number[] = [];
   const reloadLoads: string[] = [];
   const [{ page_size: pageSize } = { page_size: 0 }] = await pageSql<{ page_size: number }>(
     page,
@@ -154,11 +155,12 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     const raw = await rawReadOfNotedPages(page, DATABASE_FILE_NAME, pageSize);
     rawRead.push(raw.ms);
     rawMB.push(raw.mb);
+    waited.push(raw.waitedMs);
     direct.push(await directStatement(page));
     console.log(
       `  [${variant.name}] reload ${run + 1}: ready ${round(times.ready)} ms, list ${round(list.list)} ms, ` +
         `with content ${round(list.content)} ms; ${raw.pageGets} block reads and ${raw.runGets} run reads of ${raw.blocks} blocks (${raw.mb.toFixed(1)} MB) ` +
-        `read raw in batches ${round(raw.ms)} ms (load average ${reloadLoads[run]})`,
+        `read raw in batches ${round(raw.ms)} ms; the reload waited ${round(raw.waitedMs)} ms on them (load average ${reloadLoads[run]})`,
     );
   }
   const heapAfterReload = await wasmHeapMB(page);
@@ -210,6 +212,7 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     firstContent: median(firstContent),
     rawRead: median(rawRead),
     rawMB: median(rawMB),
+    waited: median(waited),
     contentOverRaw: (100 * median(firstContent)) / median(rawRead),
     direct: median(direct),
     heapAfterSync,
@@ -258,6 +261,7 @@ async function main() {
         ['navigation -> first live-query result, ms', 'firstQuery'],
         ['navigation -> main list of the whole library, ms', 'firstList'],
         ['navigation -> main list with fragment content (searchable), ms', 'firstContent'],
+        ['  of it with a block request to IndexedDB outstanding, ms', 'waited'],
         ['  the blocks it read, read raw from IndexedDB in batches, ms', 'rawRead'],
         ['  those blocks, MB', 'rawMB'],
         ['  searchable / raw read, x100', 'contentOverRaw'],

@@ -14,7 +14,13 @@ export const WATCH_PAGE_READS = `(() => {
   const order = [];
   let gets = 0;
   let runs = 0;
+  let waited = 0;
   let frozen = false;
+  // Time with a block request outstanding (the storage makes one at a time).
+  const timed = (request) => {
+    const started = performance.now();
+    request.addEventListener('success', () => { waited += performance.now() - started; });
+  };
   const note = (path, offset) => {
     if (!read.has(path)) read.set(path, new Set());
     read.get(path).add(offset);
@@ -26,6 +32,9 @@ export const WATCH_PAGE_READS = `(() => {
       const [path, negativeOffset] = query.lower;
       gets += 1;
       note(path, -negativeOffset);
+      const request = get.call(this, query);
+      timed(request);
+      return request;
     }
     return get.call(this, query);
   };
@@ -34,6 +43,7 @@ export const WATCH_PAGE_READS = `(() => {
     const request = getAll.call(this, query, count);
     if (!frozen && this.name === 'blocks' && query instanceof IDBKeyRange && Array.isArray(query.lower)) {
       runs += 1;
+      timed(request);
       request.addEventListener('success', () => {
         for (const block of request.result) note(block.path, -block.offset);
       });
@@ -45,6 +55,7 @@ export const WATCH_PAGE_READS = `(() => {
     byFile: () => [...read].map(([path, offsets]) => ({ path, offsets: [...offsets] })),
     gets: () => gets,
     runs: () => runs,
+    waited: () => waited,
     order: () => order,
   };
 })();`;
@@ -60,6 +71,8 @@ export interface RawRead {
   pageGets: number;
   /** Reads of a run of blocks the page made. */
   runGets: number;
+  /** Time the page had a block request outstanding. */
+  waitedMs: number;
   blocks: number;
   mb: number;
   ms: number;
@@ -83,6 +96,7 @@ export function rawReadOfNotedPages(
             byFile(): { path: string; offsets: number[] }[];
             gets(): number;
             runs(): number;
+            waited(): number;
           };
         }
       ).__pageReads;
@@ -133,6 +147,7 @@ export function rawReadOfNotedPages(
       return {
         pageGets: reads.gets(),
         runGets: reads.runs(),
+        waitedMs: reads.waited(),
         blocks,
         mb: bytes / 1e6,
         ms: performance.now() - started,

@@ -1,7 +1,8 @@
-// What the storage's read-ahead keeps for one database file: the blocks fetched around a block the
-// engine asked for, until anything could have changed them. A reload's list reads the fragment
-// rows' pages one after another in file order (mostly downwards), each a request to IndexedDB of its
-// own; fetching a run of neighbours in one request hands them over several times faster.
+// What the storage's read-ahead keeps for one database file: runs of neighbouring blocks fetched
+// with one request each, until anything could have changed them. A reload's list reads the
+// fragment rows' pages one after another in file order (mostly downwards), each a request to
+// IndexedDB of its own; a run of them comes in one request several times faster, and the next run
+// is fetched while the engine works through the current one.
 
 /** A stored block as the file system keeps it: its file, minus its offset, version, bytes. */
 export interface StoredBlock {
@@ -11,15 +12,28 @@ export interface StoredBlock {
   data: Uint8Array;
 }
 
-/** The blocks to fetch for a missed read: offsets `from` to `to`, `from` ≤ `to`, both included. */
+/** Blocks at offsets `from` to `to`, `from` < `to`, both included. */
 export interface BlockRun {
   from: number;
   to: number;
 }
 
-/** The bytes one run may fetch and the bytes kept at most, whatever the page size. */
+/**
+ * Fetches a run's stored blocks in key order (offset falling, then version rising), through the
+ * same queue as every other storage request, so it sees exactly what was queued before it.
+ */
+export type FetchRun = (run: BlockRun) => Promise<StoredBlock[]>;
+
+/** The bytes one run fetches and the bytes kept at most, whatever the page size. */
 export const RUN_BYTES = 1024 * 1024;
 export const KEPT_BYTES = 4 * 1024 * 1024;
+/** Reads this many blocks apart or nearer count as moving through the file. */
+const NEAR_BLOCKS = 4;
+
+interface Fetch extends BlockRun {
+  generation: number;
+  blocks: Promise<StoredBlock[] | null>;
+}
 
 export class BlockReadAhead {
   /** By offset, in the order fetched or last used (oldest first). */
@@ -27,35 +41,66 @@ export class BlockReadAhead {
   private keptBytes = 0;
   /** Changes whenever the kept blocks are dropped; a fetch begun before then keeps nothing. */
   private generation = 0;
+  private fetching: Fetch | null = null;
   private lastOffset: number | null = null;
-  /** -1 while reads move down the file, 1 up, 0 before two reads near each other. */
+  /** -1 while the last read was just below the one before, 1 just above, else 0. */
   private direction = 0;
 
   constructor(
+    private readonly fetchRun: FetchRun,
     private readonly runBytes = RUN_BYTES,
     private readonly keptLimit = KEPT_BYTES,
   ) {}
 
   /**
-   * The kept copy of the `size`-byte block at `offset`, noting the read either way; null when not
-   * kept (the read goes to the storage).
+   * The `size`-byte block at `offset` as the storage holds it now, from a run fetched ahead or one
+   * fetched for it; null when reads are not moving through the file (read the block alone).
    */
-  read(offset: number, size: number): Uint8Array | null {
-    this.note(offset);
-    const data = this.kept.get(offset);
-    if (!data || data.byteLength !== size) return null;
-    this.kept.delete(offset);
-    this.kept.set(offset, data);
-    return data;
+  async read(offset: number, size: number): Promise<Uint8Array | null> {
+    this.note(offset, size);
+    const kept = this.kept.get(offset);
+    if (kept && kept.byteLength === size) {
+      this.kept.delete(offset);
+      this.kept.set(offset, kept);
+      this.fetchNextRun(offset, size);
+      return kept;
+    }
+    const fetching = this.fetching;
+    // A fetch queued before any change since covers the block: what it returns is current.
+    if (fetching && fetching.generation === this.generation && covers(fetching, offset)) {
+      const found = pick(await fetching.blocks, offset, size);
+      if (found) {
+        this.fetchNextRun(offset, size);
+        return found;
+      }
+    }
+    const run = this.direction === 0 ? null : this.runFrom(offset, size);
+    if (!run) return null;
+    const found = pick(await this.fetch(run).blocks, offset, size);
+    if (found) this.fetchNextRun(offset, size);
+    return found;
   }
 
-  /**
-   * The run to fetch for a missed read of the block at `offset` (`size` bytes each): the block and
-   * its neighbours in the direction reads have been moving, up to blocks already kept; null when
-   * reads have no direction yet (one block is fetched as before).
-   */
-  runFor(offset: number, size: number): BlockRun | null {
-    if (this.direction === 0) return null;
+  /** Forgets every kept block, and what any fetch under way returns: the file may have changed. */
+  drop(): void {
+    this.generation += 1;
+    this.kept.clear();
+    this.keptBytes = 0;
+  }
+
+  get keptBlockCount(): number {
+    return this.kept.size;
+  }
+
+  private note(offset: number, size: number): void {
+    const last = this.lastOffset;
+    this.lastOffset = offset;
+    if (last === null || last === offset) return;
+    this.direction = Math.abs(offset - last) <= NEAR_BLOCKS * size ? Math.sign(offset - last) : 0;
+  }
+
+  /** The run from `offset` on in the direction of travel, up to blocks already kept. */
+  private runFrom(offset: number, size: number): BlockRun | null {
     const count = Math.max(1, Math.floor(this.runBytes / size));
     let from = offset;
     let to = offset;
@@ -68,17 +113,44 @@ export class BlockReadAhead {
     return from === to ? null : { from, to };
   }
 
-  /** The generation to hand back to `keep` with what a fetch begun now returns. */
-  get current(): number {
-    return this.generation;
+  /** Once fewer than half a run's blocks lie kept ahead of `offset`, fetches the next run. */
+  private fetchNextRun(offset: number, size: number): void {
+    if (this.direction === 0 || this.fetching) return;
+    const half = Math.max(1, Math.floor(this.runBytes / size / 2));
+    for (let step = 1; step <= half; step += 1) {
+      const next = offset + this.direction * step * size;
+      if (next < 0) return;
+      if (!this.kept.has(next)) {
+        const run = this.runFrom(next, size);
+        if (run) this.fetch(run);
+        return;
+      }
+    }
   }
 
-  /**
-   * Keeps the blocks of a fetched run, given in key order (offset falling, then version rising):
-   * for each offset the first, the newest version, which is the one a single read returns. Kept
-   * only if nothing was dropped since the fetch began (it may predate a write).
-   */
-  keep(blocks: readonly StoredBlock[], generation: number): void {
+  private fetch(run: BlockRun): Fetch {
+    const generation = this.generation;
+    const fetch: Fetch = {
+      ...run,
+      generation,
+      // A failed fetch keeps nothing; the block is then read alone, which reports the failure.
+      blocks: this.fetchRun(run).then(
+        (blocks) => {
+          this.keep(blocks, generation);
+          return blocks;
+        },
+        () => null,
+      ),
+    };
+    this.fetching = fetch;
+    void fetch.blocks.finally(() => {
+      if (this.fetching === fetch) this.fetching = null;
+    });
+    return fetch;
+  }
+
+  /** Keeps each offset's first block (its newest version) unless something was dropped since. */
+  private keep(blocks: readonly StoredBlock[], generation: number): void {
     if (generation !== this.generation) return;
     let previous: number | null = null;
     for (const block of blocks) {
@@ -99,23 +171,12 @@ export class BlockReadAhead {
       this.keptBytes -= data.byteLength;
     }
   }
+}
 
-  /** Forgets every kept block, and any fetch still under way: the file may have changed. */
-  drop(): void {
-    this.generation += 1;
-    this.kept.clear();
-    this.keptBytes = 0;
-  }
+const covers = (run: BlockRun, offset: number) => run.from <= offset && offset <= run.to;
 
-  get keptBlockCount(): number {
-    return this.kept.size;
-  }
-
-  private note(offset: number): void {
-    const last = this.lastOffset;
-    this.lastOffset = offset;
-    if (last === null || last === offset) return;
-    // A jump further than one run (another table's page, an index) keeps the direction.
-    if (Math.abs(offset - last) <= this.runBytes) this.direction = offset > last ? 1 : -1;
-  }
+/** The block a single read of `offset` returns: the first, newest, of that offset in key order. */
+function pick(blocks: readonly StoredBlock[] | null, offset: number, size: number) {
+  const block = blocks?.find((stored) => -stored.offset === offset);
+  return block && block.data.byteLength === size ? block.data : null;
 }

@@ -1,12 +1,12 @@
-// The storage library's IndexedDB file system reads each database page with a request of its own,
-// ≈1.5 ms apiece; a reload's list then reads thousands of pages one after another, mostly in file
-// order. Here a missed page read fetches the page and its neighbours in that direction in one
-// request, and later reads of them are answered from what it fetched (blockReadAhead.ts). The
-// request goes through the file system's own queue of IndexedDB work, so it sees every write
-// queued before it and none queued after. Whatever could change a stored block drops what was
-// fetched: a write, a truncation, a commit or rollback, opening, closing or deleting a file, and
-// taking the lock anew (another tab may have written while this page held none). Only the main
-// database file is read ahead, and only whole-page reads.
+// The storage library's IndexedDB file system reads each database page with a request of its own;
+// a reload's list then reads thousands of pages one after another, mostly in file order. Here,
+// once reads move through the file, a missed page read fetches the page and its neighbours in that
+// direction with one request, and the next run is fetched while the engine reads the current one
+// (blockReadAhead.ts). The requests go through the file system's own queue of IndexedDB work, so
+// each sees every write queued before it and none queued after. Whatever could change a stored
+// block drops what was fetched: a write, a truncation, a commit or rollback, opening, closing or
+// deleting a file, and taking the lock anew (another tab may have written while this page held
+// none). Only the main database file is read ahead, and only whole-page reads.
 import { BlockReadAhead, type StoredBlock } from './blockReadAhead';
 
 const SQLITE_OK = 0;
@@ -66,7 +66,7 @@ function dropAll(fileSystem: FileSystem): void {
   for (const ahead of readAheadOf.get(fileSystem)?.values() ?? []) ahead.drop();
 }
 
-function readAheadFor(fileSystem: FileSystem, path: string): BlockReadAhead {
+function readAheadFor(fileSystem: FileSystem, storage: Storage, path: string): BlockReadAhead {
   let byPath = readAheadOf.get(fileSystem);
   if (!byPath) {
     byPath = new Map();
@@ -74,7 +74,13 @@ function readAheadFor(fileSystem: FileSystem, path: string): BlockReadAhead {
   }
   let ahead = byPath.get(path);
   if (!ahead) {
-    ahead = new BlockReadAhead();
+    // Keys are [path, -offset, version]: a run from its last block down to its first, each
+    // offset's versions newest first.
+    ahead = new BlockReadAhead(({ from, to }) =>
+      storage.q(({ blocks }) =>
+        blocks.getAll(IDBKeyRange.bound([path, -to], [path, -from, Infinity])),
+      ),
+    );
     byPath.set(path, ahead);
   }
   return ahead;
@@ -131,28 +137,9 @@ export async function readPagesAhead(): Promise<void> {
       offset % size
     )
       return read.call(this, fileId, data, offset);
-    const ahead = readAheadFor(this, file.path);
-    const kept = ahead.read(offset, size);
-    if (kept) {
-      data.set(kept);
-      return SQLITE_OK;
-    }
-    const run = ahead.runFor(offset, size);
-    if (!run) return read.call(this, fileId, data, offset);
-    const generation = ahead.current;
-    // Keys are [path, -offset, version]: the run from its last block down to its first, each
-    // offset's versions newest first.
-    const range = IDBKeyRange.bound([file.path, -run.to], [file.path, -run.from, Infinity]);
-    let blocks: StoredBlock[];
-    try {
-      blocks = await storage.q(({ blocks: store }) => store.getAll(range));
-    } catch {
-      return read.call(this, fileId, data, offset);
-    }
-    ahead.keep(blocks, generation);
-    const block = blocks.find((stored) => -stored.offset === offset);
-    if (!block || block.data.byteLength !== size) return read.call(this, fileId, data, offset);
-    data.set(block.data);
+    const found = await readAheadFor(this, storage, file.path).read(offset, size);
+    if (!found) return read.call(this, fileId, data, offset);
+    data.set(found);
     return SQLITE_OK;
   };
 }
