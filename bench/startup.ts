@@ -13,7 +13,8 @@
 // baseline are the current sources built with other storage costs (page size, page cache); each
 // figure comes with the machine's load average.
 //
-//   npx tsx bench/startup.ts [--sizes=1000,10000] [--rounds=3] [--baseline=<commit>]
+//   npx tsx bench/startup.ts [--sizes=1000,10000] [--rounds=3] [--baseline=<commit>] [--profile]
+//                            [--read-order=<directory>]
 //                            [--variants=baseline,new,cache128,cache256,page32,page64,syncNormal,exclusive,
 //                                       noReadAhead]
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -28,6 +29,7 @@ import { baselineTree, DEFAULT_BASELINE, repoRoot } from './baselineSources';
 import { buildApp } from './support/buildApp';
 import { seedLibrary } from './support/seededLibrary';
 import { benchArgs, median } from './support/benchArgs';
+import { topFunctions } from './support/cpuProfile';
 import {
   directStatement,
   firstFullList,
@@ -51,6 +53,8 @@ const rounds = Number(args.get('rounds') ?? 3);
 const baselineCommit = args.get('baseline') || DEFAULT_BASELINE;
 // A directory to write each reload's block reads to, in the order made (one JSON file per reload).
 const readOrderDir = args.get('read-order');
+// Prints where the main thread spent its time from the first reload until searchable.
+const profile = args.has('profile');
 
 /** The current sources built with other storage costs than the defaults. */
 const STORAGE_VARIANTS: Record<string, Record<string, string>> = {
@@ -137,11 +141,22 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     // a person reopens the app later than that.
     await new Promise((resolve) => setTimeout(resolve, 3000));
     reloadLoads.push(load());
+    const session = profile && run === 0 ? await page.context().newCDPSession(page) : undefined;
+    if (session) {
+      await session.send('Profiler.enable');
+      await session.send('Profiler.setSamplingInterval', { interval: 500 });
+      await session.send('Profiler.start');
+    }
     await page.reload();
     const times = await startupTimes(page);
     ready.push(times.ready);
     firstQuery.push(times.firstQuery);
     const list = await firstFullList(page, size);
+    if (session) {
+      const { profile: result } = await session.send('Profiler.stop');
+      console.log(`  [${variant.name}] main thread self time until searchable, ${size} snippets:`);
+      for (const line of topFunctions(result as never, 25)) console.log(`    ${line}`);
+    }
     await freezePageReads(page);
     if (readOrderDir)
       writeFileSync(

@@ -24,7 +24,7 @@ export const WATCH_PAGE_READS = `(() => {
   const note = (path, offset) => {
     if (!read.has(path)) read.set(path, new Set());
     read.get(path).add(offset);
-    order.push([path, offset]);
+    order.push([path, offset, Math.round(performance.now())]);
   };
   const get = IDBObjectStore.prototype.get;
   IDBObjectStore.prototype.get = function (query) {
@@ -157,8 +157,10 @@ export function rawReadOfNotedPages(
   );
 }
 
-/** Every single-block read the page made until frozen, in the order made: [file, offset]. */
+/** Every block the page read until frozen, in the order read: [file, offset, page time in ms]. */
 export const pageReadOrder = (page: Page) =>
   page.evaluate(() =>
-    (globalThis as unknown as { __pageReads: { order(): [string, number][] } }).__pageReads.order(),
+    (
+      globalThis as unknown as { __pageReads: { order(): [string, number, number][] } }
+    ).__pageReads.order(),
   );

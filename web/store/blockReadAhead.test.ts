@@ -10,7 +10,7 @@ const RUN = 4 * SIZE;
  * each returns what the file held when it was made, in key order, once `settle` is called (at once
  * when `immediate`); `settle` returns once the read-ahead has taken in what they returned.
  */
-function storedFile({ immediate = true } = {}) {
+function storedFile({ immediate = true, runBytes = RUN } = {}) {
   const fills = new Map<number, number[]>();
   for (let offset = 0; offset < 16 * SIZE; offset += SIZE) fills.set(offset, [offset]);
   const fetched: BlockRun[] = [];
@@ -36,7 +36,7 @@ function storedFile({ immediate = true } = {}) {
     return fetch;
   };
   return {
-    ahead: new BlockReadAhead(fetchRun, RUN, 64 * SIZE),
+    ahead: new BlockReadAhead(fetchRun, runBytes, 64 * SIZE),
     fetched,
     /** A write: the newest version first, as the storage's keys order them. */
     change: (offset: number, fill: number) => fills.get(offset)!.unshift(fill),
@@ -87,6 +87,21 @@ describe('the read-ahead of one database file', () => {
     expect(fetched).toEqual([
       { from: 44, to: 56 },
       { from: 28, to: 40 },
+    ]);
+  });
+
+  it('makes each run that reads reached longer, and the first after a change short again', async () => {
+    const { ahead, fetched } = storedFile({ runBytes: 16 * SIZE });
+    for (let offset = 60; offset >= 0; offset -= SIZE)
+      expect(fillOf(await ahead.read(offset, SIZE))).toBe(offset === 60 ? null : offset);
+    ahead.drop();
+    await ahead.read(60, SIZE);
+    await ahead.read(56, SIZE);
+    expect(fetched).toEqual([
+      { from: 44, to: 56 },
+      { from: 12, to: 40 },
+      { from: 0, to: 8 },
+      { from: 44, to: 56 },
     ]);
   });
 

@@ -29,6 +29,11 @@ export const RUN_BYTES = 1024 * 1024;
 export const KEPT_BYTES = 4 * 1024 * 1024;
 /** Reads this many blocks apart or nearer count as moving through the file. */
 const NEAR_BLOCKS = 4;
+/**
+ * The blocks of a first run. Each run fetched because reads reached the one before is twice as
+ * long, up to `RUN_BYTES`: a short statement reading a few neighbouring pages fetches a few.
+ */
+export const FIRST_RUN_BLOCKS = 4;
 
 interface Fetch extends BlockRun {
   generation: number;
@@ -45,6 +50,7 @@ export class BlockReadAhead {
   private lastOffset: number | null = null;
   /** -1 while the last read was just below the one before, 1 just above, else 0. */
   private direction = 0;
+  private runBlocks = FIRST_RUN_BLOCKS;
 
   constructor(
     private readonly fetchRun: FetchRun,
@@ -86,6 +92,7 @@ export class BlockReadAhead {
     this.generation += 1;
     this.kept.clear();
     this.keptBytes = 0;
+    this.runBlocks = FIRST_RUN_BLOCKS;
   }
 
   get keptBlockCount(): number {
@@ -101,7 +108,7 @@ export class BlockReadAhead {
 
   /** The run from `offset` on in the direction of travel, up to blocks already kept. */
   private runFrom(offset: number, size: number): BlockRun | null {
-    const count = Math.max(1, Math.floor(this.runBytes / size));
+    const count = Math.min(this.runBlocks, Math.max(1, Math.floor(this.runBytes / size)));
     let from = offset;
     let to = offset;
     for (let step = 1; step < count; step += 1) {
@@ -113,14 +120,19 @@ export class BlockReadAhead {
     return from === to ? null : { from, to };
   }
 
-  /** Once fewer than half a run's blocks lie kept ahead of `offset`, fetches the next run. */
+  /**
+   * Once fewer than half a run's blocks lie kept ahead of `offset`, fetches the next run, longer
+   * than the last.
+   */
   private fetchNextRun(offset: number, size: number): void {
     if (this.direction === 0 || this.fetching) return;
-    const half = Math.max(1, Math.floor(this.runBytes / size / 2));
+    const most = Math.max(1, Math.floor(this.runBytes / size));
+    const half = Math.max(1, Math.floor(this.runBlocks / 2));
     for (let step = 1; step <= half; step += 1) {
       const next = offset + this.direction * step * size;
       if (next < 0) return;
       if (!this.kept.has(next)) {
+        this.runBlocks = Math.min(this.runBlocks * 2, most);
         const run = this.runFrom(next, size);
         if (run) this.fetch(run);
         return;
