@@ -57,7 +57,7 @@ describe('the read-ahead of one database file', () => {
     { case: 'moving down', reads: [48, 44], runs: [{ from: 32, to: 44 }], answered: [null, 44] },
     { case: 'moving up', reads: [36, 40], runs: [{ from: 40, to: 52 }], answered: [null, 40] },
     { case: 'down to the start', reads: [8, 4], runs: [{ from: 0, to: 4 }], answered: [null, 4] },
-    { case: 'far apart', reads: [48, 8, 32], runs: [], answered: [null, null, null] },
+    { case: 'far apart', reads: [200, 8, 120], runs: [], answered: [null, null, null] },
   ])(
     'reads ahead only while reads move through the file: $case',
     async ({ reads, runs, answered }) => {
@@ -95,13 +95,12 @@ describe('the read-ahead of one database file', () => {
     for (let offset = 60; offset >= 0; offset -= SIZE)
       expect(fillOf(await ahead.read(offset, SIZE))).toBe(offset === 60 ? null : offset);
     ahead.drop();
-    await ahead.read(60, SIZE);
-    await ahead.read(56, SIZE);
+    expect(fillOf(await ahead.read(24, SIZE))).toBe(24);
     expect(fetched).toEqual([
       { from: 44, to: 56 },
       { from: 12, to: 40 },
       { from: 0, to: 8 },
-      { from: 44, to: 56 },
+      { from: 24, to: 36 },
     ]);
   });
 

@@ -27,8 +27,11 @@ export type FetchRun = (run: BlockRun) => Promise<StoredBlock[]>;
 /** The bytes one run fetches and the bytes kept at most, whatever the page size. */
 export const RUN_BYTES = 1024 * 1024;
 export const KEPT_BYTES = 4 * 1024 * 1024;
-/** Reads this many blocks apart or nearer count as moving through the file. */
-const NEAR_BLOCKS = 4;
+/**
+ * Reads this many blocks apart or nearer count as moving through the file: at 50,000 snippets the
+ * list also reads every fifth page or so just ahead of the run it reads page by page.
+ */
+const NEAR_BLOCKS = 16;
 /**
  * The blocks of a first run. Each run fetched because reads reached the one before is twice as
  * long, up to `RUN_BYTES`: a short statement reading a few neighbouring pages fetches a few.
