@@ -1,3 +1,5 @@
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
@@ -5,6 +7,13 @@ import { defineConfig } from 'vite';
 import { pageShellPlugin } from './web/shell/pageShellPlugin.ts';
 
 const webRoot = fileURLToPath(new URL('./web', import.meta.url));
+
+// The sync layer's statement runner, which its package does not export (web/store/statementReuse.ts
+// changes how it runs kept statements): the very file its own entry loads.
+export const syncStatementRunner = join(
+  dirname(createRequire(import.meta.url).resolve('@powersync/web')),
+  'db/adapters/wa-sqlite/RawSqliteConnection.js',
+);
 
 // Each language support of the code editor loads as its own chunk, named after its packages.
 const EDITOR_LANGUAGE = /node_modules\/@codemirror\/(lang-[\w-]+|legacy-modes\/mode\/[\w-]+)/;
@@ -27,7 +36,7 @@ export default defineConfig({
   envDir: fileURLToPath(new URL('.', import.meta.url)),
   plugins: [react(), tailwindcss(), pageShellPlugin()],
   resolve: {
-    alias: { '@': webRoot },
+    alias: { '@': webRoot, '@sync-statement-runner': syncStatementRunner },
   },
   build: {
     outDir: process.env.TAVRIN_WEB_OUT_DIR ?? fileURLToPath(new URL('./dist', import.meta.url)),

@@ -1,10 +1,11 @@
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
+import { syncStatementRunner } from './vite.config.ts';
 
 const webRoot = fileURLToPath(new URL('./web', import.meta.url));
 
 export default defineConfig({
-  resolve: { alias: { '@': webRoot } },
+  resolve: { alias: { '@': webRoot, '@sync-statement-runner': syncStatementRunner } },
   test: {
     passWithNoTests: true,
     projects: [

@@ -3,7 +3,8 @@
 // current one side by side. Prints the total time from choosing the file to the success notice,
 // the time until the upload queue is empty, the longest gap between two progress updates, the
 // longest main-thread block seen while the import ran, and the storage's commits (IndexedDB
-// read-write transactions), page writes and kilobytes written per imported snippet.
+// read-write transactions), page writes and kilobytes written per imported snippet, and the
+// frames that held the page longest with the callbacks that ran in them.
 //
 //   npx tsx bench/import.ts [--size=10000] [--fragment-bytes=2048] [--baseline=<commit>]
 //                           [--variants=before,after] [--locking=exclusive]
@@ -56,6 +57,13 @@ function importFile(): string {
     });
   }
   return JSON.stringify(records, null, 2);
+}
+
+/** A long animation frame as Chromium reports it (not yet in the DOM types). */
+interface BlockingFrame {
+  startTime: number;
+  blockingDuration: number;
+  scripts: { invoker: string; duration: number; forcedStyleAndLayoutDuration: number }[];
 }
 
 interface StorageCounts {
@@ -127,6 +135,26 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
         record.longTaskStarts.push(entry.startTime);
       }
     }).observe({ type: 'longtask' });
+    // The frames that held the page longest and the callbacks that ran in them, to say what a
+    // long task was (a list redrawn, a commit's pages stored, a statement stepped).
+    const frames: { at: number; blocking: number; scripts: string }[] = [];
+    (globalThis as unknown as { blockingFrames: typeof frames }).blockingFrames = frames;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries() as unknown as BlockingFrame[]) {
+        if (entry.blockingDuration <= 0) continue;
+        const scripts = entry.scripts
+          .filter((script) => script.duration >= 5)
+          .map((script) => {
+            const layout = Math.round(script.forcedStyleAndLayoutDuration);
+            return `${script.invoker} ${Math.round(script.duration)} ms${layout > 1 ? ` (${layout} ms layout)` : ''}`;
+          });
+        frames.push({
+          at: entry.startTime,
+          blocking: entry.blockingDuration,
+          scripts: scripts.join(', '),
+        });
+      }
+    }).observe({ type: 'long-animation-frame' });
     // Sampled rather than observed: a sample late by more than its period is itself a block.
     setInterval(() => {
       const value = document.querySelector('[data-testid="import-count"]')?.textContent ?? '';
@@ -218,6 +246,13 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
     progressTimes[progressTexts.findIndex((text) => !text.endsWith(' / 0'))] ?? finished;
   const blocksWhileReading = longTasks.filter((_, index) => longTaskStarts[index]! < counted);
   const [fragments] = await pageSql<{ n: number }>(page, 'SELECT count(*) AS n FROM fragments');
+  const frames = await page.evaluate(() => [
+    ...(
+      globalThis as unknown as {
+        blockingFrames: { at: number; blocking: number; scripts: string }[];
+      }
+    ).blockingFrames,
+  ]);
   await page.context().close();
   const perSnippet = (counts: StorageCounts | null) => ({
     commits: counts ? (counts.commits - before.commits) / size : Number.NaN,
@@ -226,6 +261,12 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
   });
   const whileImporting = perSnippet(imported);
   const uploadedAll = perSnippet(afterUpload);
+  // Where the page was held longest, seconds after the file was chosen (as in the CPU profile).
+  console.log(`  ${variant}: frames blocked longest (blocking time beyond 50 ms):`);
+  for (const frame of frames.sort((a, b) => b.blocking - a.blocking).slice(0, 6))
+    console.log(
+      `    ${((frame.at - chosen) / 1000).toFixed(1)} s: ${Math.round(frame.blocking)} ms; ${frame.scripts}`,
+    );
   return {
     'file chosen -> "Snippets imported successfully", s': (finished - chosen) / 1000,
     'file chosen -> upload queue empty, s': (uploaded - chosen) / 1000,

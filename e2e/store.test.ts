@@ -454,6 +454,31 @@ describe('local store against the stand-in backend', () => {
     await other.close();
   });
 
+  it('runs a statement kept from an earlier run as a new one: after a failed run and with a value left out', async () => {
+    const page = await openSignedIn();
+    await pageExecute(page, 'CREATE TEMP TABLE kept_check (id TEXT PRIMARY KEY, note TEXT)');
+    const runs: string[] = [];
+    for (const values of [
+      ['a', 'first'],
+      ['a', 'the same id again'],
+      ['b', 'second'],
+      ['c', undefined],
+    ]) {
+      runs.push(
+        await pageExecute(page, 'INSERT INTO kept_check (id, note) VALUES (?, ?)', values).then(
+          () => 'ok',
+          (error: Error) => (error.message.includes('UNIQUE') ? 'unique' : error.message),
+        ),
+      );
+    }
+    expect(runs).toEqual(['ok', 'unique', 'ok', 'ok']);
+    expect(await pageSql(page, 'SELECT id, note FROM kept_check ORDER BY id')).toEqual([
+      { id: 'a', note: 'first' },
+      { id: 'b', note: 'second' },
+      { id: 'c', note: null },
+    ]);
+  });
+
   it.each([
     ['text that is not JSON', '{not json'],
     ['a record without tokens', JSON.stringify({ user: { id: 'x' }, expires_at: 1 })],

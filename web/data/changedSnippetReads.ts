@@ -4,21 +4,21 @@
 // rather than once per list. Many snippets are read in slices with the page let run between
 // them: the engine runs in the page and steps through cached pages without pausing, so one
 // statement over thousands of snippets with their text holds it for a second.
-import type { AbstractPowerSyncDatabase } from '@powersync/common';
+import type { AbstractPowerSyncDatabase, LockContext } from '@powersync/common';
 import { perDatabase } from '@/store/perDatabase';
 import { mergeNewestFirst } from './mergeSnippetRows';
+import { yieldToPage } from './yieldToPage';
 import { changedRowsStatement, passesFilterColumn, type SnippetFilter } from './snippetStatement';
 import type { SnippetStatementRow } from './snippetTypes';
 
 /**
- * Snippets read by one statement. At 10,000 snippets with three 2 KB fragments each, 250 of them
- * are read and parsed in a few tens of milliseconds.
+ * Snippets read by one statement, which holds the page until it ends: at 10,000 snippets with
+ * three 2 KB fragments each, 250 of them took 70 ms to read and parse; 100 take under 30.
  */
-export const READ_SLICE = 250;
+export const READ_SLICE = 100;
 
-function yieldToPage(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
-}
+/** How long the slices of one read may keep the database to themselves. */
+const HOLD_READ_LOCK_MS = 100;
 
 // A snippet's row with a column per list saying whether it belongs to that list.
 type ReadRow = Record<string, unknown> & { updated_at: string | null };
@@ -76,14 +76,25 @@ export class ChangedSnippetReads {
       const statement = changedRowsStatement(filters);
       const all = [...ids];
       const slices: ReadRow[][] = [];
-      for (let start = 0; start < all.length; start += READ_SLICE) {
-        if (start > 0) await yieldToPage();
-        slices.push(
-          await this.database.getAll<ReadRow>(statement, [
-            ...filterParameters,
-            JSON.stringify(all.slice(start, start + READ_SLICE)),
-          ]),
-        );
+      const readSlice = (reader: Pick<LockContext, 'getAll'>) =>
+        reader.getAll<ReadRow>(statement, [
+          ...filterParameters,
+          JSON.stringify(all.slice(slices.length * READ_SLICE, (slices.length + 1) * READ_SLICE)),
+        ]);
+      if (all.length > 0 && all.length <= READ_SLICE) slices.push(await readSlice(this.database));
+      while (slices.length * READ_SLICE < all.length) {
+        // The next slices follow under the same lock, so a writer that keeps the lock busy (an
+        // import) does not slip in before each of them; others get their turn now and then.
+        await this.database.readLock(async (reader) => {
+          const takenAt = performance.now();
+          do {
+            if (slices.length > 0) await yieldToPage();
+            slices.push(await readSlice(reader));
+          } while (
+            slices.length * READ_SLICE < all.length &&
+            performance.now() - takenAt < HOLD_READ_LOCK_MS
+          );
+        });
       }
       const rows = mergeNewestFirst(slices).map((row) => {
         const record = { ...row };

@@ -1,5 +1,6 @@
 // Cached snippet lists re-read only what changed: what each refresh reads, and what it keeps.
 import { act, waitFor } from '@testing-library/react';
+import type { AbstractPowerSyncDatabase, LockContext } from '@powersync/common';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { hasFragmentContent } from './fragmentContent';
 import { openLibraryHarness, type LibraryHarness } from './testSupport/libraryHarness';
@@ -18,6 +19,40 @@ import {
 
 vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
 
+type Read = [sql: string, parameters: unknown[] | undefined];
+
+/** The statements read from now on, by themselves or several under one read lock. */
+function recordReads(db: AbstractPowerSyncDatabase) {
+  const reads: Read[] = [];
+  const noted = <T,>(reader: Pick<LockContext, 'getAll'>) =>
+    ((sql: string, parameters?: unknown[]) => {
+      reads.push([sql, parameters]);
+      return reader.getAll<T>(sql, parameters);
+    }) as LockContext['getAll'];
+  const getAll = vi.spyOn(db, 'getAll').mockImplementation(noted({ getAll: db.getAll.bind(db) }));
+  const readLock = db.readLock.bind(db);
+  const locked = vi.spyOn(db, 'readLock').mockImplementation((callback) =>
+    readLock((context) =>
+      callback(
+        new Proxy(context, {
+          get: (target, key) => {
+            if (key === 'getAll') return noted(target);
+            const value: unknown = Reflect.get(target, key);
+            return typeof value === 'function' ? value.bind(target) : value;
+          },
+        }),
+      ),
+    ),
+  );
+  return {
+    reads,
+    stop() {
+      getAll.mockRestore();
+      locked.mockRestore();
+    },
+  };
+}
+
 // Each case drives a real database through hundreds of changes; a busy machine needs the room.
 describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
   let h: LibraryHarness;
@@ -28,7 +63,7 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
     await h.close();
   });
 
-  /** Every list live over one snippet, settled; the reads from here on are spied on. */
+  /** Every list live over one snippet, settled. */
   async function everyListOverOneSnippet() {
     const db = h.db.database;
     await db.execute('INSERT INTO snippets (id, title, status, updated_at) VALUES (?, ?, ?, ?)', [
@@ -39,11 +74,12 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
     ]);
     const { result } = h.render(useEveryList);
     await settle(h);
-    return { db, result, getAll: vi.spyOn(db, 'getAll') };
+    return { db, result };
   }
 
   it('reads everything once when a checkpoint changes more snippets than the threshold', async () => {
-    const { db, result, getAll } = await everyListOverOneSnippet();
+    const { db, result } = await everyListOverOneSnippet();
+    const getAll = vi.spyOn(db, 'getAll');
     const count = FULL_READ_ABOVE + 20;
     await act(async () => {
       await db.writeTransaction(async (tx) => {
@@ -65,7 +101,8 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
   });
 
   it("reads many changed snippets by id a slice at a time, in the lists' own order", async () => {
-    const { db, result, getAll } = await everyListOverOneSnippet();
+    const { db, result } = await everyListOverOneSnippet();
+    const calls = recordReads(db);
     const count = 2 * READ_SLICE + 17;
     expect(count).toBeLessThan(FULL_READ_ABOVE);
     // Times, folders, tags and favourites spread so that every slice holds rows of every list,
@@ -88,15 +125,15 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
     });
     await settle(h);
     expect(result.current.library.snippets.length).toBeGreaterThan(count / 2);
-    const calls = [...getAll.mock.calls];
+    calls.stop();
     await expectListsEqualStatements(h, result.current, 'many changed');
-    const byId = calls.filter(([sql]) => sql.includes('json_each(?)'));
+    const byId = calls.reads.filter(([sql]) => sql.includes('json_each(?)'));
     const idCounts = byId.map(
       ([, parameters]) => (JSON.parse(parameters!.at(-1) as string) as string[]).length,
     );
     expect(Math.max(...idCounts)).toBeLessThanOrEqual(READ_SLICE);
     expect(idCounts.reduce((sum, ids) => sum + ids, 0)).toBeGreaterThanOrEqual(count);
-    expect(calls.map(([sql]) => sql)).not.toContain(MAIN_LIST_SQL);
+    expect(calls.reads.map(([sql]) => sql)).not.toContain(MAIN_LIST_SQL);
   });
 
   it('re-reads only the changed snippet after an edit, and keeps the other records', async () => {

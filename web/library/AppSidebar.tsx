@@ -1,6 +1,6 @@
 import { Plus, Settings } from 'lucide-react';
 import { useSettingsDialog } from '@/data/useSettingsDialog';
-import { useSnippets } from '@/data/useSnippets';
+import { useSnippetMutations } from '@/data/snippetMutations';
 import { Button } from '@/kit/Button';
 import { Sidebar } from '@/kit/Sidebar';
 import { SidebarMenuButton } from '@/kit/SidebarMenuButton';
@@ -21,7 +21,8 @@ import { useCreateSnippetHere } from './useCreateSnippetHere';
 
 /** The workspace's left sidebar: new snippet, library views, folders, tags and settings. */
 export function AppSidebar() {
-  const { createSnippet } = useSnippets();
+  // The writes only: the lists' hook would draw the whole sidebar again at every list refresh.
+  const { createSnippet } = useSnippetMutations();
   const createSnippetHere = useCreateSnippetHere(createSnippet);
   const { openSettings } = useSettingsDialog();
   const { setOpenMobile } = useSidebar();

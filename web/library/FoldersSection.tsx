@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { memo, useDeferredValue, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { useFolders, type Folder } from '@/data/useFolders';
 import { SidebarGroup, SidebarGroupContent, SidebarMenu } from '@/kit/SidebarParts';
@@ -17,9 +17,24 @@ export interface FoldersSectionProps {
 
 /** The folders, each with its emoji; created and renamed in place, deleted after a confirmation. */
 export function FoldersSection({ commonSidebarClick }: FoldersSectionProps) {
+  // Every entry carries its tooltips and picker: drawing them all when the folders arrive
+  // together (an import's start, a first sync) held the page for tens of milliseconds, so a
+  // change of the folders is drawn in the background, in slices, a moment after it comes.
+  const folderData = useDeferredValue(useFolders());
+  return <FoldersSectionView folderData={folderData} commonSidebarClick={commonSidebarClick} />;
+}
+
+interface FoldersSectionViewProps extends FoldersSectionProps {
+  folderData: ReturnType<typeof useFolders>;
+}
+
+const FoldersSectionView = memo(function FoldersSectionView({
+  folderData,
+  commonSidebarClick,
+}: FoldersSectionViewProps) {
   const navigate = useNavigate();
   const { folderId: shownFolderId } = useLibraryAddress();
-  const { folders, isLoading, createFolder, updateFolder, deleteFolder } = useFolders();
+  const { folders, isLoading, createFolder, updateFolder, deleteFolder } = folderData;
   const [editing, setEditing] = useState<string | typeof NEW_ROW | null>(null);
   const [editText, setEditText] = useState('');
 
@@ -133,4 +148,4 @@ export function FoldersSection({ commonSidebarClick }: FoldersSectionProps) {
       />
     </SidebarGroup>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { memo, useDeferredValue, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { useTags, type Tag } from '@/data/useTags';
 import { SidebarGroup, SidebarGroupContent, SidebarMenu } from '@/kit/SidebarParts';
@@ -18,9 +18,24 @@ export interface TagsSectionProps {
 
 /** The tags with their palette colours; created, renamed and recoloured in place. */
 export function TagsSection({ commonSidebarClick }: TagsSectionProps) {
+  // Every entry carries its tooltips and picker: drawing them all when the tags arrive
+  // together (an import's start, a first sync) held the page for tens of milliseconds, so a
+  // change of the tags is drawn in the background, in slices, a moment after it comes.
+  const tagData = useDeferredValue(useTags());
+  return <TagsSectionView tagData={tagData} commonSidebarClick={commonSidebarClick} />;
+}
+
+interface TagsSectionViewProps extends TagsSectionProps {
+  tagData: ReturnType<typeof useTags>;
+}
+
+const TagsSectionView = memo(function TagsSectionView({
+  tagData,
+  commonSidebarClick,
+}: TagsSectionViewProps) {
   const navigate = useNavigate();
   const { tagId: shownTagId } = useLibraryAddress();
-  const { tags, isLoading, createTag, updateTag, deleteTag } = useTags();
+  const { tags, isLoading, createTag, updateTag, deleteTag } = tagData;
   const [editing, setEditing] = useState<string | typeof NEW_ROW | null>(null);
   const [newText, setNewText] = useState('');
   const [renameText, setRenameText] = useState('');
@@ -122,4 +137,4 @@ export function TagsSection({ commonSidebarClick }: TagsSectionProps) {
       />
     </SidebarGroup>
   );
-}
+});

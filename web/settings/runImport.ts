@@ -1,5 +1,6 @@
 import { newId } from '@/data/newId';
 import { nowIso } from '@/data/nowIso';
+import { yieldToPage } from '@/data/yieldToPage';
 import { randomTagColor } from '@/data/tagColors';
 import type { GroupedWrites } from '@/store/groupedWrites';
 import type { ImportRecord } from './importRecords';
@@ -44,10 +45,6 @@ export interface RunImportOptions {
 
 // How long the import may hold the page's one thread before it lets input and drawing through.
 const YIELD_AFTER_MS = 25;
-
-function yieldToPage(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
-}
 
 function lookupOf(rows: readonly NamedRow[]): Map<string, string> {
   const lookup = new Map<string, string>();

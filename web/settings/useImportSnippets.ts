@@ -17,10 +17,12 @@ import { IMPORT_CANCELLED_MESSAGE, runImport, type ImportPhase } from './runImpo
 export const MAX_IMPORT_BYTES = 100 * 1024 * 1024;
 
 /**
- * Each commit costs this storage about 20 ms, so the snippets are committed in groups of about
- * this long; each statement is still its own upload transaction.
+ * The snippets are committed in groups of about this long; each statement is still its own upload
+ * transaction. Every commit stores again the pages its rows share with the last one's (the tables'
+ * and indexes' last pages): at 10,000 snippets groups of 200 ms wrote a third fewer kilobytes
+ * than groups of 40 ms and took the import from 41 s to 31 s (bench/import.ts).
  */
-const IMPORT_COMMIT_WINDOW_MS = 40;
+const IMPORT_COMMIT_WINDOW_MS = 200;
 
 // Each update renders the dialog over the workspace: a few a second read as steady progress.
 const PROGRESS_EVERY_MS = 100;
@@ -100,11 +102,16 @@ export function useImportSnippets() {
           },
         });
         setState((current) => ({ ...current, phase: 'Finalizing...' }));
-        await Promise.all([
-          queryClient.invalidateQueries({ queryKey: snippetQueryKeys.all }),
-          queryClient.invalidateQueries({ queryKey: tagQueryKey }),
-          queryClient.invalidateQueries({ queryKey: folderQueryKey }),
-        ]);
+        // A list refresh still under way is let finish rather than cancelled and read again
+        // beside its replacement; the second pass reads what it could not have seen yet.
+        const refreshAll = (options?: { cancelRefetch: boolean }) =>
+          Promise.all([
+            queryClient.invalidateQueries({ queryKey: snippetQueryKeys.all }, options),
+            queryClient.invalidateQueries({ queryKey: tagQueryKey }, options),
+            queryClient.invalidateQueries({ queryKey: folderQueryKey }, options),
+          ]);
+        await refreshAll({ cancelRefetch: false });
+        await refreshAll();
         notify.success('Snippets imported successfully');
         return true;
       } catch (error) {

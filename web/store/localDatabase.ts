@@ -13,6 +13,8 @@ import { appSchema } from './appSchema';
 import { ClearingDatabase } from './ClearingDatabase';
 import { copyWrittenPagesOnce } from './pageWriteCopy';
 import { readPagesAhead } from './pageReadAhead';
+import { keptStatements } from './statementReuse';
+import { batchStorageRequests } from './storageRequestBatches';
 
 export const DATABASE_FILE_NAME = 'tavrin3.db';
 
@@ -96,6 +98,7 @@ class LocalDatabaseOpenFactory extends WASQLiteOpenFactory {
 
   override async openConnection(): Promise<PoolConnection> {
     await copyWrittenPagesOnce();
+    await batchStorageRequests();
     if (builtReadAhead) await readPagesAhead();
     const connection = await super.openConnection();
     await connection.writer.writeLock(async (tx) => {
@@ -136,6 +139,7 @@ export function createLocalDatabase(options: LocalDatabaseOptions = {}): PowerSy
     vfs: WASQLiteVFS.IDBBatchAtomicVFS,
     temporaryStorage: TemporaryStorageOption.MEMORY,
     cacheSizeKb: options.cacheSizeKb ?? builtCacheKb,
+    preparedStatementsCache: keptStatements(),
   };
   return new ClearingDatabase({
     schema: appSchema,

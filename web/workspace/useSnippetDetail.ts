@@ -3,7 +3,8 @@ import { useEffect, useState, useSyncExternalStore } from 'react';
 import { selectedFragmentIdAtom, selectedSnippetIdAtom } from '@/data/atoms';
 import { readStoredFragments } from '@/data/storedFragments';
 import { useFolders } from '@/data/useFolders';
-import { useSnippets } from '@/data/useSnippets';
+import { useSnippetMutations } from '@/data/snippetMutations';
+import { useSnippetById } from '@/data/snippetQueries';
 import { useTags } from '@/data/useTags';
 import { usePowerSync } from '@/store/powerSyncContext';
 import { SnippetDetailModel } from './snippetDetailModel';
@@ -14,14 +15,16 @@ export function useSnippetDetail() {
   const [selectedFragmentId, setSelectedFragmentId] = useAtom(selectedFragmentIdAtom);
   const store = useStore();
   const database = usePowerSync();
-  const snippets = useSnippets();
+  // The writes and the open record only: the lists' hook would draw the open snippet again at
+  // every list refresh (a sync or an import brings one a second).
+  const writes = useSnippetMutations();
   const { folders, createFolder } = useFolders();
   const { tags, createTag } = useTags();
-  const { data: record, isLoading } = snippets.getSnippetById(snippetId ?? '');
+  const { data: record, isLoading } = useSnippetById(snippetId ?? '');
 
   const [model] = useState(() => new SnippetDetailModel(store));
   model.connect({
-    writes: snippets,
+    writes,
     folders,
     tags,
     createFolder: (name) => createFolder.mutateAsync({ name, silent: true }),
