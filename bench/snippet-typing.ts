@@ -26,6 +26,7 @@ import { startStandInOnAnyPort, stopStandIn } from '../e2e/support/standInServer
 import { StandIn } from '../e2e/support/standIn';
 import { baselineTree, repoRoot } from './baselineSources';
 import { benchArgs, round1 } from './support/benchArgs';
+import { topFunctions } from './support/cpuProfile';
 import { buildApp } from './support/buildApp';
 
 const args = benchArgs();
@@ -132,30 +133,6 @@ async function seed(standIn: StandIn, size: number) {
     });
   }
   return seeded;
-}
-
-interface ProfileNode {
-  id: number;
-  callFrame: { functionName: string; url: string; lineNumber: number };
-}
-
-/** Self time per function of a CPU profile, largest first. */
-function topFunctions(
-  result: { nodes: ProfileNode[]; samples: number[]; timeDeltas: number[] },
-  count: number,
-) {
-  const byId = new Map(result.nodes.map((node) => [node.id, node]));
-  const self = new Map<string, number>();
-  result.samples.forEach((id, index) => {
-    const frame = byId.get(id)!.callFrame;
-    const file = frame.url.split('/').pop() || '(native)';
-    const key = `${frame.functionName || '(anonymous)'} ${file}:${frame.lineNumber + 1}`;
-    self.set(key, (self.get(key) ?? 0) + (result.timeDeltas[index] ?? 0) / 1000);
-  });
-  return [...self.entries()]
-    .sort((a, b) => b[1] - a[1])
-    .slice(0, count)
-    .map(([name, ms]) => `${round1(ms)} ms  ${name}`);
 }
 
 async function localCount(page: Page, sql: string): Promise<number> {

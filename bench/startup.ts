@@ -13,9 +13,11 @@
 // baseline are the current sources built with other storage costs (page size, page cache); each
 // figure comes with the machine's load average.
 //
-//   npx tsx bench/startup.ts [--sizes=1000,10000] [--rounds=3] [--baseline=<commit>]
-//                            [--variants=baseline,new,cache128,cache256,page32,page64,syncNormal,exclusive]
-import { mkdirSync } from 'node:fs';
+//   npx tsx bench/startup.ts [--sizes=1000,10000] [--rounds=3] [--baseline=<commit>] [--profile]
+//                            [--read-order=<directory>]
+//                            [--variants=baseline,new,cache128,cache256,page32,page64,syncNormal,exclusive,
+//                                       noReadAhead]
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import type { Browser } from 'playwright-core';
@@ -27,6 +29,7 @@ import { baselineTree, DEFAULT_BASELINE, repoRoot } from './baselineSources';
 import { buildApp } from './support/buildApp';
 import { seedLibrary } from './support/seededLibrary';
 import { benchArgs, median } from './support/benchArgs';
+import { topFunctions } from './support/cpuProfile';
 import {
   directStatement,
   firstFullList,
@@ -37,12 +40,21 @@ import {
   WATCH_WASM_MEMORY,
   wasmHeapMB,
 } from './support/startupProbes';
-import { freezePageReads, rawReadOfNotedPages, WATCH_PAGE_READS } from './support/rawPageReads';
+import {
+  freezePageReads,
+  pageReadOrder,
+  rawReadOfNotedPages,
+  WATCH_PAGE_READS,
+} from './support/rawPageReads';
 
 const args = benchArgs();
 const sizes = (args.get('sizes') ?? '1000,10000').split(',').map(Number);
 const rounds = Number(args.get('rounds') ?? 3);
 const baselineCommit = args.get('baseline') || DEFAULT_BASELINE;
+// A directory to write each reload's block reads to, in the order made (one JSON file per reload).
+const readOrderDir = args.get('read-order');
+// Prints where the main thread spent its time from the first reload until searchable.
+const profile = args.has('profile');
 
 /** The current sources built with other storage costs than the defaults. */
 const STORAGE_VARIANTS: Record<string, Record<string, string>> = {
@@ -53,6 +65,7 @@ const STORAGE_VARIANTS: Record<string, Record<string, string>> = {
   page64: { VITE_DATABASE_PAGE_SIZE: '65536' },
   syncNormal: { VITE_DATABASE_SYNCHRONOUS: 'normal' },
   exclusive: { VITE_DATABASE_LOCKING: 'exclusive' },
+  noReadAhead: { VITE_DATABASE_READ_AHEAD: 'off' },
 };
 const variantNames = (args.get('variants') ?? 'baseline,new').split(',');
 for (const name of variantNames) {
@@ -117,6 +130,7 @@ async function measure(browser: Browser, variant: Variant, size: number) {
   const direct: number[] = [];
   const rawRead: number[] = [];
   const rawMB: number[] = [];
+  const waited: number[] = [];
   const reloadLoads: string[] = [];
   const [{ page_size: pageSize } = { page_size: 0 }] = await pageSql<{ page_size: number }>(
     page,
@@ -127,12 +141,28 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     // a person reopens the app later than that.
     await new Promise((resolve) => setTimeout(resolve, 3000));
     reloadLoads.push(load());
+    const session = profile && run === 0 ? await page.context().newCDPSession(page) : undefined;
+    if (session) {
+      await session.send('Profiler.enable');
+      await session.send('Profiler.setSamplingInterval', { interval: 500 });
+      await session.send('Profiler.start');
+    }
     await page.reload();
     const times = await startupTimes(page);
     ready.push(times.ready);
     firstQuery.push(times.firstQuery);
     const list = await firstFullList(page, size);
+    if (session) {
+      const { profile: result } = await session.send('Profiler.stop');
+      console.log(`  [${variant.name}] main thread self time until searchable, ${size} snippets:`);
+      for (const line of topFunctions(result as never, 25)) console.log(`    ${line}`);
+    }
     await freezePageReads(page);
+    if (readOrderDir)
+      writeFileSync(
+        join(readOrderDir, `${variant.name}-${size}-${run + 1}.json`),
+        JSON.stringify(await pageReadOrder(page)),
+      );
     firstList.push(list.list);
     firstContent.push(list.content);
     // The same blocks read again straight from IndexedDB, in batches: what the storage itself
@@ -140,11 +170,12 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     const raw = await rawReadOfNotedPages(page, DATABASE_FILE_NAME, pageSize);
     rawRead.push(raw.ms);
     rawMB.push(raw.mb);
+    waited.push(raw.waitedMs);
     direct.push(await directStatement(page));
     console.log(
       `  [${variant.name}] reload ${run + 1}: ready ${round(times.ready)} ms, list ${round(list.list)} ms, ` +
-        `with content ${round(list.content)} ms; ${raw.pageGets} block reads of ${raw.blocks} blocks (${raw.mb.toFixed(1)} MB) ` +
-        `read raw in batches ${round(raw.ms)} ms (load average ${reloadLoads[run]})`,
+        `with content ${round(list.content)} ms; ${raw.pageGets} block reads and ${raw.runGets} run reads of ${raw.blocks} blocks (${raw.mb.toFixed(1)} MB) ` +
+        `read raw in batches ${round(raw.ms)} ms; the reload waited ${round(raw.waitedMs)} ms on them (load average ${reloadLoads[run]})`,
     );
   }
   const heapAfterReload = await wasmHeapMB(page);
@@ -196,6 +227,7 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     firstContent: median(firstContent),
     rawRead: median(rawRead),
     rawMB: median(rawMB),
+    waited: median(waited),
     contentOverRaw: (100 * median(firstContent)) / median(rawRead),
     direct: median(direct),
     heapAfterSync,
@@ -244,6 +276,7 @@ async function main() {
         ['navigation -> first live-query result, ms', 'firstQuery'],
         ['navigation -> main list of the whole library, ms', 'firstList'],
         ['navigation -> main list with fragment content (searchable), ms', 'firstContent'],
+        ['  of it with a block request to IndexedDB outstanding, ms', 'waited'],
         ['  the blocks it read, read raw from IndexedDB in batches, ms', 'rawRead'],
         ['  those blocks, MB', 'rawMB'],
         ['  searchable / raw read, x100', 'contentOverRaw'],

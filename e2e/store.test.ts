@@ -387,6 +387,73 @@ describe('local store against the stand-in backend', () => {
     expect(row?.content === versions[2]).toBe(true);
   });
 
+  it('reads the pages another tab changed fresh, though this tab had read them ahead', async () => {
+    const page = await openSignedIn();
+    // Without a session nothing streams: only the two tabs write.
+    await page.evaluate(() => localStorage.removeItem('tavrin_auth_token'));
+    await page.reload();
+    await eventually(
+      () => countLocal(page, 'snippets'),
+      (n) => n === 1,
+      10_000,
+    );
+    // About a hundred pages of rows, so that reading them all reads runs of neighbouring blocks.
+    await pageExecute(
+      page,
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)
+       INSERT INTO fragments (id, snippet_id, title, content, language, order_index, created_at, updated_at)
+       SELECT 'fr-bulk-' || i, 's-1', 'bulk', printf('%04d ', i) || hex(randomblob(1000)), 'text', i, ?, ?
+       FROM n`,
+      [NOW, NOW],
+    );
+    const contents = (reader: Page) =>
+      pageSql<{ id: string; head: string; length: number }>(
+        reader,
+        'SELECT id, substr(content, 1, 12) AS head, length(content) AS length FROM fragments ORDER BY id',
+      );
+    const runReads = () =>
+      page.evaluate(() => (globalThis as unknown as { __runReads: number }).__runReads);
+    await page.addInitScript(() => {
+      const scope = globalThis as unknown as { __runReads: number };
+      scope.__runReads = 0;
+      const getAll = IDBObjectStore.prototype.getAll;
+      IDBObjectStore.prototype.getAll = function (...args) {
+        if (this.name === 'blocks') scope.__runReads += 1;
+        return getAll.apply(this, args);
+      };
+    });
+    // A reload empties the engine's page cache: the rows come back through the read-ahead.
+    await page.reload();
+    const before = await contents(page);
+    expect(before).toHaveLength(401);
+    expect(await runReads()).toBeGreaterThan(0);
+
+    const other = await page.context().newPage();
+    await other.goto(`${baseUrl}/app`);
+    const changed = ['fr-bulk-1', 'fr-bulk-200', 'fr-bulk-400'];
+    for (const id of changed)
+      await pageExecute(other, 'UPDATE fragments SET content = ? WHERE id = ?', [
+        `changed ${id}`,
+        id,
+      ]);
+    await pageExecute(other, "DELETE FROM fragments WHERE id = 'fr-bulk-300'");
+
+    const expected = before
+      .filter(({ id }) => id !== 'fr-bulk-300')
+      .map((row) =>
+        changed.includes(row.id)
+          ? {
+              id: row.id,
+              head: `changed ${row.id}`.slice(0, 12),
+              length: `changed ${row.id}`.length,
+            }
+          : row,
+      );
+    expect(await contents(page)).toEqual(expected);
+    expect(await pageSql(page, 'PRAGMA integrity_check')).toEqual([{ integrity_check: 'ok' }]);
+    await other.close();
+  });
+
   it('runs a statement kept from an earlier run as a new one: after a failed run and with a value left out', async () => {
     const page = await openSignedIn();
     await pageExecute(page, 'CREATE TEMP TABLE kept_check (id TEXT PRIMARY KEY, note TEXT)');

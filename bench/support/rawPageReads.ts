@@ -5,27 +5,58 @@ import type { Page } from 'playwright-core';
 
 /**
  * Notes the block of every single-block read the page makes from IndexedDB (the storage reads one
- * page per request), by file, until `__pageReads.freeze()`. Given as text: the runner would add
- * its own name helpers to a function's source.
+ * page per request), and every block a read of a run of blocks returns (the read-ahead), by file,
+ * until `__pageReads.freeze()`. Given as text: the runner would add its own name helpers to a
+ * function's source.
  */
 export const WATCH_PAGE_READS = `(() => {
   const read = new Map();
+  const order = [];
   let gets = 0;
+  let runs = 0;
+  let waited = 0;
   let frozen = false;
+  // Time with a block request outstanding (the storage makes one at a time).
+  const timed = (request) => {
+    const started = performance.now();
+    request.addEventListener('success', () => { waited += performance.now() - started; });
+  };
+  const note = (path, offset) => {
+    if (!read.has(path)) read.set(path, new Set());
+    read.get(path).add(offset);
+    order.push([path, offset, Math.round(performance.now())]);
+  };
   const get = IDBObjectStore.prototype.get;
   IDBObjectStore.prototype.get = function (query) {
     if (!frozen && this.name === 'blocks' && query instanceof IDBKeyRange && Array.isArray(query.lower)) {
       const [path, negativeOffset] = query.lower;
       gets += 1;
-      if (!read.has(path)) read.set(path, new Set());
-      read.get(path).add(-negativeOffset);
+      note(path, -negativeOffset);
+      const request = get.call(this, query);
+      timed(request);
+      return request;
     }
     return get.call(this, query);
+  };
+  const getAll = IDBObjectStore.prototype.getAll;
+  IDBObjectStore.prototype.getAll = function (query, count) {
+    const request = getAll.call(this, query, count);
+    if (!frozen && this.name === 'blocks' && query instanceof IDBKeyRange && Array.isArray(query.lower)) {
+      runs += 1;
+      timed(request);
+      request.addEventListener('success', () => {
+        for (const block of request.result) note(block.path, -block.offset);
+      });
+    }
+    return request;
   };
   globalThis.__pageReads = {
     freeze: () => { frozen = true; },
     byFile: () => [...read].map(([path, offsets]) => ({ path, offsets: [...offsets] })),
     gets: () => gets,
+    runs: () => runs,
+    waited: () => waited,
+    order: () => order,
   };
 })();`;
 
@@ -38,6 +69,10 @@ export const freezePageReads = (page: Page) =>
 export interface RawRead {
   /** Reads of one block the page made, a block read twice counting twice. */
   pageGets: number;
+  /** Reads of a run of blocks the page made. */
+  runGets: number;
+  /** Time the page had a block request outstanding. */
+  waitedMs: number;
   blocks: number;
   mb: number;
   ms: number;
@@ -57,7 +92,12 @@ export function rawReadOfNotedPages(
     async ({ name, pageSize, perRequest }) => {
       const reads = (
         globalThis as unknown as {
-          __pageReads: { byFile(): { path: string; offsets: number[] }[]; gets(): number };
+          __pageReads: {
+            byFile(): { path: string; offsets: number[] }[];
+            gets(): number;
+            runs(): number;
+            waited(): number;
+          };
         }
       ).__pageReads;
       const noted = reads.byFile();
@@ -104,8 +144,23 @@ export function rawReadOfNotedPages(
       } finally {
         database.close();
       }
-      return { pageGets: reads.gets(), blocks, mb: bytes / 1e6, ms: performance.now() - started };
+      return {
+        pageGets: reads.gets(),
+        runGets: reads.runs(),
+        waitedMs: reads.waited(),
+        blocks,
+        mb: bytes / 1e6,
+        ms: performance.now() - started,
+      };
     },
     { name: databaseName, pageSize, perRequest: batch },
   );
 }
+
+/** Every block the page read until frozen, in the order read: [file, offset, page time in ms]. */
+export const pageReadOrder = (page: Page) =>
+  page.evaluate(() =>
+    (
+      globalThis as unknown as { __pageReads: { order(): [string, number, number][] } }
+    ).__pageReads.order(),
+  );

@@ -12,6 +12,7 @@ import {
 import { appSchema } from './appSchema';
 import { ClearingDatabase } from './ClearingDatabase';
 import { copyWrittenPagesOnce } from './pageWriteCopy';
+import { readPagesAhead } from './pageReadAhead';
 import { keptStatements } from './statementReuse';
 import { batchStorageRequests } from './storageRequestBatches';
 
@@ -63,6 +64,9 @@ const builtSynchronous =
   (import.meta.env.VITE_DATABASE_SYNCHRONOUS as string | undefined)?.trim() === 'normal'
     ? 'normal'
     : null;
+// "off" reads every page with a request of its own, as the storage library does (benchmarks only).
+const builtReadAhead =
+  (import.meta.env.VITE_DATABASE_READ_AHEAD as string | undefined)?.trim() !== 'off';
 
 /**
  * Whether the page keeps its database file locked for the whole page load. In the desktop shell
@@ -95,6 +99,7 @@ class LocalDatabaseOpenFactory extends WASQLiteOpenFactory {
   override async openConnection(): Promise<PoolConnection> {
     await copyWrittenPagesOnce();
     await batchStorageRequests();
+    if (builtReadAhead) await readPagesAhead();
     const connection = await super.openConnection();
     await connection.writer.writeLock(async (tx) => {
       // The storage refuses a new size for a file that holds pages already.
