@@ -81,6 +81,20 @@ async function countLocal(page: Page, table: string): Promise<number> {
   return row?.n ?? 0;
 }
 
+/**
+ * Reloads the page without its session, so nothing streams afterwards: what the page then holds
+ * came from its own storage. Waits until the table holds its one row again.
+ */
+async function reloadWithoutSession(page: Page, table = 'snippets'): Promise<void> {
+  await page.evaluate(() => localStorage.removeItem('tavrin_auth_token'));
+  await page.reload();
+  await eventually(
+    () => countLocal(page, table),
+    (n) => n === 1,
+    10_000,
+  );
+}
+
 describe('local store against the stand-in backend', () => {
   const suite = browserForSuite();
   let seeded: SeededUser;
@@ -346,14 +360,7 @@ describe('local store against the stand-in backend', () => {
       () => countLocal(page, 'fragments'),
       (n) => n === 1,
     );
-    // Without a session nothing streams after the reload: what is there came from IndexedDB.
-    await page.evaluate(() => localStorage.removeItem('tavrin_auth_token'));
-    await page.reload();
-    await eventually(
-      () => countLocal(page, 'snippets'),
-      (n) => n === 1,
-      10_000,
-    );
+    await reloadWithoutSession(page);
     expect(await countLocal(page, 'fragments')).toBe(1);
     // A file that has pages keeps its size on reopening; a new one is made with 16 KiB pages.
     expect(await pageSql<{ page_size: number }>(page, 'PRAGMA page_size')).toEqual([
@@ -372,13 +379,7 @@ describe('local store against the stand-in backend', () => {
     );
     for (const text of versions)
       await pageExecute(page, "UPDATE fragments SET content = ? WHERE id = 'fr-1'", [text]);
-    await page.evaluate(() => localStorage.removeItem('tavrin_auth_token'));
-    await page.reload();
-    await eventually(
-      () => countLocal(page, 'fragments'),
-      (n) => n === 1,
-      10_000,
-    );
+    await reloadWithoutSession(page, 'fragments');
     expect(await pageSql(page, 'PRAGMA integrity_check')).toEqual([{ integrity_check: 'ok' }]);
     const [row] = await pageSql<{ content: string }>(
       page,
@@ -390,13 +391,7 @@ describe('local store against the stand-in backend', () => {
   it('reads the pages another tab changed fresh, though this tab had read them ahead', async () => {
     const page = await openSignedIn();
     // Without a session nothing streams: only the two tabs write.
-    await page.evaluate(() => localStorage.removeItem('tavrin_auth_token'));
-    await page.reload();
-    await eventually(
-      () => countLocal(page, 'snippets'),
-      (n) => n === 1,
-      10_000,
-    );
+    await reloadWithoutSession(page);
     // About a hundred pages of rows, so that reading them all reads runs of neighbouring blocks.
     await pageExecute(
       page,
