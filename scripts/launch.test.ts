@@ -90,8 +90,12 @@ function descendants(pid: number): number[] {
   return direct.flatMap((child) => [child, ...descendants(child)]);
 }
 
-async function running(port: number, dataDir: string): Promise<Launched & { processes: number[] }> {
-  const app = launch(['--port', String(port), '--data-dir', dataDir]);
+async function running(
+  port: number,
+  dataDir: string,
+  extra: string[] = [],
+): Promise<Launched & { processes: number[] }> {
+  const app = launch(['--port', String(port), '--data-dir', dataDir, ...extra]);
   await until(() => app.output().includes(`running at http://127.0.0.1:${port}/`), 'the start');
   return { ...app, processes: descendants(app.child.pid!) };
 }
@@ -122,8 +126,37 @@ describe('the run command', () => {
         () => {},
       );
       expect(app.processes.filter(isAlive)).toEqual([]);
-      expect(app.output().match(/Tavrin AI stopped; port \d+ is free again\./g)).toHaveLength(1);
       expect(app.errors()).toBe('');
+      expect(
+        app.output().match(/Tavrin AI stopped; port \d+ is free again\./g),
+        app.output(),
+      ).toHaveLength(1);
+    } finally {
+      folder.remove();
+    }
+  });
+
+  it('kills a child that ignores the end signal once its grace is over, and says so', async () => {
+    const folder = temporaryFolder('tavrin-run-');
+    try {
+      const window = path.join(folder.path, 'stubborn-window');
+      const ready = path.join(folder.path, 'ready');
+      fs.writeFileSync(
+        window,
+        `#!/bin/sh\ntrap '' TERM\ntouch '${ready}'\nwhile :; do sleep 1; done\n`,
+        {
+          mode: 0o755,
+        },
+      );
+      const port = await freePort();
+      const app = await running(port, path.join(folder.path, 'data'), ['--window', window]);
+      await until(() => fs.existsSync(ready), 'the window to start');
+      const processes = descendants(app.child.pid!);
+      process.kill(app.child.pid!, 'SIGTERM');
+      expect((await app.exit).code).toBe(0);
+      expect(app.errors()).toBe('What it started did not end within 5 s; it was killed.\n');
+      expect(processes.filter(isAlive)).toEqual([]);
+      expect(await isPortFree(port)).toBe(true);
     } finally {
       folder.remove();
     }

@@ -22,6 +22,8 @@ const DEFAULT_PORT = 54321;
 const defaultWindow = path.join(root, 'build/desktop/tavrin-ai');
 // How long a child may take to end after SIGTERM before it is killed.
 const STOP_GRACE_MS = 5_000;
+// How long the children's last output may take to arrive once they have ended.
+const OUTPUT_GRACE_MS = 5_000;
 
 interface Options {
   port: number;
@@ -134,12 +136,15 @@ async function stopAll(code: number): Promise<never> {
     stopping = true;
     for (const group of groups) signalGroup(group, 'SIGTERM');
     if (!(await groupsEnded(Date.now() + STOP_GRACE_MS))) {
+      console.error(`What it started did not end within ${STOP_GRACE_MS / 1000} s; it was killed.`);
       for (const group of groups) signalGroup(group, 'SIGKILL');
       await groupsEnded(Date.now() + 1_000);
     }
+    // Once the children are gone their pipes close, and their last lines are passed on; the limit
+    // is for a grandchild that left its group holding one open.
     await Promise.race([
       Promise.all(outputs),
-      new Promise((resolve) => setTimeout(resolve, 1_000)),
+      new Promise((resolve) => setTimeout(resolve, OUTPUT_GRACE_MS)),
     ]);
     process.exit(code);
   }
