@@ -63,7 +63,12 @@ function importFile(): string {
 interface BlockingFrame {
   startTime: number;
   blockingDuration: number;
-  scripts: { invoker: string; duration: number; forcedStyleAndLayoutDuration: number }[];
+  scripts: {
+    invoker: string;
+    sourceFunctionName: string;
+    duration: number;
+    forcedStyleAndLayoutDuration: number;
+  }[];
 }
 
 interface StorageCounts {
@@ -146,7 +151,8 @@ async function measure(browser: Browser, baseUrl: string, text: string, variant:
           .filter((script) => script.duration >= 5)
           .map((script) => {
             const layout = Math.round(script.forcedStyleAndLayoutDuration);
-            return `${script.invoker} ${Math.round(script.duration)} ms${layout > 1 ? ` (${layout} ms layout)` : ''}`;
+            const source = script.sourceFunctionName ? ` [${script.sourceFunctionName}]` : '';
+            return `${script.invoker}${source} ${Math.round(script.duration)} ms${layout > 1 ? ` (${layout} ms layout)` : ''}`;
           });
         frames.push({
           at: entry.startTime,

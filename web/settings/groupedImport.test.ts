@@ -152,6 +152,19 @@ describe('the import committed in groups', () => {
     expect(queue.map((entry) => entry.tx_id)).toEqual([1, 2, 3]);
   });
 
+  it('lets the page run before it commits a group that ran its window', async () => {
+    const database = await freshDatabase();
+    const seenBeforeCommit: string[][] = [];
+    const tagIds = async () =>
+      (await database.getAll<{ id: string }>('SELECT id FROM tags ORDER BY id')).map((t) => t.id);
+    const writes = groupedWrites(database, 0, async () => {
+      seenBeforeCommit.push(await tagIds());
+    });
+    await writes.execute("INSERT INTO tags (id, name) VALUES ('a', 'A')", []);
+    expect(seenBeforeCommit).toEqual([['old']]);
+    expect(await tagIds()).toEqual(['a', 'old']);
+  });
+
   it('refuses to commit a group whose statements did not queue one upload each', async () => {
     const database = await freshDatabase();
     const writes = groupedWrites(database, 1_000_000);

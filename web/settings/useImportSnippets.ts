@@ -5,6 +5,7 @@ import { folderQueryKey, snippetQueryKeys, tagQueryKey } from '@/data/queryKeys'
 import { snippetChangeFeed } from '@/data/snippetChangeFeed';
 import { useFolders } from '@/data/useFolders';
 import { useTags } from '@/data/useTags';
+import { yieldToPage } from '@/data/yieldToPage';
 import { notify } from '@/kit/notify';
 import { requireOwnerId } from '@/store/ownerId';
 import { groupedWrites } from '@/store/groupedWrites';
@@ -87,7 +88,7 @@ export function useImportSnippets() {
           existingTags: tags,
           existingFolders: folders,
           execute: (sql, parameters) => database.execute(sql, parameters),
-          openSnippetWrites: () => groupedWrites(database, IMPORT_COMMIT_WINDOW_MS),
+          openSnippetWrites: () => groupedWrites(database, IMPORT_COMMIT_WINDOW_MS, yieldToPage),
           isCancelRequested: () => cancelRequested.current,
           onProgress: ({ phase, done, total }) => {
             const now = performance.now();

@@ -91,6 +91,12 @@ const MAX_WINDOW_MS = 500;
 export function groupedWrites(
   database: AbstractPowerSyncDatabase,
   windowMs: number,
+  /**
+   * Awaited before a group that ran its window is committed. A commit renumbers the group's
+   * queue entries and stores its pages in one stretch of the page's thread: started after the
+   * statements' own stretch it would make one block of both.
+   */
+  beforeCommit: () => Promise<void> = async () => {},
 ): GroupedWrites {
   let current: Promise<OpenGroup> | null = null;
   // How long the last commit took: a group runs at least that long, so commits take at most
@@ -114,7 +120,9 @@ export function groupedWrites(
       await group.tx.execute(sql, parameters);
       group.statements += 1;
       const open = performance.now() - group.openedAt;
-      if (open >= Math.max(windowMs, Math.min(lastCommitMs, MAX_WINDOW_MS))) await finish();
+      if (open < Math.max(windowMs, Math.min(lastCommitMs, MAX_WINDOW_MS))) return;
+      await beforeCommit();
+      await finish();
     },
     finish,
   };
