@@ -130,8 +130,7 @@ export class BlockReadAhead {
   private fetchNextRun(offset: number, size: number): void {
     if (this.direction === 0 || this.fetching) return;
     const most = Math.max(1, Math.floor(this.runBytes / size));
-    const half = Math.max(1, Math.floor(this.runBlocks / 2));
-    for (let step = 1; step <= half; step += 1) {
+    for (let step = 1; step <= this.runBlocks; step += 1) {
       const next = offset + this.direction * step * size;
       if (next < 0) return;
       if (!this.kept.has(next)) {
