@@ -54,8 +54,24 @@ const fillOf = (data: Uint8Array | null) => (data ? data[0] : null);
 describe('the read-ahead of one database file', () => {
   it.each([
     { case: 'a first read', reads: [40], runs: [], answered: [null] },
-    { case: 'moving down', reads: [48, 44], runs: [{ from: 32, to: 44 }], answered: [null, 44] },
-    { case: 'moving up', reads: [36, 40], runs: [{ from: 40, to: 52 }], answered: [null, 40] },
+    {
+      case: 'moving down',
+      reads: [48, 44],
+      runs: [
+        { from: 32, to: 44 },
+        { from: 16, to: 28 },
+      ],
+      answered: [null, 44],
+    },
+    {
+      case: 'moving up',
+      reads: [36, 40],
+      runs: [
+        { from: 40, to: 52 },
+        { from: 56, to: 68 },
+      ],
+      answered: [null, 40],
+    },
     { case: 'down to the start', reads: [8, 4], runs: [{ from: 0, to: 4 }], answered: [null, 4] },
     { case: 'far apart', reads: [200, 8, 120], runs: [], answered: [null, null, null] },
   ])(
@@ -87,6 +103,7 @@ describe('the read-ahead of one database file', () => {
     expect(fetched).toEqual([
       { from: 44, to: 56 },
       { from: 28, to: 40 },
+      { from: 12, to: 24 },
     ]);
   });
 
@@ -101,6 +118,7 @@ describe('the read-ahead of one database file', () => {
       { from: 12, to: 40 },
       { from: 0, to: 8 },
       { from: 24, to: 36 },
+      { from: 40, to: 68 },
     ]);
   });
 
@@ -114,7 +132,9 @@ describe('the read-ahead of one database file', () => {
     expect(fillOf(await ahead.read(48, SIZE))).toBe(77);
     expect(fetched).toEqual([
       { from: 44, to: 56 },
+      { from: 28, to: 40 },
       { from: 40, to: 52 },
+      { from: 24, to: 36 },
     ]);
   });
 

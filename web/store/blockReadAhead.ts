@@ -124,8 +124,9 @@ export class BlockReadAhead {
   }
 
   /**
-   * Once fewer than half a run's blocks lie kept ahead of `offset`, fetches the next run, longer
-   * than the last.
+   * Once fewer than a run's blocks lie kept ahead of `offset`, fetches the next run, longer than
+   * the last: started while the current run is still being read, it is mostly there when the
+   * engine reaches it (started at half a run, the engine waited for it most of the time).
    */
   private fetchNextRun(offset: number, size: number): void {
     if (this.direction === 0 || this.fetching) return;
