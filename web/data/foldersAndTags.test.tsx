@@ -45,6 +45,19 @@ describe('folders and tags', () => {
     await h.close();
   });
 
+  it.each<[string, () => { isLoading: boolean }]>([
+    ['useFolders', () => useFolders()],
+    ['useTags', () => useTags()],
+  ])('%s gives the same object again while nothing in it changed', async (_, hook) => {
+    await insertRow(h, 'folders', { id: 'f1', name: 'Work' });
+    await insertRow(h, 'tags', { id: 't1', name: 'work' });
+    const { result, rerender } = h.render(hook);
+    await waitFor(() => expect(result.current.isLoading).toBe(false));
+    const first = result.current;
+    rerender();
+    expect(result.current).toBe(first);
+  });
+
   describe('useFolders', () => {
     it.each([
       ['Alpha before alpha in the table', ['beta', 'Alpha', 'alpha'], ['Alpha', 'alpha', 'beta']],

@@ -1,4 +1,5 @@
 import { useQueryClient } from '@tanstack/react-query';
+import { useMemo } from 'react';
 import { notify } from '@/kit/notify';
 import type { FolderRow } from '@/store/appSchema';
 import { requireOwnerId } from '@/store/ownerId';
@@ -93,13 +94,18 @@ export function useFolders() {
     onError: (error) => notifyFailure('Failed to delete folder: ', error),
   });
 
-  return {
-    folders: query.data ?? NO_FOLDERS,
-    isLoading: query.isLoading,
-    error: query.error,
-    createFolder,
-    updateFolder,
-    deleteFolder,
-    refetch: query.refetch,
-  };
+  const { data, isLoading, error, refetch } = query;
+  // One object while nothing in it changed, so a view drawn from it is not drawn again for nothing.
+  return useMemo(
+    () => ({
+      folders: data ?? NO_FOLDERS,
+      isLoading,
+      error,
+      createFolder,
+      updateFolder,
+      deleteFolder,
+      refetch,
+    }),
+    [data, isLoading, error, createFolder, updateFolder, deleteFolder, refetch],
+  );
 }

@@ -1,4 +1,5 @@
 import { useQueryClient } from '@tanstack/react-query';
+import { useMemo } from 'react';
 import { notify } from '@/kit/notify';
 import type { TagRow } from '@/store/appSchema';
 import { requireOwnerId } from '@/store/ownerId';
@@ -154,13 +155,10 @@ export function useTags() {
     },
   });
 
-  return {
-    tags: query.data ?? NO_TAGS,
-    isLoading: query.isLoading,
-    error: query.error,
-    createTag,
-    updateTag,
-    deleteTag,
-    refetch: query.refetch,
-  };
+  const { data, isLoading, error, refetch } = query;
+  // One object while nothing in it changed, so a view drawn from it is not drawn again for nothing.
+  return useMemo(
+    () => ({ tags: data ?? NO_TAGS, isLoading, error, createTag, updateTag, deleteTag, refetch }),
+    [data, isLoading, error, createTag, updateTag, deleteTag, refetch],
+  );
 }
