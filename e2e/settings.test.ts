@@ -1,7 +1,13 @@
 import { mkdirSync, readFileSync } from 'node:fs';
 import type { Browser, Page } from 'playwright-core';
 import { beforeAll, describe, expect, inject, it, vi } from 'vitest';
-import { cachedQueryData, openSettingsByHook, pageSql, signInByStorage } from './support/appPage';
+import {
+  cachedQueryData,
+  holdDatabaseWrites,
+  openSettingsByHook,
+  pageSql,
+  signInByStorage,
+} from './support/appPage';
 import { openPage, type ConsoleRecord } from './support/browser';
 import { eventually, StandIn, type SeededUser } from './support/standIn';
 import { browserForSuite } from './support/suiteBrowser';
@@ -248,8 +254,9 @@ describe('settings, export and import', () => {
     const seeded = await standIn.seed({ email: 'kay@example.com', password: PASSWORD });
     const { page } = await openWorkspace(suite.browser, seeded);
     await openTab(page, 'data');
+    const total = 1000;
     const file = JSON.stringify(
-      Array.from({ length: 400 }, (_, index) => ({
+      Array.from({ length: total }, (_, index) => ({
         title: `Snippet ${index}`,
         fragments: [
           { title: 'a', content: 'x'.repeat(500) },
@@ -260,7 +267,12 @@ describe('settings, export and import', () => {
     await importFile(page, 'many.json', file);
     await page.getByText('Importing snippets...').waitFor({ timeout: 30_000 });
     await page.screenshot({ path: `${ARTIFACTS}/import-running.png` });
+    // Held between two of the import's commits, so the cancel lands half-way however fast the
+    // import runs.
+    const releaseWrites = await holdDatabaseWrites(page);
     await page.getByRole('button', { name: 'Cancel Import' }).click();
+    await page.getByRole('button', { name: 'Cancelling...' }).waitFor();
+    await releaseWrites();
     await page.getByText('Import cancelled').waitFor();
     await expect
       .poll(() => page.getByRole('button', { name: 'Import Snippets from JSON' }).isEnabled())
@@ -270,7 +282,7 @@ describe('settings, export and import', () => {
       'SELECT title, (SELECT count(*) FROM fragments WHERE snippet_id = s.id) AS fragments FROM snippets s ORDER BY created_at',
     );
     expect(written.length).toBeGreaterThan(0);
-    expect(written.length).toBeLessThan(400);
+    expect(written.length).toBeLessThan(total);
     // Every snippet but possibly the one under way has both fragments.
     expect(written.slice(0, -1).every((row) => row.fragments === 2)).toBe(true);
     const local = written.length;

@@ -8,6 +8,7 @@ interface TestHooks {
     getAll(sql: string, parameters: unknown[]): Promise<unknown[]>;
     execute(sql: string, parameters: unknown[]): Promise<unknown>;
     disconnectAndClear(): Promise<void>;
+    writeLock<T>(callback: () => Promise<T>): Promise<T>;
   };
   connector: { updateSession(session: unknown): void; currentSession: unknown };
   queryClient: { getQueryData(queryKey: unknown[]): unknown };
@@ -57,6 +58,32 @@ export async function pageExecute(
   parameters: unknown[] = [],
 ): Promise<void> {
   await runInPage(page, 'write', sql, parameters);
+}
+
+/**
+ * Takes the page's database write lock, once whoever holds it lets go, and keeps it: every write
+ * waits until the returned function is called.
+ */
+export async function holdDatabaseWrites(page: Page): Promise<() => Promise<void>> {
+  await page.evaluate(
+    () =>
+      new Promise<void>((taken) => {
+        const hooks = (globalThis as unknown as { __TAVRIN_TEST_HOOKS__?: TestHooks })
+          .__TAVRIN_TEST_HOOKS__;
+        if (!hooks) throw new Error('test hooks missing');
+        void hooks.database.writeLock(() => {
+          taken();
+          return new Promise<void>((release) => {
+            (globalThis as unknown as { releaseDatabaseWrites: () => void }).releaseDatabaseWrites =
+              release;
+          });
+        });
+      }),
+  );
+  return () =>
+    page.evaluate(() =>
+      (globalThis as unknown as { releaseDatabaseWrites: () => void }).releaseDatabaseWrites(),
+    );
 }
 
 /** Opens the workspace's settings dialog on a tab through the test hooks. */
