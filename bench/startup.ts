@@ -4,7 +4,8 @@
 // the time from navigation to the local database being ready, to the first live-query result and
 // to the main list holding the whole library and to it holding the fragments' text too (the
 // search needs it) beside the storage's floor for that (the blocks the reload read, read again
-// straight from IndexedDB in batches), the same main-list statement run directly, the
+// straight from IndexedDB in batches one after another, and in small requests four under way),
+// the main-list statement that looks each snippet's fragments up run directly, the
 // database file's page size and size, and, once the session is gone, the time from navigation to
 // the sign-in form with the scripts the page had loaded by then, and last the clearing of the
 // local data that sign-out does, with the time until the database answers again. The first sync
@@ -129,6 +130,7 @@ async function measure(browser: Browser, variant: Variant, size: number) {
   const firstContent: number[] = [];
   const direct: number[] = [];
   const rawRead: number[] = [];
+  const rawParallel: number[] = [];
   const rawMB: number[] = [];
   const waited: number[] = [];
   const reloadLoads: string[] = [];
@@ -170,12 +172,18 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     const raw = await rawReadOfNotedPages(page, DATABASE_FILE_NAME, pageSize);
     rawRead.push(raw.ms);
     rawMB.push(raw.mb);
+    // The same blocks in small requests several under way, as the read-ahead now asks for them.
+    const parallel = await rawReadOfNotedPages(page, DATABASE_FILE_NAME, pageSize, {
+      batch: 8,
+      inFlight: 4,
+    });
+    rawParallel.push(parallel.ms);
     waited.push(raw.waitedMs);
     direct.push(await directStatement(page));
     console.log(
       `  [${variant.name}] reload ${run + 1}: ready ${round(times.ready)} ms, list ${round(list.list)} ms, ` +
         `with content ${round(list.content)} ms; ${raw.pageGets} block reads and ${raw.runGets} run reads of ${raw.blocks} blocks (${raw.mb.toFixed(1)} MB) ` +
-        `read raw in batches ${round(raw.ms)} ms; the reload waited ${round(raw.waitedMs)} ms on them (load average ${reloadLoads[run]})`,
+        `read raw in batches ${round(raw.ms)} ms (${round(parallel.ms)} ms in parts of 8, 4 under way); the reload waited ${round(raw.waitedMs)} ms on them (load average ${reloadLoads[run]})`,
     );
   }
   const heapAfterReload = await wasmHeapMB(page);
@@ -229,6 +237,8 @@ async function measure(browser: Browser, variant: Variant, size: number) {
     rawMB: median(rawMB),
     waited: median(waited),
     contentOverRaw: (100 * median(firstContent)) / median(rawRead),
+    rawParallel: median(rawParallel),
+    contentOverParallel: (100 * median(firstContent)) / median(rawParallel),
     direct: median(direct),
     heapAfterSync,
     heapAfterReload,
@@ -280,6 +290,8 @@ async function main() {
         ['  the blocks it read, read raw from IndexedDB in batches, ms', 'rawRead'],
         ['  those blocks, MB', 'rawMB'],
         ['  searchable / raw read, x100', 'contentOverRaw'],
+        ['  the same blocks, 8 per request with 4 under way, ms', 'rawParallel'],
+        ['  searchable / that read, x100', 'contentOverParallel'],
         ['main-list statement run directly, ms', 'direct'],
         ['engine heap after the reloads, MB', 'heapAfterReload'],
         ['navigation -> sign-in form (session gone), ms', 'signInForm'],

@@ -17,9 +17,16 @@ export const WATCH_PAGE_READS = `(() => {
   let waited = 0;
   let frozen = false;
   // Time with a block request outstanding (the storage makes one at a time).
+  // Time with at least one block request outstanding: overlapping requests count once.
+  let outstanding = 0;
+  let outstandingSince = 0;
   const timed = (request) => {
-    const started = performance.now();
-    request.addEventListener('success', () => { waited += performance.now() - started; });
+    if (outstanding++ === 0) outstandingSince = performance.now();
+    const done = () => {
+      if (--outstanding === 0) waited += performance.now() - outstandingSince;
+    };
+    request.addEventListener('success', done);
+    request.addEventListener('error', done);
   };
   const note = (path, offset) => {
     if (!read.has(path)) read.set(path, new Set());
@@ -80,16 +87,17 @@ export interface RawRead {
 
 /**
  * Reads the blocks the page noted, from the IndexedDB database `databaseName`, in batches of up
- * to `batch` neighbouring blocks (`pageSize` apart) per request, one request after another.
+ * to `batch` neighbouring blocks (`pageSize` apart) per request, `inFlight` requests under way at
+ * a time (one after another by default).
  */
 export function rawReadOfNotedPages(
   page: Page,
   databaseName: string,
   pageSize: number,
-  batch = 64,
+  { batch = 64, inFlight = 1 }: { batch?: number; inFlight?: number } = {},
 ): Promise<RawRead> {
   return page.evaluate(
-    async ({ name, pageSize, perRequest }) => {
+    async ({ name, pageSize, perRequest, inFlight }) => {
       const reads = (
         globalThis as unknown as {
           __pageReads: {
@@ -100,7 +108,24 @@ export function rawReadOfNotedPages(
           };
         }
       ).__pageReads;
-      const noted = reads.byFile();
+      // Runs of neighbouring blocks, each read by one request. Offsets are stored negated, so a
+      // run from `first` to `last` is the key range [-last, -first].
+      const runs: [path: string, first: number, last: number][] = [];
+      for (const { path, offsets } of reads.byFile()) {
+        offsets.sort((a, b) => a - b);
+        let at = 0;
+        while (at < offsets.length) {
+          let end = at + 1;
+          while (
+            end < offsets.length &&
+            end - at < perRequest &&
+            offsets[end]! - offsets[end - 1]! === pageSize
+          )
+            end += 1;
+          runs.push([path, offsets[at]!, offsets[end - 1]!]);
+          at = end;
+        }
+      }
       // No named functions in here: the runner would add its name helpers, unknown to the page.
       const opening = indexedDB.open(name);
       const database = await new Promise<IDBDatabase>((resolve, reject) => {
@@ -112,35 +137,25 @@ export function rawReadOfNotedPages(
       const started = performance.now();
       try {
         const store = database.transaction('blocks', 'readonly').objectStore('blocks');
-        for (const { path, offsets } of noted) {
-          offsets.sort((a, b) => a - b);
-          // Runs of neighbouring blocks, each read by one request. Offsets are stored negated, so
-          // a run from `first` to `last` is the key range [-last, -first].
-          let at = 0;
-          while (at < offsets.length) {
-            const first = offsets[at]!;
-            let end = at + 1;
-            while (
-              end < offsets.length &&
-              end - at < perRequest &&
-              offsets[end]! - offsets[end - 1]! === pageSize
-            )
-              end += 1;
-            const last = offsets[end - 1]!;
-            const reading = store.getAll(
-              IDBKeyRange.bound([path, -last], [path, -first, Infinity]),
-            );
-            const rows = await new Promise<unknown[]>((resolve, reject) => {
-              reading.onsuccess = () => resolve(reading.result);
-              reading.onerror = () => reject(reading.error);
-            });
-            for (const row of rows as { data: Uint8Array }[]) {
-              blocks += 1;
-              bytes += row.data.byteLength;
+        let next = 0;
+        await Promise.all(
+          Array.from({ length: inFlight }, async () => {
+            while (next < runs.length) {
+              const [path, first, last] = runs[next++]!;
+              const reading = store.getAll(
+                IDBKeyRange.bound([path, -last], [path, -first, Infinity]),
+              );
+              const rows = await new Promise<unknown[]>((resolve, reject) => {
+                reading.onsuccess = () => resolve(reading.result);
+                reading.onerror = () => reject(reading.error);
+              });
+              for (const row of rows as { data: Uint8Array }[]) {
+                blocks += 1;
+                bytes += row.data.byteLength;
+              }
             }
-            at = end;
-          }
-        }
+          }),
+        );
       } finally {
         database.close();
       }
@@ -153,7 +168,7 @@ export function rawReadOfNotedPages(
         ms: performance.now() - started,
       };
     },
-    { name: databaseName, pageSize, perRequest: batch },
+    { name: databaseName, pageSize, perRequest: batch, inFlight },
   );
 }
 

@@ -51,10 +51,11 @@ export async function firstFullList(
         }
       ).__TAVRIN_TEST_HOOKS__;
       const rows = hooks?.queryClient.getQueryData(['snippets']) as
-        { fragments?: string | null }[] | undefined;
+        { fragments?: unknown }[] | undefined;
       if (rows?.length === expected) {
         if (list < 0) list = performance.now();
-        if (rows.every((row) => typeof row.fragments === 'string'))
+        // Fragments come as JSON text or as records, depending on the build.
+        if (rows.every((row) => row.fragments !== null && row.fragments !== undefined))
           return { list, content: performance.now() };
       }
       await new Promise((resolve) => setTimeout(resolve, 20));

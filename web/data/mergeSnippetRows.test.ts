@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { mergeNewestFirst } from './mergeSnippetRows';
+import { mergeChangedRows, mergeNewestFirst } from './mergeSnippetRows';
 
 const row = (id: string, updated_at: string | null) => ({ id, updated_at });
 
@@ -38,4 +38,31 @@ describe('merging lists that are each newest change first', () => {
     // The rows themselves, none copied nor lost.
     expect(new Set(merged)).toEqual(new Set(lists.flat()));
   });
+});
+
+describe('a re-read row equal to the cached one', () => {
+  const fragment = {
+    id: 'f1',
+    snippetId: 'a',
+    title: null,
+    content: 'say "hi"\n',
+    language: 'ts',
+    orderIndex: 0,
+    createdAt: null,
+    updatedAt: null,
+  };
+  const cached = { id: 'a', updated_at: '1', fragments: [fragment] as unknown };
+  it.each([
+    ['as JSON text', JSON.stringify([fragment]), true],
+    ['as the records themselves', [{ ...fragment }], true],
+    ['with other content', JSON.stringify([{ ...fragment, content: 'bye' }]), false],
+    ['with no fragments', '[]', false],
+  ])(
+    'keeps the cached object when its fragments are the same, given %s',
+    (_name, fragments, kept) => {
+      const fresh = { id: 'a', updated_at: '1', fragments };
+      const [merged] = mergeChangedRows([cached], new Set(['a']), [fresh], true);
+      expect(merged === cached).toBe(kept);
+    },
+  );
 });

@@ -28,13 +28,30 @@ export function compareStoredText(a: string | null, b: string | null): number {
   return a.length - b.length;
 }
 
-// Rows of the snippet statement are flat records of text, numbers and NULL.
+// A row's fragments come as the statement's JSON text or, from a list's whole read, as the
+// records themselves, with their fields in the same order.
+function asFragmentList(value: unknown): unknown {
+  if (typeof value !== 'string') return value;
+  try {
+    return JSON.parse(value);
+  } catch {
+    return value;
+  }
+}
+
+function sameValue(key: string, a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (key !== 'fragments' || !(Array.isArray(a) || Array.isArray(b))) return false;
+  return JSON.stringify(asFragmentList(a)) === JSON.stringify(asFragmentList(b));
+}
+
+// Rows of the snippet statement are flat records of text, numbers and NULL, but for fragments.
 function sameRow(a: object, b: object): boolean {
   const left = a as Record<string, unknown>;
   const right = b as Record<string, unknown>;
   const keys = Object.keys(left);
   if (keys.length !== Object.keys(right).length) return false;
-  return keys.every((key) => left[key] === right[key]);
+  return keys.every((key) => sameValue(key, left[key], right[key]));
 }
 
 /**

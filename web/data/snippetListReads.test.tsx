@@ -1,12 +1,12 @@
 // Cached snippet lists re-read only what changed: what each refresh reads, and what it keeps.
 import { act, waitFor } from '@testing-library/react';
-import type { AbstractPowerSyncDatabase, LockContext } from '@powersync/common';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { hasFragmentContent } from './fragmentContent';
 import { openLibraryHarness, type LibraryHarness } from './testSupport/libraryHarness';
 import { READ_SLICE } from './changedSnippetReads';
 import { FULL_READ_ABOVE } from './snippetChangeFeed';
-import { FAVORITES_SQL, MAIN_LIST_SQL } from './snippetStatement';
+import { ALL_FRAGMENTS_SQL, FAVORITES_SQL, MAIN_LIST_SQL } from './snippetStatement';
+import { interceptReads, recordReads } from './testSupport/interceptReads';
 import type { Snippet, SnippetStatementRow } from './snippetTypes';
 import { toSnippet } from './toSnippet';
 import { useSnippets } from './useSnippets';
@@ -18,40 +18,6 @@ import {
 } from './testSupport/snippetLists';
 
 vi.mock('@/kit/notify', () => import('@/testSupport/notifyMock'));
-
-type Read = [sql: string, parameters: unknown[] | undefined];
-
-/** The statements read from now on, by themselves or several under one read lock. */
-function recordReads(db: AbstractPowerSyncDatabase) {
-  const reads: Read[] = [];
-  const noted = <T,>(reader: Pick<LockContext, 'getAll'>) =>
-    ((sql: string, parameters?: unknown[]) => {
-      reads.push([sql, parameters]);
-      return reader.getAll<T>(sql, parameters);
-    }) as LockContext['getAll'];
-  const getAll = vi.spyOn(db, 'getAll').mockImplementation(noted({ getAll: db.getAll.bind(db) }));
-  const readLock = db.readLock.bind(db);
-  const locked = vi.spyOn(db, 'readLock').mockImplementation((callback) =>
-    readLock((context) =>
-      callback(
-        new Proxy(context, {
-          get: (target, key) => {
-            if (key === 'getAll') return noted(target);
-            const value: unknown = Reflect.get(target, key);
-            return typeof value === 'function' ? value.bind(target) : value;
-          },
-        }),
-      ),
-    ),
-  );
-  return {
-    reads,
-    stop() {
-      getAll.mockRestore();
-      locked.mockRestore();
-    },
-  };
-}
 
 // Each case drives a real database through hundreds of changes; a busy machine needs the room.
 describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
@@ -220,13 +186,16 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
     // The whole statements wait, as a large library's first read from storage does.
     let release = () => {};
     const held = new Promise<void>((resolve) => (release = resolve));
+    // The snippets each whole read read the fragments of.
     const wholeReads: string[] = [];
-    vi.spyOn(db, 'getAll').mockImplementation(async (sql: string, parameters?: unknown[]) => {
-      if (sql.includes("'content', f.content") && !sql.includes('json_each(?)')) {
-        wholeReads.push(sql);
+    interceptReads(db, async (sql, parameters, run) => {
+      if (sql.startsWith(ALL_FRAGMENTS_SQL)) {
+        wholeReads.push(
+          sql === ALL_FRAGMENTS_SQL ? 'all' : JSON.parse(String(parameters?.[0])).sort().join(),
+        );
         await held;
       }
-      return readAll(sql, parameters);
+      return run();
     });
 
     const { result } = h.render(() => useSnippets());
@@ -253,6 +222,6 @@ describe('incrementally refreshed snippet lists', { timeout: 120_000 }, () => {
     expect(settled.find((s) => s.id === 'a')?.title).toBe('Renamed');
     expect(result.current.getFavoriteSnippets.data).toEqual(await full(FAVORITES_SQL));
     // One whole read per list; the refetch waited for it and re-read only what changed.
-    expect(wholeReads.filter((sql) => sql === MAIN_LIST_SQL)).toHaveLength(1);
+    expect(wholeReads.filter((ids) => ids === 'a,b,c')).toHaveLength(1);
   });
 });

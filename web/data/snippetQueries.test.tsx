@@ -3,14 +3,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { hasFragmentContent } from './fragmentContent';
 import { insertRow, openLibraryHarness, type LibraryHarness } from './testSupport/libraryHarness';
 import {
+  ALL_FRAGMENTS_SQL,
   FAVORITES_FILTER,
-  FAVORITES_SQL,
+  FRAGMENTS_OF_SNIPPETS_SQL,
   MAIN_LIST_FILTER,
-  MAIN_LIST_SQL,
   recordsStatement,
   SHARED_FILTER,
-  SHARED_SQL,
 } from './snippetStatement';
+import { interceptReads, recordReads } from './testSupport/interceptReads';
 import type { Snippet } from './snippetTypes';
 import { useSnippets } from './useSnippets';
 
@@ -203,7 +203,7 @@ describe('snippet queries on a real database', () => {
   });
 
   it('runs nothing for an empty status, folder id or tag list', async () => {
-    const getAll = vi.spyOn(h.db.database, 'getAll');
+    const { reads } = recordReads(h.db.database);
     const { result } = h.render(() => {
       const library = useSnippets();
       return {
@@ -219,14 +219,13 @@ describe('snippet queries on a real database', () => {
       };
     });
     const statements = () =>
-      getAll.mock.calls
-        .map((call) => String(call[0]))
-        .filter((sql) => sql.startsWith('SELECT s.*'));
-    // Only the three lists every call of the hook keeps running, each first without fragments.
+      reads
+        .map(([sql]) => sql)
+        .filter((sql) => sql.startsWith('SELECT s.*') || sql.startsWith(ALL_FRAGMENTS_SQL));
+    // Only the three lists every call of the hook keeps running, each first without fragments,
+    // then their fragments.
     const expected = new Set([
-      MAIN_LIST_SQL,
-      FAVORITES_SQL,
-      SHARED_SQL,
+      FRAGMENTS_OF_SNIPPETS_SQL,
       ...[MAIN_LIST_FILTER, FAVORITES_FILTER, SHARED_FILTER].map(recordsStatement),
     ]);
     // Those reads take their time on a busy machine. Once the three lists have their rows, every
@@ -278,8 +277,12 @@ describe('snippet queries on a real database', () => {
   it('retries a failed read twice, after 1000 and 2000 ms, then reports the error', async () => {
     const original = h.db.database.getAll.bind(h.db.database);
     const attempts: number[] = [];
-    vi.spyOn(h.db.database, 'getAll').mockImplementation(async (sql, parameters) => {
-      if (sql !== MAIN_LIST_SQL) return original(sql, parameters);
+    // The main list's fragments: every snippet not in the trash.
+    const mainListIds = JSON.stringify(
+      (await original<{ id: string }>(recordsStatement(MAIN_LIST_FILTER))).map(({ id }) => id),
+    );
+    interceptReads(h.db.database, async (sql, parameters, run) => {
+      if (sql !== FRAGMENTS_OF_SNIPPETS_SQL || parameters?.[0] !== mainListIds) return run();
       attempts.push(performance.now());
       throw new Error('disk I/O error');
     });

@@ -98,6 +98,20 @@ export function changedRowsStatement(filters: readonly SnippetFilter[]): string 
   return `${[SNIPPET_COLUMNS, ...passes].join(', ')} FROM snippets s WHERE s.id IN (SELECT value FROM json_each(?)) ORDER BY s.updated_at DESC`;
 }
 
+const FRAGMENT_COLUMNS =
+  'SELECT id, snippet_id, title, content, language, order_index, created_at, updated_at FROM fragments';
+
+/** Every stored fragment, in the order the rows are stored. */
+export const ALL_FRAGMENTS_SQL = FRAGMENT_COLUMNS;
+
+/** The same rows as the sync layer stores them, under the fragments view: id and JSON text. */
+export const STORED_FRAGMENTS_SQL = 'SELECT id, data FROM ps_data__fragments';
+
+/** The fragments of the snippets whose ids a JSON array names, found through the index. */
+export const FRAGMENTS_OF_SNIPPETS_SQL = `${FRAGMENT_COLUMNS} WHERE snippet_id IN (SELECT value FROM json_each(?))`;
+
+export const LIBRARY_SIZE_SQL = 'SELECT count(*) AS snippets FROM snippets';
+
 export const MAIN_LIST_SQL = filterStatement(MAIN_LIST_FILTER);
 export const BY_STATUS_SQL = filterStatement(BY_STATUS_FILTER);
 export const BY_FOLDER_SQL = filterStatement(BY_FOLDER_FILTER);

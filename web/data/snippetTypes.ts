@@ -37,14 +37,17 @@ export interface Snippet {
 
 export type SnippetStatus = 'active' | 'trash';
 
-/** One row of the snippet statement: the stored columns, with `tags` and `fragments` as JSON text. */
+/**
+ * One row of the snippet statement: the stored columns, with `tags` as JSON text and `fragments`
+ * as JSON text or, from a list's whole read, as the records themselves.
+ */
 export interface SnippetStatementRow {
   id: string;
   title: string | null;
   description: string | null;
   folder_id: string | null;
   tags: string | null;
-  fragments: string | null;
+  fragments: string | Fragment[] | null;
   context: string | null;
   created_at: string | null;
   updated_at: string | null;

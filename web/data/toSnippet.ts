@@ -31,7 +31,7 @@ export function toSnippet(row: SnippetStatementRow): Snippet {
     id: row.id,
     title: row.title,
     description: row.description,
-    fragments: parseList<Fragment>(row.fragments),
+    fragments: Array.isArray(row.fragments) ? row.fragments : parseList<Fragment>(row.fragments),
     tags: parseList<SnippetTag>(row.tags),
     folderId: row.folder_id,
     isFavorite: row.is_favorite === 1,

@@ -13,8 +13,9 @@ import { changedSnippetReads } from './changedSnippetReads';
 import { hasFragmentContent, markWithoutFragments } from './fragmentContent';
 import { mergeChangedRows } from './mergeSnippetRows';
 import { SNIPPET_QUERY_META, snippetChangeFeed, type SnippetChangeFeed } from './snippetChangeFeed';
-import { filterStatement, recordsStatement, type SnippetFilter } from './snippetStatement';
+import { recordsStatement, type SnippetFilter } from './snippetStatement';
 import type { SnippetStatementRow } from './snippetTypes';
+import { readWholeList } from './wholeListRead';
 
 export type SnippetQueryOptions<TResult> = Omit<
   UseQueryOptions<SnippetStatementRow[], Error, TResult>,
@@ -37,8 +38,9 @@ function readWhole(
   filter: SnippetFilter,
   parameters: unknown[],
   version: number,
+  records?: SnippetStatementRow[],
 ): Promise<SnippetStatementRow[]> {
-  return database.getAll<SnippetStatementRow>(filterStatement(filter), parameters).then((rows) => {
+  return readWholeList(database, filter, parameters, records).then((rows) => {
     feed.stamp(rows, version);
     return rows;
   });
@@ -108,7 +110,7 @@ export function useSnippetStatementQuery<TResult>(
         );
         markWithoutFragments(records);
         const whole = awaitFullRead(records, () =>
-          readWhole(database, feed, filter, stableParameters, version),
+          readWhole(database, feed, filter, stableParameters, version, records),
         );
         // Shown while the full read runs; this fetch goes on until it delivers.
         if (queryClient.getQueryData(stableKey) === undefined) {
@@ -117,10 +119,7 @@ export function useSnippetStatementQuery<TResult>(
         }
         rows = await whole;
       } else if (cached === undefined || changes === 'all') {
-        rows = await database.getAll<SnippetStatementRow>(
-          filterStatement(filter),
-          stableParameters,
-        );
+        rows = await readWholeList(database, filter, stableParameters);
       } else if (changes.size === 0) {
         rows = cached;
       } else {

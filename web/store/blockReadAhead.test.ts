@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { BlockReadAhead, type BlockRun, type StoredBlock } from './blockReadAhead';
+import { BlockReadAhead, partsOf, type BlockRun, type StoredBlock } from './blockReadAhead';
 
 const SIZE = 4;
 /** Runs of 4 blocks; up to 64 kept. */
@@ -190,5 +190,24 @@ describe('the read-ahead of one database file', () => {
     await ahead.read(60, SIZE);
     await ahead.read(56, SIZE);
     expect(ahead.keptBlockCount).toBeLessThanOrEqual(3);
+  });
+});
+
+describe('the parts a run is fetched in', () => {
+  it.each([
+    { case: 'a run within one part', run: { from: 0, to: 48 }, parts: [[0, 48]] },
+    { case: 'a run of exactly one part', run: { from: 16, to: 79 }, parts: [[16, 79]] },
+    {
+      case: 'a longer run, highest offsets first',
+      run: { from: 0, to: 144 },
+      parts: [
+        [81, 144],
+        [17, 80],
+        [0, 16],
+      ],
+    },
+    { case: 'one block', run: { from: 32, to: 32 }, parts: [[32, 32]] },
+  ])('$case', ({ run, parts }) => {
+    expect(partsOf(run, 64).map(({ from, to }) => [from, to])).toEqual(parts);
   });
 });

@@ -26,6 +26,13 @@ export type FetchRun = (run: BlockRun) => Promise<StoredBlock[]>;
 
 /** The bytes one run fetches and the bytes kept at most, whatever the page size. */
 export const RUN_BYTES = 1024 * 1024;
+/**
+ * A run is fetched in parts of at most this many bytes, all asked for at once: IndexedDB answers
+ * several small requests under way together four to five times as fast as one request for them
+ * all (77 MB of 16 KiB blocks: 1.0 s in runs of 64 blocks one after another, 0.21–0.23 s in parts
+ * of 8 blocks with 4 or 8 under way; 0.31–0.53 s in parts of 16).
+ */
+export const PART_BYTES = 128 * 1024;
 export const KEPT_BYTES = 4 * 1024 * 1024;
 /**
  * Reads this many blocks apart or nearer count as moving through the file: at 50,000 snippets the
@@ -186,6 +193,14 @@ export class BlockReadAhead {
       this.keptBytes -= data.byteLength;
     }
   }
+}
+
+/** `run` cut into parts of at most `partBytes` bytes of offsets, highest first (key order). */
+export function partsOf(run: BlockRun, partBytes = PART_BYTES): BlockRun[] {
+  const parts: BlockRun[] = [];
+  for (let to = run.to; to >= run.from; to -= partBytes)
+    parts.push({ from: Math.max(run.from, to - partBytes + 1), to });
+  return parts;
 }
 
 const covers = (run: BlockRun, offset: number) => run.from <= offset && offset <= run.to;

@@ -1,13 +1,13 @@
 // The storage library's IndexedDB file system reads each database page with a request of its own;
 // a reload's list then reads thousands of pages one after another, mostly in file order. Here,
 // once reads move through the file, a missed page read fetches the page and its neighbours in that
-// direction with one request, and the next run is fetched while the engine reads the current one
-// (blockReadAhead.ts). The requests go through the file system's own queue of IndexedDB work, so
-// each sees every write queued before it and none queued after. Whatever could change a stored
+// direction, in a few requests asked for at once, and the next run is fetched while the engine
+// reads the current one (blockReadAhead.ts). The requests go through the file system's own queue
+// of IndexedDB work, so each sees every write queued before it and none queued after. Whatever could change a stored
 // block drops what was fetched: a write, a truncation, a commit or rollback, opening, closing or
 // deleting a file, and taking the lock anew (another tab may have written while this page held
 // none). Only the main database file is read ahead, and only whole-page reads.
-import { BlockReadAhead, type StoredBlock } from './blockReadAhead';
+import { BlockReadAhead, partsOf, type StoredBlock } from './blockReadAhead';
 
 const SQLITE_OK = 0;
 const SQLITE_OPEN_MAIN_DB = 0x100;
@@ -76,10 +76,15 @@ function readAheadFor(fileSystem: FileSystem, storage: Storage, path: string): B
   if (!ahead) {
     // Keys are [path, -offset, version]: a run from its last block down to its first, each
     // offset's versions newest first.
-    ahead = new BlockReadAhead(({ from, to }) =>
-      storage.q(({ blocks }) =>
-        blocks.getAll(IDBKeyRange.bound([path, -to], [path, -from, Infinity])),
-      ),
+    ahead = new BlockReadAhead((run) =>
+      storage.q(async ({ blocks }) => {
+        const parts = await Promise.all(
+          partsOf(run).map(({ from, to }) =>
+            blocks.getAll(IDBKeyRange.bound([path, -to], [path, -from, Infinity])),
+          ),
+        );
+        return parts.flat();
+      }),
     );
     byPath.set(path, ahead);
   }
