@@ -3,10 +3,11 @@
 // once reads move through the file, a missed page read fetches the page and its neighbours in that
 // direction, in a few requests asked for at once, and the next run is fetched while the engine
 // reads the current one (blockReadAhead.ts). The requests go through the file system's own queue
-// of IndexedDB work, so each sees every write queued before it and none queued after. Whatever could change a stored
-// block drops what was fetched: a write, a truncation, a commit or rollback, opening, closing or
-// deleting a file, and taking the lock anew (another tab may have written while this page held
-// none). Only the main database file is read ahead, and only whole-page reads.
+// of IndexedDB work, so each sees every write queued before it and none queued after. Whatever
+// could change a stored block drops what was fetched: a write, a truncation, a commit or
+// rollback, opening, closing or deleting a file, and taking the lock anew (another tab may have
+// written while this page held none). Only the main database file is read ahead, and only
+// whole-page reads.
 import { BlockReadAhead, partsOf, type StoredBlock } from './blockReadAhead';
 
 const SQLITE_OK = 0;
