@@ -196,7 +196,9 @@ describe('the detail view model', () => {
     await eventually(async () => expect(await fragmentRows()).toHaveLength(fragmentIds.length + 1));
     const added = (await fragmentRows()).at(-1)!;
     expect(added).toMatchObject({ title: 'New Fragment', language, order_index: orderIndex });
-    expect(harness.store.get(selectedFragmentIdAtom)).toBe(added.id);
+    // The new fragment is selected once its write has finished, which may be after the row is
+    // readable.
+    await eventually(() => expect(harness.store.get(selectedFragmentIdAtom)).toBe(added.id));
   });
 
   it('keeps the selection on an arriving fragment, else falls to the first', async () => {
