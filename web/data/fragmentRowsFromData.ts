@@ -3,18 +3,7 @@
 // parser reads the same text in a fraction of that. The view also converts what does not fit a
 // column (a number where text belongs, text where a position belongs); a row holding anything
 // such is not decoded here, and the caller reads through the view instead.
-
-/** A stored fragment as the fragments view gives it. */
-export interface FragmentRow {
-  id: string;
-  snippet_id: string | null;
-  title: string | null;
-  content: string | null;
-  language: string | null;
-  order_index: number | null;
-  created_at: string | null;
-  updated_at: string | null;
-}
+import type { FragmentRow } from './snippetTypes';
 
 /** A row of the sync layer's own fragments table: the id and the other columns as JSON text. */
 export interface StoredFragmentData {

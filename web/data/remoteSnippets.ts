@@ -1,5 +1,6 @@
 import { backendClient } from '@/store/backendClient';
-import type { Fragment } from './snippetTypes';
+import type { Fragment, FragmentRow } from './snippetTypes';
+import { fragmentFromRow } from './toSnippet';
 
 // Reads and the sharing switch that go to the backend directly, not through the local database:
 // the public page of a shared snippet has no local copy.
@@ -26,17 +27,6 @@ export interface RemoteSnippet {
   status: string | null;
   createdAt: string | null;
   updatedAt: string | null;
-}
-
-interface RemoteFragmentRow {
-  id: string;
-  snippet_id: string | null;
-  title: string | null;
-  content: string | null;
-  language: string | null;
-  order_index: number | null;
-  created_at: string | null;
-  updated_at: string | null;
 }
 
 interface RemoteSnippetRow {
@@ -67,19 +57,6 @@ export type RemoteSnippetChanges = Partial<
   }
 >;
 
-function toFragment(row: RemoteFragmentRow): Fragment {
-  return {
-    id: row.id,
-    snippetId: row.snippet_id,
-    title: row.title,
-    content: row.content,
-    language: row.language,
-    orderIndex: row.order_index,
-    createdAt: row.created_at,
-    updatedAt: row.updated_at,
-  };
-}
-
 /** The backend's fragments of a snippet, by position. */
 export async function fetchRemoteFragments(snippetId: string): Promise<Fragment[]> {
   const { data, error } = await backendClient
@@ -91,7 +68,7 @@ export async function fetchRemoteFragments(snippetId: string): Promise<Fragment[
     console.error('Error fetching fragments:', error);
     throw error;
   }
-  return ((data ?? []) as RemoteFragmentRow[]).map(toFragment);
+  return ((data ?? []) as FragmentRow[]).map(fragmentFromRow);
 }
 
 function tagIdsOf(row: RemoteSnippetRow): string[] {

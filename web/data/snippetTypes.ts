@@ -12,6 +12,18 @@ export interface Fragment {
   updatedAt: string | null;
 }
 
+/** A fragment as its table gives it, locally (the fragments view) or from the backend. */
+export interface FragmentRow {
+  id: string;
+  snippet_id: string | null;
+  title: string | null;
+  content: string | null;
+  language: string | null;
+  order_index: number | null;
+  created_at: string | null;
+  updated_at: string | null;
+}
+
 export interface SnippetTag {
   id: string;
   name: string | null;

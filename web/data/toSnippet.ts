@@ -1,5 +1,11 @@
 import { hasFragmentContent, markWithoutFragments } from './fragmentContent';
-import type { Fragment, Snippet, SnippetStatementRow, SnippetTag } from './snippetTypes';
+import type {
+  Fragment,
+  FragmentRow,
+  Snippet,
+  SnippetStatementRow,
+  SnippetTag,
+} from './snippetTypes';
 
 function parseList<T>(text: string | null | undefined): T[] {
   if (!text) return [];
@@ -23,6 +29,20 @@ function cachedSnippet(row: SnippetStatementRow): Snippet {
     converted.set(row, snippet);
   }
   return snippet;
+}
+
+/** A fragment row as the record screens receive. */
+export function fragmentFromRow(row: FragmentRow): Fragment {
+  return {
+    id: row.id,
+    snippetId: row.snippet_id,
+    title: row.title,
+    content: row.content,
+    language: row.language,
+    orderIndex: row.order_index,
+    createdAt: row.created_at,
+    updatedAt: row.updated_at,
+  };
 }
 
 /** Turns one row of the snippet statement into the record screens receive. */

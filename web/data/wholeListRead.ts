@@ -6,11 +6,7 @@
 // 1.15–1.3 s through the fragments view and 2.3–3.4 s for the statement that looks them up per
 // snippet). A smaller list reads only its own fragments, by snippet id.
 import type { AbstractPowerSyncDatabase, LockContext } from '@powersync/common';
-import {
-  fragmentRowsFromData,
-  type FragmentRow,
-  type StoredFragmentData,
-} from './fragmentRowsFromData';
+import { fragmentRowsFromData, type StoredFragmentData } from './fragmentRowsFromData';
 import {
   ALL_FRAGMENTS_SQL,
   FRAGMENTS_OF_SNIPPETS_SQL,
@@ -19,7 +15,8 @@ import {
   STORED_FRAGMENTS_SQL,
   type SnippetFilter,
 } from './snippetStatement';
-import type { Fragment, SnippetStatementRow } from './snippetTypes';
+import type { Fragment, FragmentRow, SnippetStatementRow } from './snippetTypes';
+import { fragmentFromRow } from './toSnippet';
 
 /** Lists of fewer snippets always read their fragments by id. */
 const SCAN_FROM = 200;
@@ -43,19 +40,6 @@ async function readFragmentsOf(
   ]);
 }
 
-function toFragment(row: FragmentRow): Fragment {
-  return {
-    id: row.id,
-    snippetId: row.snippet_id,
-    title: row.title,
-    content: row.content,
-    language: row.language,
-    orderIndex: row.order_index,
-    createdAt: row.created_at,
-    updatedAt: row.updated_at,
-  };
-}
-
 // Ascending position with NULL first, as SQLite orders them; ties keep the stored order.
 const byPosition = (a: Fragment, b: Fragment) =>
   (a.orderIndex ?? -Infinity) - (b.orderIndex ?? -Infinity);
@@ -71,7 +55,7 @@ export function withFragments(
   const bySnippet = new Map<string, Fragment[]>();
   for (const record of records) bySnippet.set(record.id, []);
   for (const row of fragmentRows) {
-    if (row.snippet_id !== null) bySnippet.get(row.snippet_id)?.push(toFragment(row));
+    if (row.snippet_id !== null) bySnippet.get(row.snippet_id)?.push(fragmentFromRow(row));
   }
   for (const fragments of bySnippet.values()) if (fragments.length > 1) fragments.sort(byPosition);
   return records.map((record) => ({ ...record, fragments: bySnippet.get(record.id)! }));
