@@ -62,9 +62,6 @@ const backend = await startBackend({ ...options, onMail: printMail }).catch((err
   console.error(`Tavrin AI could not start: ${message}`);
   process.exit(1);
 });
-mailboxUrl = `${backend.url}/mailbox`;
-console.log(`Tavrin AI is running at ${backend.url}/`);
-console.log(`Mails it sends (sign-up confirmations, password resets): ${mailboxUrl}`);
 
 let stopping = false;
 const stop = () => {
@@ -81,9 +78,15 @@ const stop = () => {
     },
   );
 };
+// Before the start is announced: whoever waits for that line may signal at once, and a signal with
+// no handler yet would end the process without closing the server or saying so.
 process.on('SIGINT', stop);
 process.on('SIGTERM', stop);
 process.on('SIGHUP', stop);
+
+mailboxUrl = `${backend.url}/mailbox`;
+console.log(`Tavrin AI is running at ${backend.url}/`);
+console.log(`Mails it sends (sign-up confirmations, password resets): ${mailboxUrl}`);
 
 // Started by the run command: end with it even when it could not pass a signal on (killed hard).
 if (process.env.TAVRIN_STOP_WITH_PARENT === '1') {
