@@ -1,11 +1,11 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { batchedQueue, type Queue, type Stores } from './storageRequestBatches';
 
 /**
  * A queue run as the file system's own: one function after another, a failure stopping all later
  * ones, a function that finds its transaction inactive run once more in a new one.
  */
-function fileSystemQueue() {
+function fileSystemQueue(options: { putTakesMs?: number; clock?: { now: number } } = {}) {
   const log: string[] = [];
   let runs = 0;
   let chain: Promise<unknown> = Promise.resolve();
@@ -13,7 +13,16 @@ function fileSystemQueue() {
     blocks: {
       put(name: string) {
         log.push(`put ${name}`);
-        return Promise.resolve(name);
+        if (options.clock) options.clock.now += options.putTakesMs ?? 0;
+        const request = Promise.resolve(name);
+        if (!options.clock) return request;
+        // Waited on by the batch to give the page its turn.
+        return Object.assign(request, {
+          catch: (onRejected: () => void) => {
+            log.push('page runs');
+            return Promise.prototype.catch.call(request, onRejected);
+          },
+        });
       },
     },
   } as unknown as Stores;
@@ -108,5 +117,27 @@ describe('the file system steps queued together', () => {
     ]);
     expect(await outcomes).toEqual([undefined, undefined, undefined]);
     expect(queue.log).toEqual(['put a', 'new transaction', 'put b', 'put c']);
+  });
+
+  it('let the page run after half a stretch in the task that queued them, then after whole ones', async () => {
+    const clock = { now: 0 };
+    const now = vi.spyOn(performance, 'now').mockImplementation(() => clock.now);
+    try {
+      const queue = fileSystemQueue({ putTakesMs: 3, clock });
+      const names = Array.from({ length: 14 }, (_, index) => String(index + 1));
+      await Promise.all(names.map((name) => queue.q(put(name))));
+      const puts = (from: number, to: number) =>
+        names.slice(from - 1, to).map((name) => `put ${name}`);
+      // 10 ms first (four puts of 3 ms), 20 ms each after.
+      expect(queue.log).toEqual([
+        ...puts(1, 4),
+        'page runs',
+        ...puts(5, 11),
+        'page runs',
+        ...puts(12, 14),
+      ]);
+    } finally {
+      now.mockRestore();
+    }
   });
 });

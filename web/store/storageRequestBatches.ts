@@ -34,9 +34,11 @@ const openBatches = new WeakMap<object, OpenBatch>();
 
 /**
  * How long the steps of a batch run before the page gets its turn: a commit of a few hundred
- * pages would otherwise copy all of them into the store in one go.
+ * pages would otherwise copy all of them into the store in one go. The first stretch runs in the
+ * task that queued the steps, after the engine's own commit work there, so it gets half as long.
  */
 const STEPS_FOR_MS = 20;
+const FIRST_STEPS_FOR_MS = STEPS_FOR_MS / 2;
 
 /** The stores as the steps see them, remembering the request each call made last. */
 function noteRequests(stores: Stores, latest: { request: Promise<unknown> | null }): Stores {
@@ -64,12 +66,14 @@ async function runBatch(batch: OpenBatch, stores: Stores): Promise<unknown> {
   const noted = noteRequests(stores, latest);
   let last: unknown;
   let since = performance.now();
+  let stretchMs = FIRST_STEPS_FOR_MS;
   while (batch.ran < batch.steps.length) {
-    if (latest.request && performance.now() - since > STEPS_FOR_MS) {
+    if (latest.request && performance.now() - since > stretchMs) {
       // A request still under way keeps the transaction open; its answer comes in a task of its
       // own, and a failure shows where it did before (the transaction aborts).
       await latest.request.catch(() => {});
       since = performance.now();
+      stretchMs = STEPS_FOR_MS;
     }
     const queued = batch.steps[batch.ran]!;
     // A step that throws because the transaction went inactive is run again by the queue, in a
