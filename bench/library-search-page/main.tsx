@@ -46,6 +46,8 @@ const searchSnippets = Object.values(referenceModules).find(
 )!.searchSnippets!;
 
 let rows: SnippetStatementRow[] = [];
+// The library's fragments as the fragments table holds them (column names as stored).
+let fragmentRows: Record<string, unknown>[] = [];
 
 function hex(length: number): string {
   const bytes = new Uint8Array(length / 2);
@@ -60,6 +62,7 @@ const WORDS = ['const', 'function', 'docker', 'kubectl', 'select', 'import', 're
 /** A library of `count` snippets with three fragments of about 2 KB each. */
 function makeLibrary(count: number): void {
   rows = [];
+  fragmentRows = [];
   for (let n = 0; n < count; n += 1) {
     const fragments = [0, 1, 2].map((position) => ({
       id: `fragment-${n}-${position}`,
@@ -75,6 +78,17 @@ function makeLibrary(count: number): void {
       createdAt: null,
       updatedAt: null,
     }));
+    for (const fragment of fragments)
+      fragmentRows.push({
+        id: fragment.id,
+        snippet_id: fragment.snippetId,
+        title: fragment.title,
+        content: fragment.content,
+        language: fragment.language,
+        order_index: fragment.orderIndex,
+        created_at: null,
+        updated_at: null,
+      });
     const updated = new Date(Date.UTC(2024, 0, 1) + (count - n) * 60_000).toISOString();
     rows.push({
       id: `snippet-${n}`,
@@ -101,7 +115,10 @@ const LISTS: [SnippetFilter, (row: SnippetStatementRow, parameters: unknown[]) =
   [BY_STATUS_FILTER, (row, parameters) => row.status === parameters[0]],
 ];
 
-/** Each list's statement, whole or first without its fragments, answered from memory. */
+/**
+ * Each list's statement, whole or first without its fragments, answered from memory; and the
+ * fragments a list's rows are joined with in the page, in the forms newer trees read them.
+ */
 function answer(sql: string, parameters: unknown[] = []): unknown[] {
   for (const [filter, keep] of LISTS) {
     if (sql === filterStatement(filter)) return rows.filter((row) => keep(row, parameters));
@@ -109,6 +126,15 @@ function answer(sql: string, parameters: unknown[] = []): unknown[] {
       return rows
         .filter((row) => keep(row, parameters))
         .map((row) => ({ ...row, fragments: null }));
+  }
+  if (sql.startsWith('SELECT count(*) AS snippets FROM snippets'))
+    return [{ snippets: rows.length }];
+  if (sql.includes('FROM ps_data__fragments'))
+    return fragmentRows.map(({ id, ...columns }) => ({ id, data: JSON.stringify(columns) }));
+  if (/^SELECT id, snippet_id, .* FROM fragments/.test(sql)) {
+    if (!sql.includes('json_each')) return fragmentRows;
+    const ids = new Set(JSON.parse(String(parameters[0])) as string[]);
+    return fragmentRows.filter((row) => ids.has(row.snippet_id as string));
   }
   return [];
 }
@@ -125,11 +151,15 @@ const quietTransaction = {
   getAll: async () => [],
 };
 
+const answerAsync = async (sql: string, parameters?: unknown[]) => answer(sql, parameters);
+
 const database = {
   // The change feed names its cross-tab channel after the database; the live queries listen on
   // it for changes from the moment they are made.
   database: { name: 'library-search-bench', registerListener: () => () => {} },
-  getAll: async (sql: string, parameters?: unknown[]) => answer(sql, parameters),
+  getAll: answerAsync,
+  readLock: async (work: (reader: { getAll: typeof answerAsync }) => Promise<unknown>) =>
+    work({ getAll: answerAsync }),
   waitForReady: async () => {},
   writeLock: async (work: (tx: typeof quietTransaction) => Promise<unknown>) =>
     work(quietTransaction),
