@@ -46,8 +46,10 @@ const searchSnippets = Object.values(referenceModules).find(
 )!.searchSnippets!;
 
 let rows: SnippetStatementRow[] = [];
-// The library's fragments as the fragments table holds them (column names as stored).
+// The library's fragments as the fragments table holds them (column names as stored), and as
+// the sync layer stores them (id and JSON text), made once so the answers cost the page nothing.
 let fragmentRows: Record<string, unknown>[] = [];
+let storedFragments: { id: unknown; data: string }[] = [];
 
 function hex(length: number): string {
   const bytes = new Uint8Array(length / 2);
@@ -106,6 +108,10 @@ function makeLibrary(count: number): void {
       is_shared: n % 100 === 0 ? 1 : 0,
     });
   }
+  storedFragments = fragmentRows.map(({ id, ...columns }) => ({
+    id,
+    data: JSON.stringify(columns),
+  }));
 }
 
 const LISTS: [SnippetFilter, (row: SnippetStatementRow, parameters: unknown[]) => boolean][] = [
@@ -129,8 +135,7 @@ function answer(sql: string, parameters: unknown[] = []): unknown[] {
   }
   if (sql.startsWith('SELECT count(*) AS snippets FROM snippets'))
     return [{ snippets: rows.length }];
-  if (sql.includes('FROM ps_data__fragments'))
-    return fragmentRows.map(({ id, ...columns }) => ({ id, data: JSON.stringify(columns) }));
+  if (sql.includes('FROM ps_data__fragments')) return storedFragments;
   if (/^SELECT id, snippet_id, .* FROM fragments/.test(sql)) {
     if (!sql.includes('json_each')) return fragmentRows;
     const ids = new Set(JSON.parse(String(parameters[0])) as string[]);
