@@ -102,14 +102,17 @@ export class ChangedSnippetReads {
           delete record[passesFilterColumn(index)];
         return { row, record: record as unknown as SnippetStatementRow };
       });
-      requests.forEach((request, index) => {
+      for (const [index, request] of requests.entries()) {
+        // Each list merges what it gets into its cached rows and hands them on as it is given
+        // them: twenty lists at 10,000 snippets took 50 ms together, so each gets a task of its own.
+        if (index > 0) await yieldToPage();
         const column = columnOf[index]!;
         request.resolve(
           rows
             .filter(({ row, record }) => row[column] === 1 && request.ids.has(record.id))
             .map(({ record }) => record),
         );
-      });
+      }
     } catch (error) {
       for (const request of requests) request.reject(error);
     }
