@@ -16,7 +16,6 @@ export const WATCH_PAGE_READS = `(() => {
   let runs = 0;
   let waited = 0;
   let frozen = false;
-  // Time with a block request outstanding (the storage makes one at a time).
   // Time with at least one block request outstanding: overlapping requests count once.
   let outstanding = 0;
   let outstandingSince = 0;

@@ -39,10 +39,23 @@ function asFragmentList(value: unknown): unknown {
   }
 }
 
+const isRecord = (value: unknown): value is object => typeof value === 'object' && value !== null;
+
 function sameValue(key: string, a: unknown, b: unknown): boolean {
   if (a === b) return true;
   if (key !== 'fragments' || !(Array.isArray(a) || Array.isArray(b))) return false;
-  return JSON.stringify(asFragmentList(a)) === JSON.stringify(asFragmentList(b));
+  const left = asFragmentList(a);
+  const right = asFragmentList(b);
+  // Each fragment is itself a flat record: compared field by field, nothing serialised again.
+  return (
+    Array.isArray(left) &&
+    Array.isArray(right) &&
+    left.length === right.length &&
+    left.every((fragment: unknown, index) => {
+      const other: unknown = right[index];
+      return isRecord(fragment) && isRecord(other) && sameRow(fragment, other);
+    })
+  );
 }
 
 // Rows of the snippet statement are flat records of text, numbers and NULL, but for fragments.
