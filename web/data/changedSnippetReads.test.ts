@@ -2,6 +2,7 @@ import type { AbstractPowerSyncDatabase } from '@powersync/common';
 import { describe, expect, it } from 'vitest';
 import { ChangedSnippetReads } from './changedSnippetReads';
 import { FAVORITES_FILTER, MAIN_LIST_FILTER, passesFilterColumn } from './snippetStatement';
+import { yieldToPage } from './yieldToPage';
 
 describe('changed snippets read for several lists together', () => {
   it('are read once and handed to each list in a task of its own', async () => {
@@ -33,5 +34,37 @@ describe('changed snippets read for several lists together', () => {
     expect(favoritesHandedOn).toBe(false);
     expect(await favorites).toEqual([]);
     expect(statements).toHaveLength(1);
+  });
+
+  it("hand each list its rows after the statement's own task, the lists sharing one record", async () => {
+    let statementTaskOver = false;
+    const database = {
+      getAll: async () => {
+        // A turn asked for now comes once the task the statement ends in is over.
+        void yieldToPage().then(() => (statementTaskOver = true));
+        return [
+          {
+            id: 'a',
+            updated_at: '2025-01-01T00:00:00.000Z',
+            fragments: '[{"id":"f","content":"x"}]',
+            [passesFilterColumn(0)]: 1,
+            [passesFilterColumn(1)]: 1,
+          },
+        ];
+      },
+    } as unknown as AbstractPowerSyncDatabase;
+    const reads = new ChangedSnippetReads(database);
+    const ids = new Set(['a']);
+    const favorites = reads.read(FAVORITES_FILTER, [], ids);
+    const main = reads.read(MAIN_LIST_FILTER, [], ids);
+
+    const [favoriteRow] = await favorites;
+    expect(statementTaskOver).toBe(true);
+    expect(favoriteRow).toEqual({
+      id: 'a',
+      updated_at: '2025-01-01T00:00:00.000Z',
+      fragments: '[{"id":"f","content":"x"}]',
+    });
+    expect((await main)[0]).toBe(favoriteRow);
   });
 });

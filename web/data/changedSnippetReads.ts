@@ -7,6 +7,7 @@
 import type { AbstractPowerSyncDatabase, LockContext } from '@powersync/common';
 import { perDatabase } from '@/store/perDatabase';
 import { mergeNewestFirst } from './mergeSnippetRows';
+import { cachedSnippet } from './toSnippet';
 import { yieldToPage } from './yieldToPage';
 import { changedRowsStatement, passesFilterColumn, type SnippetFilter } from './snippetStatement';
 import type { SnippetStatementRow } from './snippetTypes';
@@ -19,6 +20,9 @@ export const READ_SLICE = 100;
 
 /** How long the slices of one read may keep the database to themselves. */
 const HOLD_READ_LOCK_MS = 100;
+
+/** How long the rows read are converted to records before the page gets a turn. */
+const CONVERT_FOR_MS = 10;
 
 // A snippet's row with a column per list saying whether it belongs to that list.
 type ReadRow = Record<string, unknown> & { updated_at: string | null };
@@ -96,16 +100,30 @@ export class ChangedSnippetReads {
           );
         });
       }
-      const rows = mergeNewestFirst(slices).map((row) => {
-        const record = { ...row };
-        for (let index = 0; index < filters.length; index += 1)
-          delete record[passesFilterColumn(index)];
-        return { row, record: record as unknown as SnippetStatementRow };
-      });
+      // The last slice's statement ends in the task its storage read came back in; the rows
+      // are put together in tasks of their own, and each list merges them in one of its own.
+      await yieldToPage();
+      const filterColumns = [...filters.keys()].map(passesFilterColumn);
+      const rows: { row: ReadRow; record: SnippetStatementRow }[] = [];
+      let stretchStartedAt = performance.now();
+      for (const row of mergeNewestFirst(slices)) {
+        // Copied rather than deleted from: a record that lost keys is slower to read ever after.
+        const record: Record<string, unknown> = {};
+        for (const key in row) if (!filterColumns.includes(key)) record[key] = row[key];
+        rows.push({ row, record: record as unknown as SnippetStatementRow });
+        // Each list shows the same record objects, converted once: here, a stretch at a time,
+        // rather than all by the first list to show a few thousand changed snippets.
+        if (filterColumns.some((column) => row[column] === 1))
+          cachedSnippet(record as unknown as SnippetStatementRow);
+        if (performance.now() - stretchStartedAt >= CONVERT_FOR_MS) {
+          await yieldToPage();
+          stretchStartedAt = performance.now();
+        }
+      }
       for (const [index, request] of requests.entries()) {
         // Each list merges what it gets into its cached rows and hands them on as it is given
         // them: twenty lists at 10,000 snippets took 50 ms together, so each gets a task of its own.
-        if (index > 0) await yieldToPage();
+        await yieldToPage();
         const column = columnOf[index]!;
         request.resolve(
           rows

@@ -22,7 +22,8 @@ function parseList<T>(text: string | null | undefined): T[] {
 // a refreshed list converts only what changed.
 const converted = new WeakMap<SnippetStatementRow, Snippet>();
 
-function cachedSnippet(row: SnippetStatementRow): Snippet {
+/** The record of `row`, converted once per row object. */
+export function cachedSnippet(row: SnippetStatementRow): Snippet {
   let snippet = converted.get(row);
   if (!snippet) {
     snippet = toSnippet(row);

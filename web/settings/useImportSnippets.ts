@@ -19,11 +19,13 @@ export const MAX_IMPORT_BYTES = 100 * 1024 * 1024;
 
 /**
  * The snippets are committed in groups of about this long; each statement is still its own upload
- * transaction. Every commit stores again the pages its rows share with the last one's (the tables'
- * and indexes' last pages): at 10,000 snippets groups of 200 ms wrote a third fewer kilobytes
- * than groups of 40 ms and took the import from 41 s to 31 s (bench/import.ts).
+ * transaction. Every commit stores again each index page its rows touched, and the ids are random,
+ * so a group touches most pages of the id indexes however few rows it adds; between groups the
+ * lists take their turn to refresh. At 10,000 snippets (bench/import.ts) groups of 200 ms wrote a
+ * third fewer kilobytes than groups of 40 ms (41 s to 31 s), and groups of 350 ms a fifth fewer
+ * again than 200 ms (30 s to 22 s).
  */
-const IMPORT_COMMIT_WINDOW_MS = 200;
+const IMPORT_COMMIT_WINDOW_MS = 350;
 
 // Each update renders the dialog over the workspace: a few a second read as steady progress.
 const PROGRESS_EVERY_MS = 100;
