@@ -119,7 +119,7 @@ describe('the file system steps queued together', () => {
     expect(queue.log).toEqual(['put a', 'new transaction', 'put b', 'put c']);
   });
 
-  it('let the page run after half a stretch in the task that queued them, then after whole ones', async () => {
+  it('let the page run after one step in the task that queued them, then after whole stretches', async () => {
     const clock = { now: 0 };
     const now = vi.spyOn(performance, 'now').mockImplementation(() => clock.now);
     try {
@@ -128,13 +128,13 @@ describe('the file system steps queued together', () => {
       await Promise.all(names.map((name) => queue.q(put(name))));
       const puts = (from: number, to: number) =>
         names.slice(from - 1, to).map((name) => `put ${name}`);
-      // 10 ms first (four puts of 3 ms), 20 ms each after.
+      // One put first, then 20 ms (seven puts of 3 ms) at a time.
       expect(queue.log).toEqual([
-        ...puts(1, 4),
+        ...puts(1, 1),
         'page runs',
-        ...puts(5, 11),
+        ...puts(2, 8),
         'page runs',
-        ...puts(12, 14),
+        ...puts(9, 14),
       ]);
     } finally {
       now.mockRestore();

@@ -35,10 +35,11 @@ const openBatches = new WeakMap<object, OpenBatch>();
 /**
  * How long the steps of a batch run before the page gets its turn: a commit of a few hundred
  * pages would otherwise copy all of them into the store in one go. The first stretch runs in the
- * task that queued the steps, after the engine's own commit work there, so it gets half as long.
+ * task that queued the steps, after the engine's own commit work there (up to 40 ms for an
+ * import's group), so it is one step: its request keeps the transaction going meanwhile.
  */
 const STEPS_FOR_MS = 20;
-const FIRST_STEPS_FOR_MS = STEPS_FOR_MS / 2;
+const FIRST_STEPS_FOR_MS = 0;
 
 /** The stores as the steps see them, remembering the request each call made last. */
 function noteRequests(stores: Stores, latest: { request: Promise<unknown> | null }): Stores {
