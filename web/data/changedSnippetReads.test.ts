@@ -1,6 +1,7 @@
 import type { AbstractPowerSyncDatabase } from '@powersync/common';
-import { describe, expect, it } from 'vitest';
-import { ChangedSnippetReads } from './changedSnippetReads';
+import { describe, expect, it, vi } from 'vitest';
+import { ChangedSnippetReads, READ_SLICE } from './changedSnippetReads';
+import { snippetChangeFeed } from './snippetChangeFeed';
 import { FAVORITES_FILTER, MAIN_LIST_FILTER, passesFilterColumn } from './snippetStatement';
 import { yieldToPage } from './yieldToPage';
 
@@ -66,5 +67,47 @@ describe('changed snippets read for several lists together', () => {
       fragments: '[{"id":"f","content":"x"}]',
     });
     expect((await main)[0]).toBe(favoriteRow);
+  });
+
+  it('keep the lock for longer turns while a bulk write is under way', async () => {
+    const clock = { now: 0 };
+    const now = vi.spyOn(performance, 'now').mockImplementation(() => clock.now);
+    try {
+      const ids = new Set(Array.from({ length: 10 * READ_SLICE }, (_, index) => `s${index}`));
+      const countingLocks = () => {
+        let locks = 0;
+        const reader = {
+          getAll: async () => {
+            clock.now += 30;
+            return [];
+          },
+        };
+        const database = {
+          database: { name: 'bulk-write-turns' },
+          readLock: async (read: (context: typeof reader) => Promise<unknown>) => {
+            locks += 1;
+            return read(reader);
+          },
+        } as unknown as AbstractPowerSyncDatabase;
+        return {
+          database,
+          read: () => new ChangedSnippetReads(database).read(MAIN_LIST_FILTER, [], ids),
+          locks: () => locks,
+        };
+      };
+
+      // Ten slices of 30 ms: four, four and two to a 100 ms turn.
+      const usual = countingLocks();
+      await usual.read();
+      expect(usual.locks()).toBe(3);
+
+      const bulk = countingLocks();
+      const release = snippetChangeFeed(bulk.database).slowRefresh();
+      await bulk.read();
+      release();
+      expect(bulk.locks()).toBe(1);
+    } finally {
+      now.mockRestore();
+    }
   });
 });

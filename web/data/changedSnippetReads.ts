@@ -7,6 +7,7 @@
 import type { AbstractPowerSyncDatabase, LockContext } from '@powersync/common';
 import { perDatabase } from '@/store/perDatabase';
 import { mergeNewestFirst } from './mergeSnippetRows';
+import { snippetChangeFeed } from './snippetChangeFeed';
 import { cachedSnippet } from './toSnippet';
 import { yieldToPage } from './yieldToPage';
 import { changedRowsStatement, passesFilterColumn, type SnippetFilter } from './snippetStatement';
@@ -20,6 +21,13 @@ export const READ_SLICE = 100;
 
 /** How long the slices of one read may keep the database to themselves. */
 const HOLD_READ_LOCK_MS = 100;
+
+/**
+ * The same while a bulk write is under way. An import keeps the lock for a few hundred
+ * milliseconds at a time, so a read that let it go after 100 ms waited that long for each next
+ * turn: the main list refreshed once or twice in a 10,000-snippet import, thousands behind.
+ */
+const HOLD_READ_LOCK_DURING_BULK_WRITES_MS = 350;
 
 /** How long the rows read are converted to records before the page gets a turn. */
 const CONVERT_FOR_MS = 10;
@@ -89,15 +97,15 @@ export class ChangedSnippetReads {
       while (slices.length * READ_SLICE < all.length) {
         // The next slices follow under the same lock, so a writer that keeps the lock busy (an
         // import) does not slip in before each of them; others get their turn now and then.
+        const holdMs = snippetChangeFeed(this.database).slowed
+          ? HOLD_READ_LOCK_DURING_BULK_WRITES_MS
+          : HOLD_READ_LOCK_MS;
         await this.database.readLock(async (reader) => {
           const takenAt = performance.now();
           do {
             if (slices.length > 0) await yieldToPage();
             slices.push(await readSlice(reader));
-          } while (
-            slices.length * READ_SLICE < all.length &&
-            performance.now() - takenAt < HOLD_READ_LOCK_MS
-          );
+          } while (slices.length * READ_SLICE < all.length && performance.now() - takenAt < holdMs);
         });
       }
       // The last slice's statement ends in the task its storage read came back in; the rows

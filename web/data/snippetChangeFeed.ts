@@ -241,6 +241,11 @@ export class SnippetChangeFeed {
     };
   }
 
+  /** Whether a bulk write (an import) has asked for slower refreshes and not released them yet. */
+  get slowed(): boolean {
+    return this.slowedBy > 0;
+  }
+
   /** Writes that follow one another refresh the lists less often until the release is called. */
   slowRefresh(): () => void {
     this.slowedBy += 1;
