@@ -35,8 +35,8 @@ const openBatches = new WeakMap<object, OpenBatch>();
 /**
  * How long the steps of a batch run before the page gets its turn: a commit of a few hundred
  * pages would otherwise copy all of them into the store in one go. The first stretch runs in the
- * task that queued the steps, after the engine's own commit work there (up to 40 ms for an
- * import's group), so it is one step: its request keeps the transaction going meanwhile.
+ * task that queued the steps, after the engine's own commit work there (tens of milliseconds
+ * for an import's group), so it is one step: its request keeps the transaction going meanwhile.
  */
 const STEPS_FOR_MS = 20;
 const FIRST_STEPS_FOR_MS = 0;
