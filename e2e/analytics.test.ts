@@ -46,6 +46,34 @@ describe('analytics', () => {
     await context.close();
   });
 
+  it('sends a batch as it leaves the queue, with no compression a leaving page could cut short', async () => {
+    await standIn.reset();
+    const context = await personContext(suite.browser);
+    // Compression that never ends stands for a page that left before it ended.
+    await context.addInitScript(() => {
+      globalThis.CompressionStream = class {
+        readonly writable = new WritableStream();
+        readonly readable = new ReadableStream();
+      } as unknown as typeof CompressionStream;
+    });
+    const page = await context.newPage();
+    await page.goto(`${baseUrl}/auth`);
+    await page.waitForFunction(() => typeof window.onerror === 'function');
+    await page.evaluate(() => {
+      setTimeout(() => {
+        throw new Error('batched probe failure');
+      });
+    });
+    const events = await eventually(
+      () => standIn.analytics<{ event: string; properties?: Record<string, unknown> }>(),
+      (list) => list.some((e) => e.event === '$exception'),
+    );
+    expect(JSON.stringify(events.find((e) => e.event === '$exception')!.properties)).toContain(
+      'batched probe failure',
+    );
+    await context.close();
+  });
+
   it('sends an event from a page that left before its client started through the next page', async () => {
     await standIn.reset();
     const context = await personContext(suite.browser);

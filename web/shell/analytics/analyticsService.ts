@@ -18,6 +18,10 @@ export const ANALYTICS_CLIENT_OPTIONS: Partial<PostHogConfig> = {
   disable_web_experiments: true,
   advanced_disable_toolbar_metrics: true,
   opt_in_site_apps: false,
+  // The client compresses a batch out of its queue in a promise; a page that leaves meanwhile takes
+  // the batch with it, out of reach of the beacon the client sends as the page leaves. A batch
+  // sent as plain JSON is under way from the moment it leaves the queue.
+  disable_compression: true,
   // Events made before the client started are sent with the time they were made.
   before_send: withKeptEventTime,
 };
