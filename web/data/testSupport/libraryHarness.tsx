@@ -35,7 +35,16 @@ export async function openLibraryHarness(): Promise<LibraryHarness> {
   const db = await openTestDatabase();
   const queryClient = new QueryClient({
     defaultOptions: {
-      queries: { staleTime: 300_000, refetchOnWindowFocus: false, networkMode: 'always' },
+      queries: {
+        staleTime: 300_000,
+        refetchOnWindowFocus: false,
+        networkMode: 'always',
+        // A test reads a hook's result after its render, where the query cannot see what is read:
+        // left to its default, a list would not render again for a change to a field the test had
+        // not read yet (the fragments a list receives after its rows), and the test would wait on
+        // a result that stays as it was.
+        notifyOnChangeProps: 'all',
+      },
       mutations: { networkMode: 'always' },
     },
   });
