@@ -388,6 +388,21 @@ describe('local store against the stand-in backend', () => {
     expect(row?.content === versions[2]).toBe(true);
   });
 
+  it('keeps a text holding NUL characters whole: stored, uploaded and read after a reload', async () => {
+    const page = await openSignedIn();
+    const text = 'before\0between\0 é€😀 after';
+    await pageExecute(page, "UPDATE fragments SET content = ? WHERE id = 'fr-1'", [text]);
+    const uploaded = await eventually(
+      () => standIn.rows<{ id: string; content: string }>('fragments'),
+      (rows) => rows.some((r) => r.id === 'fr-1' && r.content !== 'echo hi'),
+    );
+    expect(uploaded.find((r) => r.id === 'fr-1')?.content).toBe(text);
+    await reloadWithoutSession(page, 'fragments');
+    expect(await pageSql(page, "SELECT content FROM fragments WHERE id = 'fr-1'")).toEqual([
+      { content: text },
+    ]);
+  });
+
   it('reads the pages another tab changed fresh, though this tab had read them ahead', async () => {
     const page = await openSignedIn();
     // Without a session nothing streams: only the two tabs write.

@@ -15,6 +15,7 @@ import { copyWrittenPagesOnce } from './pageWriteCopy';
 import { readPagesAhead } from './pageReadAhead';
 import { keptStatements } from './statementReuse';
 import { batchStorageRequests } from './storageRequestBatches';
+import { keepTextsWhole } from './wholeTexts';
 
 export const DATABASE_FILE_NAME = 'tavrin3.db';
 
@@ -131,6 +132,7 @@ export interface LocalDatabaseOptions {
 }
 
 export function createLocalDatabase(options: LocalDatabaseOptions = {}): PowerSyncDatabase {
+  keepTextsWhole();
   const open: WebSQLOpenOptions = {
     dbFilename: options.dbFilename ?? DATABASE_FILE_NAME,
     // The engine runs in the page; one tab owns its stream.
