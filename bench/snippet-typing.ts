@@ -40,6 +40,10 @@ const drainSeconds = Number(args.get('drain-seconds') ?? 300);
 // The parent of the first change that made typing durable.
 const baselineCommit = args.get('baseline') ?? 'cb0df32';
 const variantNames = (args.get('variants') ?? 'baseline,current,no-write').split(',');
+// Each variant's page is built into a folder of its name, against its own stand-in: a name given
+// twice would leave the first stand-in serving a page that talks to the second.
+const repeated = variantNames.find((name, index) => variantNames.indexOf(name) !== index);
+if (repeated) throw new Error(`Each variant once: ${repeated} is named twice`);
 const NOW = '2025-01-31T09:05:07.123Z';
 const TARGET = 'bench-target';
 
