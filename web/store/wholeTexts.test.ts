@@ -51,8 +51,10 @@ describe('texts holding NUL characters', () => {
     ['only NULs', '\0\0'],
     ['NULs at both ends', '\0tail and head\0'],
     ['NULs beside characters of two, three and four bytes', 'é\0€\0😀\0'],
+    ['a NUL in a long text', `${'line of a fragment\n'.repeat(50)}\0${'é€😀'.repeat(20)}`],
     ['no NUL, plain letters', 'plain'],
     ['no NUL, wider characters', 'Grüße, 世界 😀'],
+    ['no NUL, a long text', 'x'.repeat(100_000)],
     ['an empty text', ''],
   ])('are bound and read whole: %s', async (_case, text) => {
     await api.exec(db, 'DELETE FROM texts');

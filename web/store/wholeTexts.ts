@@ -1,9 +1,10 @@
 // The database engine's script binds a text as a C string and reads one back as a C string, so a
 // text holding a NUL character ("a\u0000b") was stored and read as "a": a pasted or imported
-// snippet lost everything after the first one. Texts are bound with their length here, and a
-// text whose bytes hold a NUL is read with its length. (The connection's class is not in the
-// package's public entry; the alias names the very file the sync layer itself loads.)
-import { SQLiteError, SQLITE_OK } from '@journeyapps/wa-sqlite';
+// snippet lost everything after the first one. Texts are bound and read here with their length.
+// That also spares the script's search for a long text's end, a loop over every byte of a fragment
+// in the page's own code on each read. (The connection's class is not in the package's public
+// entry; the alias names the very file the sync layer itself loads.)
+import { SQLiteError, SQLITE_NOMEM, SQLITE_OK } from '@journeyapps/wa-sqlite';
 import { RawSqliteConnection } from '@sync-statement-runner';
 
 interface EngineModule {
@@ -20,6 +21,9 @@ interface TextApi {
 }
 
 type OpenApi = (module: EngineModule, ...rest: unknown[]) => Promise<TextApi>;
+
+/** Up to this many bytes the engine's script decodes a text itself, faster than a decoder call. */
+const SHORT_TEXT_BYTES = 16;
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -41,10 +45,11 @@ export function withWholeTexts(module: EngineModule, api: TextApi): void {
   const readAsCString = api.column_text.bind(api);
 
   api.bind_text = (stmt, index, value) => {
-    if (typeof value !== 'string' || !value.includes('\0'))
-      return bindAsCString(stmt, index, value);
+    if (typeof value !== 'string') return bindAsCString(stmt, index, value);
     const bytes = encoder.encode(value);
-    const at = module._sqlite3_malloc(bytes.byteLength);
+    // A byte more than the text, so an empty text has an address too (none would bind NULL).
+    const at = module._sqlite3_malloc(bytes.byteLength + 1);
+    if (at === 0) throw new SQLiteError('out of memory', SQLITE_NOMEM);
     module.HEAPU8.set(bytes, at);
     // The engine frees the copy once it is done with it, whatever the outcome.
     const result = bindText(stmt, index, at, bytes.byteLength, free);
@@ -54,13 +59,13 @@ export function withWholeTexts(module: EngineModule, api: TextApi): void {
   };
 
   api.column_text = (stmt, column) => {
-    const text = readAsCString(stmt, column);
-    const length = columnBytes(stmt, column);
-    // Every character takes at least one byte, so as many characters as bytes is the whole text.
-    if (text.length === length) return text;
     const at = columnTextAt(stmt, column);
+    const length = columnBytes(stmt, column);
     const heap = module.HEAPU8;
-    if (heap.indexOf(0, at) >= at + length) return text;
+    if (length > SHORT_TEXT_BYTES) return decoder.decode(heap.subarray(at, at + length));
+    const text = readAsCString(stmt, column);
+    // Every character takes at least one byte, so as many characters as bytes is the whole text.
+    if (text.length === length || !heap.subarray(at, at + length).includes(0)) return text;
     return decoder.decode(heap.subarray(at, at + length));
   };
 }
