@@ -1,5 +1,5 @@
 import '@/kit/testSupport/jsdomShims';
-import { act, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { notify } from '@/kit/notify';
@@ -63,17 +63,24 @@ describe('ShareDialog', () => {
   });
 
   it('copies the link and shows the double check for two seconds', async () => {
-    vi.useFakeTimers({ shouldAdvanceTime: true });
+    // The clock moves only when the case moves it, and the copy ends inside act, so the mark is
+    // drawn before the check and stays until the case moves the clock: however slow the machine.
+    vi.useFakeTimers();
     try {
-      const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
       renderDialog(true);
       const writeText = vi.spyOn(navigator.clipboard, 'writeText').mockResolvedValue();
-      await user.click(screen.getByRole('button', { name: 'Copy link' }));
+      const button = screen.getByRole('button', { name: 'Copy link' });
+      await act(async () => {
+        fireEvent.click(button);
+        // After the copy's own wait for the clipboard, so its state change is in when act ends.
+        await writeText.mock.results[0]?.value;
+      });
       expect(writeText).toHaveBeenCalledWith(`${siteConfig.siteOrigin}/snip/snip-42`);
       expect(notify.success).toHaveBeenCalledWith('Link copied to clipboard');
-      const button = screen.getByRole('button', { name: 'Copy link' });
       expect(button.querySelector('[data-icon="copied"]')).not.toBeNull();
-      await act(() => vi.advanceTimersByTimeAsync(2000));
+      await act(() => vi.advanceTimersByTimeAsync(1999));
+      expect(button.querySelector('[data-icon="copied"]')).not.toBeNull();
+      await act(() => vi.advanceTimersByTimeAsync(1));
       expect(button.querySelector('[data-icon="copy"]')).not.toBeNull();
     } finally {
       vi.useRealTimers();
